@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace vm {
+
+// Full path of the running program file.
+std::string ProgramPath();
+// Directory of the program file, ending in the separator.
+std::string ProgramDirectory();
+// The user's own settings directory: $XDG_CONFIG_HOME (or ~/.config) plus
+// "Vaultmoor/", ending in the separator. Not created here.
+std::string UserSettingsDirectory();
+// Creates every missing level of a directory path; an existing level is fine.
+bool CreateDirectories(const std::string& path);
+
+}  // namespace vm

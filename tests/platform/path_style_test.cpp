@@ -1,0 +1,59 @@
+#include "platform/path_style.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error_codes.h"
+#include "platform/program_paths.h"
+
+namespace vm {
+namespace {
+
+TEST(PathStyle, PosixComparesBytesWindowsFoldsCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        PathStyle style;
+        int expected;
+    } cases[] = {
+        {"/data/a.txt", "/data/A.txt", PathStyle::Posix(), 1},
+        {"/data/A.txt", "/data/a.txt", PathStyle::Posix(), -1},
+        {"C:\\Data\\", "c:\\DATA\\", PathStyle::Windows(), 0},
+        {"C:\\Data\\a", "C:\\Data\\B", PathStyle::Windows(), -1},
+        {"/x/", "/x/", PathStyle::Posix(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ComparePaths(c.a, c.b, c.style), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(PathsEqual(c.a, c.b, c.style), c.expected == 0);
+    }
+}
+
+TEST(PathStyle, StartsWithFollowsTheStyle) {
+    EXPECT_TRUE(PathStartsWith("C:\\DATA\\Sub\\", "c:\\data\\", PathStyle::Windows()));
+    EXPECT_FALSE(PathStartsWith("/DATA/Sub/", "/data/", PathStyle::Posix()));
+    EXPECT_TRUE(PathStartsWith("/data/Sub/", "/data/", PathStyle::Posix()));
+    EXPECT_FALSE(PathStartsWith("/da", "/data/", PathStyle::Posix()));
+    EXPECT_TRUE(PathStyle::Windows().IsSeparator('/'));
+    EXPECT_FALSE(PathStyle::Posix().IsSeparator('\\'));
+}
+
+TEST(ProgramPaths, DirectoriesEndInSeparator) {
+    const std::string dir = ProgramDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_EQ(ProgramPath().rfind(dir, 0), 0u);
+
+    setenv("XDG_CONFIG_HOME", "/tmp/vm-xdg", 1);
+    EXPECT_EQ(UserSettingsDirectory(), "/tmp/vm-xdg/Vaultmoor/");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(UserSettingsDirectory(), "/home/someone/.config/Vaultmoor/");
+}
+
+TEST(ErrorCodes, TextsComeFromTheCLibrary) {
+    EXPECT_EQ(SystemErrorText(err::kFileNotFound), "No such file or directory");
+    EXPECT_TRUE(IsAccessDenied(EPERM));
+    EXPECT_TRUE(IsNotFound(ENOTDIR));
+}
+
+}  // namespace
+}  // namespace vm
