@@ -10,31 +10,55 @@ namespace vm {
 
 // Local calendar date and time of day in whole seconds, on its own
 // day-number arithmetic (proleptic Gregorian, 0001-01-01 is day 1).
+// The day number and the seconds of day are the value; the calendar members
+// are a cache renewed by every change.
 class CDateTime {
 public:
-    CDateTime();  // 0001-01-01 00:00:00
+    static constexpr std::int32_t kSecondsPerDay = 86400;
+    static constexpr std::int32_t kUnixEpochDayNumber = 719163;  // 1970-01-01
+
+    CDateTime() = default;  // 0001-01-01 00:00:00
 
     // The current local time; 0001-01-01 00:00:00 when the clock fails.
     static CDateTime Now();
+    // The date of a day number with a time of day (clamped to 0..86399).
+    static CDateTime FromDayNumber(std::int32_t dayNumber, std::int32_t secondsOfDay = 0);
+    // The day number of a date; month must be 1..12, the day is not checked.
+    static std::int64_t DayNumberOf(std::int64_t year, int month, int day);
+    static bool IsLeapYear(std::int64_t year);
+    static int DaysInMonth(std::int64_t year, int month);
+
     // Seconds since 1970-01-01 UTC (the platform's file time), shown in local
     // time. When the conversion fails the value becomes 1970-01-01 00:00:00.
     void FromFileTime(std::int64_t unixSeconds);
-    // The inverse of FromFileTime (local time to seconds since the epoch).
+    // The inverse of FromFileTime (local time to seconds since the epoch);
+    // -1 when the local time cannot be represented.
     std::int64_t ToFileTime() const;
 
+    // Year >= 0, month 1..12, day within the month; else nothing changes.
+    // Years whose day number does not fit 32 bits are refused as well.
     bool SetDate(int year, int month, int day);
+    // Hour 0..23, minute 0..59, second 0..59; else nothing changes.
     bool SetTime(int hour, int minute, int second);
 
+    // Moved by a span; the day number saturates at the limits of 32 bits.
     CDateTime Add(const CDateTimeSpan& span) const;
     CDateTime Subtract(const CDateTimeSpan& span) const;
 
+    // -1, 0 or 1 by day number, then seconds of day.
     int Compare(const CDateTime& other) const;
+    // 1 when later than other + span, -1 when earlier than other - span,
+    // else 0 (both ends inclusive).
     int CompareWithin(const CDateTime& other, const CDateTimeSpan& span) const;
     bool operator==(const CDateTime& o) const { return Compare(o) == 0; }
 
-    // strftime conversion codes; "Invalid DateTime" outside the years 100..9999.
+    // strftime conversion codes in the user's locale, as UTF-8;
+    // "Invalid DateTime" outside the years 100..9999.
     std::string ToText(std::string_view format) const;
-    // Reads up to six numbers (year month day hour minute second).
+    // Reads up to six numbers (year month day hour minute second) separated
+    // by blanks, tabs or any of : . , - / \ . Leaves the value unchanged when
+    // they do not form a valid date, and the time of day when they do not
+    // form a valid time.
     void FromText(std::string_view text);
 
     std::int32_t DayNumber() const { return dayNumber_; }
@@ -49,6 +73,7 @@ public:
 private:
     void SetDayNumber(std::int32_t dayNumber);
     void SetSecondsOfDay(std::int32_t seconds);
+    CDateTime MovedBy(std::int64_t days, std::int64_t seconds) const;
 
     std::int32_t dayNumber_ = 1;
     std::int32_t secondsOfDay_ = 0;

@@ -11,8 +11,7 @@ public:
 
     CDateTimeSpan() = default;
     explicit CDateTimeSpan(std::int64_t seconds) : seconds_(seconds) {}
-    CDateTimeSpan(std::int64_t days, std::int64_t hours, std::int64_t minutes,
-                  std::int64_t seconds)
+    CDateTimeSpan(std::int64_t days, std::int64_t hours, std::int64_t minutes, std::int64_t seconds)
         : seconds_(86400 * days + 3600 * hours + 60 * minutes + seconds) {}
 
     std::int64_t Seconds() const { return seconds_; }

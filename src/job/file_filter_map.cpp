@@ -1,0 +1,30 @@
+#include "job/file_filter_map.h"
+
+#include <string>
+
+#include "job/ini_file.h"
+
+namespace vm {
+namespace {
+
+std::string SectionName(int n) {
+    return "Filter_" + std::to_string(n);
+}
+
+}  // namespace
+
+void CFileFilterMap::Load(const CIniFile& ini) {
+    for (int n = 0; ini.HasSection(SectionName(n)); ++n) {
+        CFileFilter filter;
+        filter.Load(ini, SectionName(n));
+        AddOrReplace(filter);
+    }
+}
+
+void CFileFilterMap::Save(CIniFile& ini) const {
+    int n = 0;
+    for (const auto& entry : *this)
+        entry.second.Save(ini, SectionName(n++));
+}
+
+}  // namespace vm

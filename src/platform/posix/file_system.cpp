@@ -1,0 +1,431 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vm {
+
+namespace {
+
+constexpr std::string_view kUserNamespace = "user.";
+
+bool IsDotOrDotDot(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+// Directory paths carry a trailing '/', but the system would then resolve a
+// symbolic link at the end of the path. Every call that must act on the link
+// itself gets the path without it.
+std::string WithoutTrailingSlashes(const std::string& path) {
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    return path.substr(0, end);
+}
+
+std::string_view LastComponent(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+FileTime ToFileTime(const timespec& ts) {
+    return FileTime{static_cast<std::int64_t>(ts.tv_sec), static_cast<std::int32_t>(ts.tv_nsec)};
+}
+
+timespec ToTimespec(FileTime time) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(time.seconds);
+    ts.tv_nsec = time.nanoseconds;
+    return ts;
+}
+
+EntryType TypeOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return EntryType::kFile;
+    if (S_ISDIR(mode))
+        return EntryType::kDirectory;
+    if (S_ISLNK(mode))
+        return EntryType::kSymlink;
+    return EntryType::kOther;
+}
+
+EntryType TypeOfDirent(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return EntryType::kFile;
+        case DT_DIR:
+            return EntryType::kDirectory;
+        case DT_LNK:
+            return EntryType::kSymlink;
+        default:
+            return EntryType::kOther;
+    }
+}
+
+std::uint32_t AttributesOf(EntryType type, mode_t mode, std::string_view name) {
+    std::uint32_t attributes = 0;
+    if (type == EntryType::kDirectory)
+        attributes |= attr::kDirectory;
+    if (type == EntryType::kSymlink)
+        attributes |= attr::kReparsePoint;
+    else if ((mode & S_IWUSR) == 0)
+        attributes |= attr::kReadOnly;
+    if (!name.empty() && name.front() == '.' && !IsDotOrDotDot(name))
+        attributes |= attr::kHidden;
+    return attributes;
+}
+
+void FillInfo(const struct stat& st, std::string_view name, FileInfo& info) {
+    info.type = TypeOfMode(st.st_mode);
+    info.attributes = AttributesOf(info.type, st.st_mode, name);
+    info.mode = st.st_mode & 07777;
+    // As on Windows, only files have a size; a directory or link counts 0.
+    info.size = info.type == EntryType::kFile ? static_cast<std::int64_t>(st.st_size) : 0;
+    info.lastWrite = ToFileTime(st.st_mtim);
+    info.lastAccess = ToFileTime(st.st_atim);
+}
+
+DIR* AsDir(void* dir) {
+    return static_cast<DIR*>(dir);
+}
+
+// Wraps a freshly opened directory descriptor into a stream; the descriptor
+// is closed on failure.
+int AdoptDescriptor(int fd, void*& dir) {
+    if (fd < 0)
+        return errno;
+    DIR* stream = fdopendir(fd);
+    if (stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    dir = stream;
+    return 0;
+}
+
+bool IsSingleName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool IsUserStreamName(const std::string& name) {
+    return name.size() > kUserNamespace.size() && name.starts_with(kUserNamespace);
+}
+
+bool NoExtendedAttributes(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+}  // namespace
+
+// ---- CDirectoryHandle -------------------------------------------------------
+
+CDirectoryHandle::~CDirectoryHandle() {
+    Close();
+}
+
+CDirectoryHandle::CDirectoryHandle(CDirectoryHandle&& other) noexcept : dir_(other.dir_) {
+    other.dir_ = nullptr;
+}
+
+CDirectoryHandle& CDirectoryHandle::operator=(CDirectoryHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        dir_ = other.dir_;
+        other.dir_ = nullptr;
+    }
+    return *this;
+}
+
+void CDirectoryHandle::Close() {
+    if (dir_ != nullptr) {
+        closedir(AsDir(dir_));
+        dir_ = nullptr;
+    }
+}
+
+int CDirectoryHandle::Descriptor() const {
+    return dir_ != nullptr ? dirfd(AsDir(dir_)) : -1;
+}
+
+int CDirectoryHandle::Open(const std::string& path) {
+    Close();
+    if (path.empty())
+        return ENOENT;
+    return AdoptDescriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), dir_);
+}
+
+int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
+                              bool followSymlink) const {
+    sub.Close();
+    if (dir_ == nullptr)
+        return EBADF;
+    if (!IsSingleName(name))
+        return EINVAL;
+    const std::string subName(name);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followSymlink ? 0 : O_NOFOLLOW);
+    return AdoptDescriptor(openat(Descriptor(), subName.c_str(), flags), sub.dir_);
+}
+
+int CDirectoryHandle::List(const DirEntryCallback& onEntry) const {
+    if (dir_ == nullptr)
+        return EBADF;
+    DIR* stream = AsDir(dir_);
+    rewinddir(stream);
+    const int fd = dirfd(stream);
+    DirEntry entry;
+    struct stat st {};
+    for (;;) {
+        errno = 0;
+        const dirent* item = readdir(stream);
+        if (item == nullptr)
+            return errno;
+        const std::string_view name(item->d_name);
+        if (IsDotOrDotDot(name))
+            continue;
+        entry.name.assign(name);
+        if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.statError = 0;
+            FillInfo(st, name, entry.info);
+        } else {
+            if (errno == ENOENT)
+                continue;  // gone since the listing was read
+            entry.statError = errno;
+            entry.info = FileInfo{};
+            entry.info.type = TypeOfDirent(item->d_type);
+            entry.info.attributes = AttributesOf(entry.info.type, S_IWUSR, name);
+        }
+        if (!onEntry(entry))
+            return 0;
+    }
+}
+
+int CDirectoryHandle::List(std::vector<DirEntry>& entries) const {
+    entries.clear();
+    return List([&entries](const DirEntry& entry) {
+        entries.push_back(entry);
+        return true;
+    });
+}
+
+int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
+    if (dir_ == nullptr)
+        return EBADF;
+    if (name.empty() || name == ".") {
+        struct stat st {};
+        if (fstat(Descriptor(), &st) != 0)
+            return errno;
+        FillInfo(st, {}, info);
+        return 0;
+    }
+    if (!IsSingleName(name))
+        return EINVAL;
+    const std::string entryName(name);
+    struct stat st {};
+    if (fstatat(Descriptor(), entryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    FillInfo(st, name, info);
+    return 0;
+}
+
+// ---- Path operations --------------------------------------------------------
+
+int ListDirectory(const std::string& path, const DirEntryCallback& onEntry) {
+    CDirectoryHandle handle;
+    if (const int error = handle.Open(path); error != 0)
+        return error;
+    return handle.List(onEntry);
+}
+
+int ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+    entries.clear();
+    CDirectoryHandle handle;
+    if (const int error = handle.Open(path); error != 0)
+        return error;
+    return handle.List(entries);
+}
+
+int QueryFileInfo(const std::string& path, FileInfo& info) {
+    if (path.empty())
+        return ENOENT;
+    const std::string target = WithoutTrailingSlashes(path);
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0)
+        return errno;
+    FillInfo(st, LastComponent(target), info);
+    return 0;
+}
+
+int SetLastWriteTime(const std::string& path, FileTime lastWrite) {
+    const std::string target = WithoutTrailingSlashes(path);
+    timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(lastWrite)};
+    return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int SetFileTimes(const std::string& path, FileTime lastAccess, FileTime lastWrite) {
+    const std::string target = WithoutTrailingSlashes(path);
+    timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
+    return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int SetPermissions(const std::string& path, std::uint32_t mode) {
+    const std::string target = WithoutTrailingSlashes(path);
+    const mode_t bits = static_cast<mode_t>(mode & 07777);
+    return fchmodat(AT_FDCWD, target.c_str(), bits, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int SetReadOnly(const std::string& path, bool readOnly) {
+    FileInfo info;
+    if (const int error = QueryFileInfo(path, info); error != 0)
+        return error;
+    const std::uint32_t mode =
+        readOnly ? (info.mode & ~std::uint32_t{0222}) : (info.mode | std::uint32_t{S_IWUSR});
+    return mode == info.mode ? 0 : SetPermissions(path, mode);
+}
+
+int MakeDirectory(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int CreatePath(const std::string& path) {
+    if (path.empty())
+        return ENOENT;
+    struct stat st {};
+    // Most calls meet a complete path; one query settles them.
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+
+    size_t pos = path.find_first_not_of('/');
+    while (pos != std::string::npos && pos < path.size()) {
+        const size_t end = path.find('/', pos);
+        const std::string level = path.substr(0, end);
+        if (mkdir(level.c_str(), 0777) != 0) {
+            const int error = errno;
+            if (error != EEXIST)
+                return error;
+            if (stat(level.c_str(), &st) != 0)
+                return errno;
+            if (!S_ISDIR(st.st_mode))
+                return ENOTDIR;
+        }
+        pos = end == std::string::npos ? end : path.find_first_not_of('/', end);
+    }
+    return 0;
+}
+
+int RemoveEmptyDirectory(const std::string& path) {
+    const std::string target = WithoutTrailingSlashes(path);
+    return rmdir(target.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path) {
+    const std::string target = WithoutTrailingSlashes(path);
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return unlink(target.c_str()) == 0 ? 0 : errno;
+}
+
+int RenamePath(const std::string& from, const std::string& to) {
+    const std::string source = WithoutTrailingSlashes(from);
+    const std::string target = WithoutTrailingSlashes(to);
+    return rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+int WriteProbe(const std::string& directory, const std::string& name) {
+    if (!IsSingleName(name))
+        return EINVAL;
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+// ---- Extended attributes ----------------------------------------------------
+
+int ListStreams(const std::string& path, std::vector<StreamInfo>& streams) {
+    streams.clear();
+    const std::string target = WithoutTrailingSlashes(path);
+    std::string names;
+    for (;;) {
+        const ssize_t needed = llistxattr(target.c_str(), nullptr, 0);
+        if (needed < 0)
+            return NoExtendedAttributes(errno) ? 0 : errno;
+        names.resize(static_cast<size_t>(needed));
+        if (needed == 0)
+            return 0;
+        const ssize_t got = llistxattr(target.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)  // ERANGE: an attribute was added meanwhile
+            return NoExtendedAttributes(errno) ? 0 : errno;
+    }
+    for (size_t pos = 0; pos < names.size();) {
+        const size_t end = names.find('\0', pos);
+        std::string name = names.substr(pos, end - pos);
+        pos = end == std::string::npos ? names.size() : end + 1;
+        if (!IsUserStreamName(name))
+            continue;
+        const ssize_t size = lgetxattr(target.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            continue;  // removed meanwhile
+        streams.push_back(StreamInfo{std::move(name), static_cast<std::uint64_t>(size)});
+    }
+    return 0;
+}
+
+int ReadStream(const std::string& path, const std::string& name, std::string& data) {
+    data.clear();
+    if (!IsUserStreamName(name))
+        return EINVAL;
+    const std::string target = WithoutTrailingSlashes(path);
+    for (;;) {
+        const ssize_t needed = lgetxattr(target.c_str(), name.c_str(), nullptr, 0);
+        if (needed < 0)
+            return errno;
+        data.resize(static_cast<size_t>(needed));
+        if (needed == 0)
+            return 0;
+        const ssize_t got = lgetxattr(target.c_str(), name.c_str(), data.data(), data.size());
+        if (got >= 0) {
+            data.resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE)  // ERANGE: the value grew meanwhile
+            return errno;
+    }
+}
+
+int WriteStream(const std::string& path, const std::string& name, std::string_view data) {
+    if (!IsUserStreamName(name))
+        return EINVAL;
+    const std::string target = WithoutTrailingSlashes(path);
+    return lsetxattr(target.c_str(), name.c_str(), data.data(), data.size(), 0) == 0 ? 0 : errno;
+}
+
+int RemoveStream(const std::string& path, const std::string& name) {
+    if (!IsUserStreamName(name))
+        return EINVAL;
+    const std::string target = WithoutTrailingSlashes(path);
+    return lremovexattr(target.c_str(), name.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace vm

@@ -1,0 +1,130 @@
+#include "app/settings_location.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/program_paths.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory tree with a program and a user settings directory.
+class SettingsLocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vm_settings_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        programDir_ = (root_ / "program").string() + "/";
+        userDir_ = (root_ / "config" / "Vaultmoor").string() + "/";
+        fs::create_directories(programDir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+    static void WriteFile(const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "[Settings]\r\n";
+    }
+
+    fs::path root_;
+    std::string programDir_;
+    std::string userDir_;
+};
+
+TEST_F(SettingsLocationTest, NoFileAnywhereIsNotFoundAndCreatesNothing) {
+    const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
+    EXPECT_FALSE(location.found);
+    EXPECT_TRUE(location.path.empty());
+    EXPECT_FALSE(fs::exists(userDir_));
+    EXPECT_TRUE(fs::is_empty(programDir_));
+}
+
+TEST_F(SettingsLocationTest, ProgramDirectoryComesFirst) {
+    WriteFile(programDir_ + "Vaultmoor.ini");
+    WriteFile(userDir_ + "Vaultmoor.ini");
+    const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
+    EXPECT_TRUE(location.found);
+    EXPECT_FALSE(location.inUserDirectory);
+    EXPECT_EQ(location.path, programDir_ + "Vaultmoor.ini");
+}
+
+TEST_F(SettingsLocationTest, UserDirectoryWhenProgramDirectoryHasNone) {
+    WriteFile(userDir_ + "Vaultmoor.ini");
+    // A directory of that name is no settings file.
+    fs::create_directories(programDir_ + "Vaultmoor.ini");
+    const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
+    EXPECT_TRUE(location.found);
+    EXPECT_TRUE(location.inUserDirectory);
+    EXPECT_EQ(location.path, userDir_ + "Vaultmoor.ini");
+}
+
+TEST_F(SettingsLocationTest, UnreadableFileIsPassedOver) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    WriteFile(programDir_ + "Vaultmoor.ini");
+    WriteFile(userDir_ + "Vaultmoor.ini");
+    ASSERT_EQ(chmod((programDir_ + "Vaultmoor.ini").c_str(), 0), 0);
+    const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
+    EXPECT_TRUE(location.inUserDirectory);
+}
+
+TEST_F(SettingsLocationTest, UnknownDirectoryIsNeverTheCurrentDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(programDir_);
+    WriteFile(programDir_ + "Vaultmoor.ini");
+    EXPECT_FALSE(LocateSettingsFile("", "").found);
+    EXPECT_FALSE(NewSettingsLocation("", userDir_, false).found);
+    fs::current_path(previous);
+}
+
+TEST_F(SettingsLocationTest, NewLocationFollowsTheChoice) {
+    const SettingsLocation portable = NewSettingsLocation(programDir_, userDir_, false);
+    EXPECT_TRUE(portable.found);
+    EXPECT_FALSE(portable.inUserDirectory);
+    EXPECT_EQ(portable.path, programDir_ + "Vaultmoor.ini");
+
+    const SettingsLocation fixed = NewSettingsLocation(programDir_, userDir_, true);
+    EXPECT_TRUE(fixed.inUserDirectory);
+    EXPECT_EQ(fixed.path, userDir_ + "Vaultmoor.ini");
+    EXPECT_FALSE(fs::exists(userDir_));
+}
+
+TEST_F(SettingsLocationTest, StartupValuesUseTheUserConfigDirectory) {
+    if (fs::exists(ProgramDirectory() + "Vaultmoor.ini")) {
+        GTEST_SKIP() << "a settings file lies beside the test program";
+    }
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+
+    StartupValues values = DetermineStartupValues();
+    EXPECT_EQ(values.userSettingsDirectory, userDir_);
+    EXPECT_EQ(values.programDirectory, ProgramDirectory());
+    EXPECT_FALSE(values.settingsInUserDirectory);
+    EXPECT_TRUE(values.settingsPath.empty());
+
+    WriteFile(userDir_ + "Vaultmoor.ini");
+    values = DetermineStartupValues();
+    EXPECT_TRUE(values.settingsInUserDirectory);
+    EXPECT_EQ(values.settingsPath, userDir_ + "Vaultmoor.ini");
+
+    if (saved != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
+}  // namespace vm
