@@ -221,6 +221,8 @@ void CUTF8File::SkipMark() {
 }
 
 bool CUTF8File::ReadString(std::string& line) {
+    if (!IsOpen())
+        return false;
     SkipMark();
     const std::int64_t start = GetPosition();
     const std::string_view terminator = Terminator(encoding_);
@@ -263,6 +265,10 @@ bool CUTF8File::ReadString(std::string& line) {
 }
 
 bool CUTF8File::ReadToEnd(std::string& text) {
+    if (!IsOpen()) {
+        lastError_ = EBADF;
+        return false;
+    }
     SkipMark();
     const std::int64_t position = GetPosition();
     const std::int64_t length = GetLength();
