@@ -178,8 +178,10 @@ void CIniFile::Parse(std::string_view text) {
 bool CIniFile::Save(const std::string& path) {
     if (!path.empty())
         path_ = path;
+    // The old file is replaced only by a complete new one: a full disk, a
+    // crash or a kill while writing must not cost the user the old one.
     CUTF8File file;
-    if (!file.OpenWrite(path_))
+    if (!file.OpenReplace(path_))
         return false;
 
     std::vector<std::string> merged;
@@ -259,10 +261,11 @@ bool CIniFile::Save(const std::string& path) {
         bytes += line;
         bytes += "\r\n";
     }
-    // A write that fails (a full disk) leaves a damaged file: report it.
-    const bool written = file.WriteString(bytes);
-    const bool closed = file.Close();
-    if (!written || !closed)
+    if (!file.WriteString(bytes)) {
+        file.Abort();
+        return false;
+    }
+    if (!file.Close())
         return false;
     lines_ = std::move(merged);
     return true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "job/drives_to_ignore.h"
+#include "platform/drives_to_ignore.h"
 
 namespace vm {
 

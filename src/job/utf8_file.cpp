@@ -1,11 +1,6 @@
 #include "job/utf8_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/text_convert.h"
 
@@ -46,112 +41,45 @@ CUTF8File::~CUTF8File() {
     Abort();
 }
 
-bool CUTF8File::Open(const std::string& path, int flags) {
-    Abort();
-    lastError_ = 0;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        lastError_ = errno;
-        return false;
-    }
-    fd_ = fd;
-    return true;
-}
-
 bool CUTF8File::OpenRead(const std::string& path) {
-    markPending_ = false;
-    return Open(path, O_RDONLY);
+    Abort();
+    return file_.OpenRead(path);
 }
 
 bool CUTF8File::OpenWrite(const std::string& path) {
-    const bool opened = Open(path, O_WRONLY | O_CREAT | O_TRUNC);
-    markPending_ = opened;
-    return opened;
+    Abort();
+    markPending_ = file_.OpenWrite(path);
+    return markPending_;
+}
+
+bool CUTF8File::OpenReplace(const std::string& path) {
+    Abort();
+    markPending_ = file_.OpenReplace(path);
+    return markPending_;
 }
 
 bool CUTF8File::Close() {
     encoding_ = kUndetected;
     markPending_ = false;
-    if (fd_ < 0)
-        return true;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    // After EINTR the descriptor is gone on Linux; retrying could close a
-    // descriptor another thread has just opened.
-    if (rc != 0 && errno != EINTR) {
-        lastError_ = errno;
-        return false;
-    }
-    return true;
+    return file_.Close();
 }
 
 void CUTF8File::Abort() {
-    const int saved = lastError_;
-    Close();
-    lastError_ = saved;
+    encoding_ = kUndetected;
+    markPending_ = false;
+    file_.Abort();
 }
 
 std::int64_t CUTF8File::GetPosition() const {
-    if (fd_ < 0)
-        return -1;
-    return ::lseek(fd_, 0, SEEK_CUR);
+    return file_.Position();
 }
 
 bool CUTF8File::Seek(std::int64_t position) {
-    if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
-        lastError_ = fd_ < 0 ? EBADF : errno;
-        return false;
-    }
-    return true;
+    return file_.Seek(position);
 }
 
 std::int64_t CUTF8File::GetLength() const {
-    struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
-        return -1;
-    return info.st_size;
-}
-
-std::ptrdiff_t CUTF8File::ReadBytes(char* buffer, size_t size) {
-    if (fd_ < 0) {
-        lastError_ = EBADF;
-        return -1;
-    }
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd_, buffer + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            lastError_ = errno;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<std::ptrdiff_t>(done);
-}
-
-bool CUTF8File::WriteBytes(std::string_view bytes) {
-    if (fd_ < 0) {
-        lastError_ = EBADF;
-        return false;
-    }
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            lastError_ = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    return file_.Length();
 }
 
 std::string_view CUTF8File::Mark(int encoding) {
@@ -197,7 +125,7 @@ void CUTF8File::DetectEncoding() {
     char head[3] = {};
     std::ptrdiff_t got = 0;
     if (length > 1 && Seek(0))
-        got = ReadBytes(head, length > 2 ? 3 : 2);
+        got = file_.Read(head, length > 2 ? 3 : 2);
     const std::string_view start(head, got > 0 ? static_cast<size_t>(got) : 0);
 
     encoding_ = kLocale;
@@ -236,7 +164,7 @@ bool CUTF8File::ReadString(std::string& line) {
     for (;;) {
         const size_t oldSize = buffer.size();
         buffer.resize(oldSize + kBlockSize);
-        std::ptrdiff_t got = ReadBytes(buffer.data() + oldSize, kBlockSize);
+        std::ptrdiff_t got = file_.Read(buffer.data() + oldSize, kBlockSize);
         if (got < 0)
             got = 0;
         buffer.resize(oldSize + static_cast<size_t>(got));
@@ -266,7 +194,7 @@ bool CUTF8File::ReadString(std::string& line) {
 
 bool CUTF8File::ReadToEnd(std::string& text) {
     if (!IsOpen()) {
-        lastError_ = EBADF;
+        file_.Read(nullptr, 0);  // fails, and records why
         return false;
     }
     SkipMark();
@@ -280,7 +208,7 @@ bool CUTF8File::ReadToEnd(std::string& text) {
     for (;;) {
         const size_t oldSize = bytes.size();
         bytes.resize(oldSize + chunk);
-        const std::ptrdiff_t got = ReadBytes(bytes.data() + oldSize, chunk);
+        const std::ptrdiff_t got = file_.Read(bytes.data() + oldSize, chunk);
         if (got < 0)
             return false;
         bytes.resize(oldSize + static_cast<size_t>(got));
@@ -294,24 +222,24 @@ bool CUTF8File::ReadToEnd(std::string& text) {
 
 bool CUTF8File::WriteString(std::string_view text) {
     if (markPending_) {
-        if (!WriteBytes(kUtf8Mark))
+        if (!file_.Write(kUtf8Mark))
             return false;
         markPending_ = false;
     }
-    return WriteBytes(text);
+    return file_.Write(text);
 }
 
 bool CUTF8File::WriteLine(std::string_view text) {
-    return WriteString(text) && WriteBytes(kCrLf);
+    return WriteString(text) && file_.Write(kCrLf);
 }
 
 bool CUTF8File::WriteRaw(std::string_view bytes) {
     markPending_ = false;
-    return WriteBytes(bytes);
+    return file_.Write(bytes);
 }
 
 bool CUTF8File::WriteRawLine(std::string_view text) {
-    return WriteRaw(text) && WriteBytes(kCrLf);
+    return WriteRaw(text) && file_.Write(kCrLf);
 }
 
 }  // namespace vm

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace vm {
 
 // A text file that recognises its encoding by the byte-order mark. Reading
@@ -28,11 +30,16 @@ public:
     bool OpenRead(const std::string& path);
     // Creates or truncates the file for writing.
     bool OpenWrite(const std::string& path);
-    bool IsOpen() const { return fd_ >= 0; }
-    // False (with LastError) when the system reports a failure on closing.
-    // The encoding is forgotten either way.
+    // Writes a new version of the file that takes the old one's place only
+    // when Close succeeds (see CFile::OpenReplace): a failure at any point
+    // leaves the old file as it was.
+    bool OpenReplace(const std::string& path);
+    bool IsOpen() const { return file_.IsOpen(); }
+    // False (with LastError) when the system reports a failure on closing;
+    // in replace mode also when the new version could not take the old one's
+    // place. The encoding is forgotten either way.
     bool Close();
-    // Closes without reporting anything.
+    // Closes without reporting anything; in replace mode the old file stays.
     void Abort();
 
     int GetEncoding() const { return encoding_; }
@@ -48,8 +55,8 @@ public:
     // end and decodes it. False on a read error.
     bool ReadToEnd(std::string& text);
 
-    // Writes UTF-8 text; the first write after OpenWrite puts the UTF-8 mark
-    // in front.
+    // Writes UTF-8 text; the first write after OpenWrite or OpenReplace puts
+    // the UTF-8 mark in front.
     bool WriteString(std::string_view text);
     // WriteString of the text followed by CR LF.
     bool WriteLine(std::string_view text);
@@ -63,7 +70,7 @@ public:
     std::int64_t GetLength() const;
 
     // errno of the last failed operation (0 when none failed).
-    int LastError() const { return lastError_; }
+    int LastError() const { return file_.LastError(); }
 
     static std::string_view Mark(int encoding);
     static std::string_view Terminator(int encoding);
@@ -71,16 +78,11 @@ public:
     static std::string Decode(std::string_view bytes, int encoding);
 
 private:
-    bool Open(const std::string& path, int flags);
-    // Reads up to `size` bytes; -1 on an error.
-    std::ptrdiff_t ReadBytes(char* buffer, size_t size);
-    bool WriteBytes(std::string_view bytes);
     void SkipMark();
 
-    int fd_ = -1;
+    CFile file_;
     int encoding_ = kUndetected;
     bool markPending_ = false;
-    int lastError_ = 0;
 };
 
 }  // namespace vm

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "job/drives_to_ignore.h"
+#include "platform/drives_to_ignore.h"
 #include "job/recent_job_list.h"
 #include "job/window_rect.h"
 

@@ -1,5 +1,6 @@
 #include "platform/volumes.h"
 
+
 #include <blkid/blkid.h>
 #include <dirent.h>
 #include <libmount/libmount.h>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/drives_to_ignore.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -296,14 +298,7 @@ std::string FindDriveByLabel(const std::string& label, std::string_view drivesTo
     if (label.empty())
         return {};
     for (const MountedVolume& drive : ListDrives()) {
-        const std::string_view mountPoint = WithoutTrailingSlashes(drive.mountPoint);
-        bool ignored = false;
-        for (std::string_view rest = drivesToIgnore; !rest.empty() && !ignored;) {
-            const size_t end = rest.find(';');
-            const std::string_view item = rest.substr(0, end);
-            ignored = !item.empty() && WithoutTrailingSlashes(item) == mountPoint;
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        }
+        const bool ignored = IsDriveIgnored(drivesToIgnore, drive.mountPoint, PathStyle::Posix());
         std::string driveLabel;
         if (!ignored && ReadVolumeLabel(drive, driveLabel) && driveLabel == label)
             return drive.mountPoint;

@@ -1,4 +1,4 @@
-#include "job/drives_to_ignore.h"
+#include "platform/drives_to_ignore.h"
 
 namespace vm {
 

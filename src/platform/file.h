@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+// One open file. Move-only; the destructor does what Abort does.
+//
+// Besides plain reading and writing it offers an atomic replace: the bytes go
+// to a temporary file beside the target, and only Commit puts them under the
+// target's name in one step. Until then, and whenever anything fails, the old
+// file stays exactly as it was.
+class CFile {
+public:
+    CFile() = default;
+    ~CFile();
+    CFile(CFile&& other) noexcept;
+    CFile& operator=(CFile&& other) noexcept;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Every Open aborts a file that is open first.
+    bool OpenRead(const std::string& path);
+    // Creates or truncates the file for writing.
+    bool OpenWrite(const std::string& path);
+    // Opens for writing a temporary file that Commit turns into `path`.
+    // An existing target keeps its permission bits and, as far as the
+    // system allows, its owner; a new one gets 0666 less the umask. When
+    // `path` is a symbolic link, the file it points to is replaced and the
+    // link kept. A target that may not be written is refused as OpenWrite
+    // would refuse it.
+    bool OpenReplace(const std::string& path);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool IsReplacing() const { return !tempPath_.empty(); }
+
+    // Reads up to `size` bytes, fewer only at the end of the file. -1 on an
+    // error.
+    std::ptrdiff_t Read(char* buffer, size_t size);
+    // Writes all bytes, however many calls the system needs for them.
+    bool Write(std::string_view bytes);
+    bool Seek(std::int64_t position);
+    // -1 when the file is not open or the system fails to tell.
+    std::int64_t Position() const;
+    std::int64_t Length() const;
+
+    // Replace mode: flushes the temporary file to the disk and renames it
+    // over the target. Refused (and the temporary file removed) when a write
+    // has failed. Otherwise the same as Close.
+    bool Commit();
+    // Commits in replace mode. False (with LastError) when the system
+    // reports a failure; the file is closed either way.
+    bool Close();
+    // Closes without reporting anything; in replace mode the temporary file
+    // is removed and the target left untouched. LastError is kept.
+    void Abort();
+
+    // errno of the last failed operation (0 when none failed since opening).
+    int LastError() const { return lastError_; }
+
+private:
+    bool Open(const std::string& path, int flags);
+    bool Fail(int code);
+
+    int fd_ = -1;
+    int lastError_ = 0;
+    bool writeFailed_ = false;
+    std::string tempPath_;    // replace mode only
+    std::string targetPath_;  // replace mode only: the file Commit replaces
+};
+
+}  // namespace vm

@@ -1,0 +1,297 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+
+namespace vm {
+
+namespace {
+
+// As many links as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxLinkHops = 40;
+constexpr std::string_view kTempSuffix = ".XXXXXX";
+
+// The directory part of a path including its last '/', empty for a bare name.
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links at the end of `path` until a name that is no link,
+// existing or not; a dangling link thus leads to the file it would create.
+int ResolveLinks(const std::string& path, std::string& resolved) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            resolved = std::move(current);
+            return 0;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (length < 0)
+            return errno;
+        if (static_cast<size_t>(length) == sizeof buffer)
+            return ENAMETOOLONG;
+        std::string link(buffer, static_cast<size_t>(length));
+        current = link.starts_with('/') ? std::move(link) : DirectoryOf(current) + link;
+    }
+    return ELOOP;
+}
+
+// The umask can be read from /proc without changing it; umask() can only read
+// it by setting it, and a file another thread creates in that moment would
+// get the wrong permissions. The fallback accepts that small risk.
+mode_t ProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// A hidden name beside the target: ".<name>.XXXXXX", the name shortened so
+// that the whole still fits the longest name the file system takes.
+std::string TempTemplate(const std::string& target) {
+    constexpr size_t kMaxName = NAME_MAX - 1 - kTempSuffix.size();
+    return DirectoryOf(target) + "." + NameOf(target).substr(0, kMaxName) +
+           std::string(kTempSuffix);
+}
+
+// Makes a rename durable. Not every file system can sync a directory, and
+// the rename has happened either way, so failures are ignored.
+void SyncDirectory(const std::string& directory) {
+    const int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// After EINTR the descriptor is gone on Linux; retrying could close a
+// descriptor another thread has just opened. So EINTR counts as closed.
+int CloseDescriptor(int fd) {
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+}  // namespace
+
+CFile::~CFile() {
+    Abort();
+}
+
+CFile::CFile(CFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      lastError_(other.lastError_),
+      writeFailed_(other.writeFailed_),
+      tempPath_(std::exchange(other.tempPath_, {})),
+      targetPath_(std::exchange(other.targetPath_, {})) {}
+
+CFile& CFile::operator=(CFile&& other) noexcept {
+    if (this != &other) {
+        Abort();
+        fd_ = std::exchange(other.fd_, -1);
+        lastError_ = other.lastError_;
+        writeFailed_ = other.writeFailed_;
+        tempPath_ = std::exchange(other.tempPath_, {});
+        targetPath_ = std::exchange(other.targetPath_, {});
+    }
+    return *this;
+}
+
+bool CFile::Fail(int code) {
+    lastError_ = code;
+    return false;
+}
+
+bool CFile::Open(const std::string& path, int flags) {
+    Abort();
+    lastError_ = 0;
+    writeFailed_ = false;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return Fail(errno);
+    fd_ = fd;
+    return true;
+}
+
+bool CFile::OpenRead(const std::string& path) {
+    return Open(path, O_RDONLY);
+}
+
+bool CFile::OpenWrite(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+bool CFile::OpenReplace(const std::string& path) {
+    Abort();
+    lastError_ = 0;
+    writeFailed_ = false;
+
+    std::string target;
+    if (const int rc = ResolveLinks(path, target); rc != 0)
+        return Fail(rc);
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        return Fail(errno);
+    if (exists && S_ISDIR(info.st_mode))
+        return Fail(EISDIR);
+    // Only the directory needs to be writable for a rename; a file its owner
+    // made read-only must stay as protected as with a plain write.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail(errno);
+
+    std::string temp = TempTemplate(target);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno);
+    fd_ = fd;
+    tempPath_ = std::move(temp);
+    targetPath_ = std::move(target);
+
+    // The owner first: changing it may clear set-id bits that fchmod then
+    // restores. Only root or a member of the group may change them, so a
+    // failure is no reason to give up.
+    if (exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
+        [[maybe_unused]] const int ignored = ::fchown(fd_, info.st_uid, info.st_gid);
+    }
+    // mkstemp creates the file with 0600.
+    const mode_t mode = exists ? info.st_mode & 07777 : 0666 & ~ProcessUmask();
+    if (::fchmod(fd_, mode) != 0) {
+        lastError_ = errno;
+        Abort();
+        return false;
+    }
+    return true;
+}
+
+std::ptrdiff_t CFile::Read(char* buffer, size_t size) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return -1;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd_, buffer + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            lastError_ = errno;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<std::ptrdiff_t>(done);
+}
+
+bool CFile::Write(std::string_view bytes) {
+    if (fd_ < 0)
+        return Fail(EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            writeFailed_ = true;
+            return Fail(errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool CFile::Seek(std::int64_t position) {
+    if (fd_ < 0)
+        return Fail(EBADF);
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+        return Fail(errno);
+    return true;
+}
+
+std::int64_t CFile::Position() const {
+    if (fd_ < 0)
+        return -1;
+    return ::lseek(fd_, 0, SEEK_CUR);
+}
+
+std::int64_t CFile::Length() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return -1;
+    return info.st_size;
+}
+
+bool CFile::Commit() {
+    if (!IsReplacing())
+        return Close();
+    // A file cut short must never take the place of a whole one.
+    if (writeFailed_) {
+        Abort();
+        return false;
+    }
+    int rc;
+    do {
+        rc = ::fsync(fd_);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        lastError_ = errno;
+        Abort();
+        return false;
+    }
+    rc = CloseDescriptor(std::exchange(fd_, -1));
+    if (rc == 0 && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
+        rc = errno;
+    if (rc != 0) {
+        lastError_ = rc;
+        Abort();
+        return false;
+    }
+    tempPath_.clear();
+    SyncDirectory(DirectoryOf(std::exchange(targetPath_, {})));
+    return true;
+}
+
+bool CFile::Close() {
+    if (IsReplacing())
+        return Commit();
+    if (fd_ < 0)
+        return true;
+    if (const int rc = CloseDescriptor(std::exchange(fd_, -1)); rc != 0)
+        return Fail(rc);
+    return true;
+}
+
+void CFile::Abort() {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (IsReplacing()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+        targetPath_.clear();
+    }
+}
+
+}  // namespace vm
