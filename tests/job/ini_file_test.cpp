@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -435,6 +440,97 @@ TEST_F(IniFileTest, FailedSaveLeavesTheDocumentUnchanged) {
     EXPECT_FALSE(ini.Save(PathOf("no/such/dir.ini")));
     EXPECT_EQ(ini.Lines(), lines);
     EXPECT_EQ(ini.GetString("B", "b"), "2");
+}
+
+// Every name below a directory, sorted; symbolic links are listed as links.
+std::vector<std::string> TreeOf(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        names.push_back(entry.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(IniFileTest, SaveReplacesTheFileALinkPointsToAndKeepsItsMode) {
+    fs::create_directory(dir_ / "real");
+    const std::string real = WriteFile("real/job.vmj", "[A]\r\na=1\r\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::create_symlink("real/job.vmj", dir_ / "job.vmj");
+
+    CIniFile ini;
+    ASSERT_TRUE(ini.Load(PathOf("job.vmj")));
+    ini.SetString("A", "a", "2");
+    ASSERT_TRUE(ini.Save());
+
+    EXPECT_EQ(ReadFile(real), std::string(kMark) + "[A]\r\na=2\r\n");
+    EXPECT_EQ(fs::read_symlink(dir_ / "job.vmj"), "real/job.vmj");
+    EXPECT_EQ(fs::status(real).permissions(), static_cast<fs::perms>(0640));
+    EXPECT_EQ(TreeOf(dir_), (std::vector<std::string>{"job.vmj", "real", "real/job.vmj"}));
+}
+
+TEST_F(IniFileTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any directory";
+    const std::string old = std::string(kMark) + "[A]\r\na=1\r\n";
+    const std::string path = WriteFile("job.vmj", old);
+    CIniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    ini.SetString("A", "a", "2");
+    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    EXPECT_FALSE(ini.Save());
+    ::chmod(dir_.c_str(), 0755);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(TreeOf(dir_), std::vector<std::string>{"job.vmj"});
+}
+
+// The test directory becomes a 64 KiB tmpfs, so that a disk can run full.
+class IniFileFullDiskTest : public IniFileTest {
+protected:
+    void SetUp() override {
+        IniFileTest::SetUp();
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs for a full disk (needs root): "
+                         << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        IniFileTest::TearDown();
+    }
+
+    // Writes a file until the disk is full.
+    void FillDisk(const std::string& name) const {
+        std::FILE* filler = std::fopen(PathOf(name).c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        std::setvbuf(filler, nullptr, _IONBF, 0);
+        const std::string block(1024, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+        }
+        std::fclose(filler);
+    }
+
+    bool mounted_ = false;
+};
+
+TEST_F(IniFileFullDiskTest, FailedSaveLeavesTheOldFileByteForByte) {
+    const std::string old = std::string(kMark) + "; kept\r\n[General]\r\nKey=old\r\n";
+    const std::string path = WriteFile("Vaultmoor.ini", old);
+    CIniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    const std::string big(8192, 'x');
+    ini.SetString("General", "Key", big);
+    FillDisk("filler");
+
+    EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(TreeOf(dir_), (std::vector<std::string>{"Vaultmoor.ini", "filler"}));
+
+    // With room again the same document is saved.
+    fs::remove(PathOf("filler"));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadFile(path), std::string(kMark) + "; kept\r\n[General]\r\nKey=" + big + "\r\n");
+    EXPECT_EQ(TreeOf(dir_), std::vector<std::string>{"Vaultmoor.ini"});
 }
 
 // Bucket of a name as the file format defines it, over its UTF-16 units.

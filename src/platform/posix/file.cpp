@@ -85,6 +85,23 @@ void SyncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
+// Gives the temporary file the owner and permission bits of the file it
+// replaces, or those of a new file. Done only when the content is complete:
+// a write clears set-user-id and set-group-id bits, and until now nobody else
+// could read the unfinished file (mkstemp creates it with 0600).
+int TakeOverAttributes(int fd, const std::string& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0)
+        return ::fchmod(fd, 0666 & ~ProcessUmask()) == 0 ? 0 : errno;
+    // The owner first: changing it clears set-id bits that fchmod then
+    // restores. Only root, or a member of the group, may change them, so a
+    // failure is no reason to give up.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
+    }
+    return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
+}
+
 // After EINTR the descriptor is gone on Linux; retrying could close a
 // descriptor another thread has just opened. So EINTR counts as closed.
 int CloseDescriptor(int fd) {
@@ -169,20 +186,6 @@ bool CFile::OpenReplace(const std::string& path) {
     fd_ = fd;
     tempPath_ = std::move(temp);
     targetPath_ = std::move(target);
-
-    // The owner first: changing it may clear set-id bits that fchmod then
-    // restores. Only root or a member of the group may change them, so a
-    // failure is no reason to give up.
-    if (exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
-        [[maybe_unused]] const int ignored = ::fchown(fd_, info.st_uid, info.st_gid);
-    }
-    // mkstemp creates the file with 0600.
-    const mode_t mode = exists ? info.st_mode & 07777 : 0666 & ~ProcessUmask();
-    if (::fchmod(fd_, mode) != 0) {
-        lastError_ = errno;
-        Abort();
-        return false;
-    }
     return true;
 }
 
@@ -252,16 +255,13 @@ bool CFile::Commit() {
         Abort();
         return false;
     }
-    int rc;
-    do {
-        rc = ::fsync(fd_);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        lastError_ = errno;
-        Abort();
-        return false;
+    int rc = TakeOverAttributes(fd_, targetPath_);
+    while (rc == 0 && ::fsync(fd_) != 0) {
+        if (errno != EINTR)
+            rc = errno;
     }
-    rc = CloseDescriptor(std::exchange(fd_, -1));
+    if (rc == 0)
+        rc = CloseDescriptor(std::exchange(fd_, -1));
     if (rc == 0 && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
         rc = errno;
     if (rc != 0) {

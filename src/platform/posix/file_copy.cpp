@@ -1,0 +1,361 @@
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/error_codes.h"
+#include "platform/file_system.h"
+
+namespace vm {
+
+namespace {
+
+constexpr std::string_view kRandomPart = "XXXXXX";
+constexpr std::string_view kUserNamespace = "user.";
+// The read/write fallback moves data through a buffer of at most this size.
+constexpr std::size_t kMaxBufferSize = std::size_t{1} << 20;
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A name shortened to at most `maxBytes` without cutting a UTF-8 sequence.
+std::string_view ShortenUtf8(std::string_view name, size_t maxBytes) {
+    if (name.size() <= maxBytes)
+        return name;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+// After EINTR the descriptor is gone on Linux; retrying could close a
+// descriptor another thread has just opened. So EINTR counts as closed.
+int CloseDescriptor(int fd) {
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            CloseDescriptor(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The file a copy is written to before it replaces the target. Unless it was
+// committed, it is deleted when the object goes.
+class TemporaryCopy {
+public:
+    ~TemporaryCopy() {
+        if (fd_ >= 0)
+            CloseDescriptor(fd_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+
+    // Creates the file (mode 0600, so it can be written whatever the final
+    // permissions) beside `target`. Returns 0 or the system error code.
+    int Create(const std::string& target) {
+        const size_t slash = target.rfind('/');
+        const std::string_view name = slash == std::string::npos
+                                          ? std::string_view(target)
+                                          : std::string_view(target).substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return EINVAL;
+        constexpr size_t kMaxName = NAME_MAX - 1 - kTemporaryCopyMarker.size() - kRandomPart.size();
+        std::string path = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
+        path += '.';
+        path += ShortenUtf8(name, kMaxName);
+        path += kTemporaryCopyMarker;
+        path += kRandomPart;
+        fd_ = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            return errno;
+        path_ = std::move(path);
+        return 0;
+    }
+
+    int Get() const { return fd_; }
+
+    // Flushes the file to the disk and renames it over `target`.
+    int Commit(const std::string& target) {
+        if (::fsync(fd_) != 0)
+            return errno;
+        const int closeError = CloseDescriptor(std::exchange(fd_, -1));
+        if (closeError != 0)
+            return closeError;
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return errno;
+        path_.clear();
+        return 0;
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Moves the data from one descriptor to the other, chunk by chunk, with
+// copy_file_range where the kernel can do it and read/write otherwise. Both
+// ways use and advance the descriptors' file positions, so they can take
+// turns at any point.
+class DataMover {
+public:
+    DataMover(int source, int target) : source_(source), target_(target) {}
+
+    struct Chunk {
+        std::int64_t bytes = 0;
+        bool endOfFile = false;
+        int error = 0;
+    };
+
+    Chunk Move(std::size_t limit) {
+        Chunk chunk;
+        while (static_cast<std::size_t>(chunk.bytes) < limit) {
+            const std::size_t wanted = limit - static_cast<std::size_t>(chunk.bytes);
+            const ssize_t moved = useCopyRange_ ? CopyRange(wanted) : ReadWrite(wanted);
+            if (moved < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (useCopyRange_ && CopyRangeUnavailable(errno)) {
+                    useCopyRange_ = false;
+                    continue;
+                }
+                chunk.error = errno;
+                return chunk;
+            }
+            if (moved == 0) {
+                // Some file systems report no data to copy_file_range before
+                // the end of the file; only a read of nothing is the end.
+                if (useCopyRange_) {
+                    useCopyRange_ = false;
+                    continue;
+                }
+                chunk.endOfFile = true;
+                return chunk;
+            }
+            chunk.bytes += moved;
+        }
+        return chunk;
+    }
+
+private:
+    static bool CopyRangeUnavailable(int code) {
+        return code == EXDEV || code == ENOSYS || code == EOPNOTSUPP || code == EINVAL;
+    }
+
+    ssize_t CopyRange(std::size_t wanted) {
+        return ::copy_file_range(source_, nullptr, target_, nullptr, wanted, 0);
+    }
+
+    // Returns the bytes read and written, or -1 with errno.
+    ssize_t ReadWrite(std::size_t wanted) {
+        if (buffer_.empty())
+            buffer_.resize(kMaxBufferSize);
+        const ssize_t got = ::read(source_, buffer_.data(), std::min(wanted, buffer_.size()));
+        if (got <= 0)
+            return got;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n =
+                ::write(target_, buffer_.data() + written, static_cast<std::size_t>(got - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    errno = EIO;
+                return -1;
+            }
+            written += n;
+        }
+        return got;
+    }
+
+    int source_;
+    int target_;
+    bool useCopyRange_ = true;
+    std::vector<char> buffer_;
+};
+
+bool Continue(const CopyProgressCallback& progress, std::int64_t total, std::int64_t done) {
+    return !progress || progress(std::max(total, done), done) == CopyProgress::kContinue;
+}
+
+// Shares the source's blocks with the copy where the file system offers
+// that (btrfs, XFS, ...). A clone that fails leaves the copy as it was:
+// empty.
+bool CloneData(int source, int target) {
+    return ::ioctl(target, FICLONE, source) == 0;
+}
+
+int CopyData(int source, int target, std::int64_t size, const CopyProgressCallback& progress,
+             std::size_t chunkSize) {
+    if (!Continue(progress, size, 0))
+        return err::kCancelled;
+    if (size > 0 && CloneData(source, target)) {
+        struct stat cloned {};
+        const std::int64_t done = ::fstat(target, &cloned) == 0 ? cloned.st_size : size;
+        return Continue(progress, done, done) ? 0 : err::kCancelled;
+    }
+    DataMover mover(source, target);
+    std::int64_t done = 0;
+    for (;;) {
+        const DataMover::Chunk chunk = mover.Move(std::max<std::size_t>(chunkSize, 1));
+        if (chunk.error != 0)
+            return chunk.error;
+        done += chunk.bytes;
+        if (chunk.endOfFile) {
+            // The size read is the real one, also for a file that changed
+            // while it was copied.
+            if ((chunk.bytes > 0 || done < size) && !Continue(progress, done, done))
+                return err::kCancelled;
+            return 0;
+        }
+        if (!Continue(progress, size, done))
+            return err::kCancelled;
+    }
+}
+
+// Reads an attribute's name list or value, whose size may change between
+// asking for it and reading it. Returns false on any failure.
+template <typename Read>
+bool ReadGrowing(std::vector<char>& data, Read read) {
+    for (;;) {
+        const ssize_t needed = read(nullptr, 0);
+        if (needed < 0)
+            return false;
+        data.resize(static_cast<std::size_t>(needed));
+        const ssize_t got = read(data.data(), data.size());
+        if (got >= 0) {
+            data.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Copies the "user." extended attributes. A file system that cannot hold
+// them (or not all of them) does not keep the file's data from being
+// copied, so this is done as far as it goes.
+void CopyUserAttributes(int source, int target) {
+    std::vector<char> names;
+    if (!ReadGrowing(names, [source](char* buffer, std::size_t size) {
+            return ::flistxattr(source, buffer, size);
+        })) {
+        return;
+    }
+    std::vector<char> value;
+    for (std::size_t pos = 0; pos < names.size();) {
+        const std::string name(names.data() + pos,
+                               ::strnlen(names.data() + pos, names.size() - pos));
+        pos += name.size() + 1;
+        if (!name.starts_with(kUserNamespace))
+            continue;
+        if (!ReadGrowing(value, [source, &name](char* buffer, std::size_t size) {
+                return ::fgetxattr(source, name.c_str(), buffer, size);
+            })) {
+            continue;
+        }
+        if (::fsetxattr(target, name.c_str(), value.data(), value.size(), 0) != 0 &&
+            errno == EOPNOTSUPP) {
+            return;
+        }
+    }
+}
+
+int OpenSource(const std::string& path, struct stat& info) {
+    // O_NONBLOCK keeps a FIFO at the source's name from blocking the open;
+    // regular files, the only ones copied, ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -errno;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        CloseDescriptor(fd);
+        return -error;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        CloseDescriptor(fd);
+        return S_ISDIR(info.st_mode) ? -EISDIR : -EINVAL;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool IsTemporaryCopyName(std::string_view name) {
+    const size_t suffix = kTemporaryCopyMarker.size() + kRandomPart.size();
+    if (name.size() < 2 + suffix || name.front() != '.')
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix);
+    return tail.starts_with(kTemporaryCopyMarker) &&
+           std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(kTemporaryCopyMarker.size()),
+                       tail.end(), IsLetterOrDigit);
+}
+
+int CopyFileWithProgress(const std::string& source, const std::string& target,
+                         const CopyProgressCallback& progress, const CopyOptions& options) {
+    struct stat info {};
+    const int sourceFd = OpenSource(source, info);
+    if (sourceFd < 0)
+        return -sourceFd;
+    const Descriptor sourceFile(sourceFd);
+
+    TemporaryCopy copy;
+    if (const int error = copy.Create(target); error != 0)
+        return error;
+    if (const int error = CopyData(sourceFd, copy.Get(), info.st_size, progress, options.chunkSize);
+        error != 0) {
+        return error;
+    }
+    CopyUserAttributes(sourceFd, copy.Get());
+    // Set-user-ID and the like are not carried over: the copy belongs to
+    // whoever runs the backup, possibly root.
+    if (::fchmod(copy.Get(), info.st_mode & 0777) != 0)
+        return errno;
+    const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    if (::futimens(copy.Get(), times) != 0)
+        return errno;
+    return copy.Commit(target);
+}
+
+int RemoveStaleTemporaryCopies(const std::string& directory) {
+    CDirectoryHandle handle;
+    int result = handle.Open(directory);
+    if (result != 0)
+        return result;
+    std::vector<std::string> stale;
+    result = handle.List([&stale](const DirEntry& entry) {
+        if (entry.info.type == EntryType::kFile && IsTemporaryCopyName(entry.name))
+            stale.push_back(entry.name);
+        return true;
+    });
+    for (const std::string& name : stale) {
+        if (::unlinkat(handle.Descriptor(), name.c_str(), 0) != 0 && result == 0 && errno != ENOENT)
+            result = errno;
+    }
+    return result;
+}
+
+}  // namespace vm
