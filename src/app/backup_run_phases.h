@@ -1,0 +1,44 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "engine/scan_phases.h"
+#include "engine/target_mapping.h"
+#include "log/log_environment.h"
+
+namespace vm {
+
+class CSettings;
+
+// Every phase of a backup run, composed from the engine, the log writer and
+// (later) the archives and actions. The GUI's run window and the console
+// runner both run jobs through it.
+class CBackupRunPhases : public CScanPhases {
+public:
+    explicit CBackupRunPhases(const CSettings& settings);
+
+    void CheckFiles(RunState& run) override;
+    void CopyFiles(RunState& run) override;
+    void ScanTarget(RunState& run) override;
+    void DeleteFiles(RunState& run) override;
+    void SetFolderMetadata(RunState& run) override;
+    void WriteLog(RunState& run) override;
+
+    // The log file of the run; empty until the log has been written, or
+    // when the run writes none.
+    std::string LogFilePath() const;
+
+private:
+    // The mapping of the resolved target, built once per run.
+    const CTargetMapping& Mapping(const RunState& run);
+
+    LogEnvironment logEnvironment_;
+    CTargetMapping mapping_;
+    bool mappingReady_ = false;
+
+    mutable std::mutex logLock_;
+    std::string logFilePath_;  // guarded by logLock_
+};
+
+}  // namespace vm

@@ -1,0 +1,119 @@
+#include "cli/console_confirmation.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "cli/console_output.h"
+#include "engine/run_state.h"
+#include "job/str_printf.h"
+#include "job/string_table.h"
+
+namespace vm {
+
+namespace {
+
+constexpr double kMiB = 1048576.0;
+
+void ListFiles(const CFileArray& list, bool cleanup) {
+    ConsoleOutput& out = ConsoleOutput::Instance();
+    std::int64_t bytes = 0;
+    for (const ENTRY& entry : list) {
+        out.Line(StrPrintf("  %14lld  %s  %s", static_cast<long long>(entry.Size),
+                           entry.Time.ToText("%Y-%m-%d %H:%M:%S").c_str(), entry.Path.c_str()));
+        bytes += entry.Size;
+    }
+    out.Line(StrPrintf("%s: %lld (%.1f MiB)", cleanup ? "Files to delete" : "Files to copy",
+                       static_cast<long long>(list.Size()), static_cast<double>(bytes) / kMiB));
+}
+
+// Reads one answer letter from standard input, waiting at most `seconds`
+// (forever when 0). 0 when the time ran out, EOF at the end of input.
+int ReadAnswer(int seconds) {
+    if (seconds > 0) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (poll(&in, 1, seconds * 1000) <= 0)
+            return 0;
+    }
+    char buffer[64];
+    if (std::fgets(buffer, sizeof buffer, stdin) == nullptr)
+        return EOF;
+    for (const char* c = buffer; *c != '\0'; ++c)
+        if (!std::isspace(static_cast<unsigned char>(*c)))
+            return std::tolower(static_cast<unsigned char>(*c));
+    return '\n';
+}
+
+}  // namespace
+
+std::int32_t AutoContinueAnswer(std::int32_t action) {
+    switch (action) {
+        case CBackupJob::kAutoContinue:
+            return kAnswerContinue;
+        case CBackupJob::kAutoSkipPhase:
+            return kAnswerSkip;
+        default:
+            return kAnswerCancelAll;
+    }
+}
+
+std::int32_t AskConfirmation(const CFileArray& list, const ConfirmationContext& context,
+                             std::string& why) {
+    const bool countdown = context.settings.autoContinue && context.settings.autoContinueSeconds > 0;
+    if (context.yes) {
+        why = "--yes";
+        return kAnswerContinue;
+    }
+    if (!context.interactive) {
+        if (context.settings.autoContinue) {
+            why = "no terminal: the job's automatic choice applies";
+            return AutoContinueAnswer(context.settings.autoContinueAction);
+        }
+        why = "the job asks for a confirmation, but there is no terminal to ask on "
+              "(use --yes to continue without asking)";
+        return kAnswerCancelAll;
+    }
+
+    ConsoleOutput& out = ConsoleOutput::Instance();
+    out.FinishStatus();
+    out.Line(std::string(LoadText(context.cleanup ? 3020 : 3030)));
+    ListFiles(list, context.cleanup);
+    const char* prompt = context.cleanup ? "[c]ontinue cleanup, [s]kip cleanup, cancel [a]ll? "
+                                         : "[c]ontinue backup, [s]kip backup, cancel [a]ll? ";
+    int secondsLeft = countdown ? context.settings.autoContinueSeconds : 0;
+    for (;;) {
+        if (secondsLeft > 0) {
+            const int titleId = (context.cleanup ? 3021 : 3031) +
+                                (context.settings.autoContinueAction == CBackupJob::kAutoContinue ? 0
+                                 : context.settings.autoContinueAction == CBackupJob::kAutoSkipPhase ? 1
+                                                                                                  : 2);
+            out.Line(StrPrintf(std::string(LoadText(titleId)).c_str(), secondsLeft / 3600,
+                               secondsLeft / 60 % 60, secondsLeft % 60));
+        }
+        std::fputs(prompt, stdout);
+        std::fflush(stdout);
+        const int answer = ReadAnswer(secondsLeft);
+        if (answer == 0) {
+            std::fputs("\n", stdout);
+            why = "countdown ended";
+            return AutoContinueAnswer(context.settings.autoContinueAction);
+        }
+        // Any answer stops the countdown, as touching the list does.
+        secondsLeft = 0;
+        switch (answer) {
+            case 'c':
+                return kAnswerContinue;
+            case 's':
+                return kAnswerSkip;
+            case 'a':
+            case EOF:
+                return kAnswerCancelAll;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace vm

@@ -1,0 +1,191 @@
+// vaultmoor-cli: runs a backup job from a terminal, a script or cron.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "app/backup_run_phases.h"
+#include "app/command_line.h"
+#include "app/run_request.h"
+#include "app/settings_location.h"
+#include "cli/cli_options.h"
+#include "cli/console_confirmation.h"
+#include "cli/console_listener.h"
+#include "cli/console_output.h"
+#include "cli/power_countdown.h"
+#include "cli/status_line.h"
+#include "engine/run_controller.h"
+#include "engine/run_result.h"
+#include "job/backup_job.h"
+#include "job/settings.h"
+#include "job/str_printf.h"
+#include "job/string_table.h"
+#include "platform/power.h"
+
+namespace vm {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) { g_interrupted.store(true); }
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+size_t TerminalWidth() {
+    if (const char* columns = std::getenv("COLUMNS"); columns != nullptr && std::atoi(columns) > 20)
+        return static_cast<size_t>(std::atoi(columns));
+    return 120;
+}
+
+// Settings from --settings, else from the usual place; a missing file gives
+// the defaults and is never created here.
+CSettings LoadSettings(const CliOptions& options) {
+    CSettings settings;
+    std::string path = options.settingsFile;
+    if (path.empty()) {
+        const StartupValues startup = DetermineStartupValues();
+        path = startup.settingsPath;
+    }
+    if (!path.empty() && !settings.Load(path, kConsoleScreen) && !options.settingsFile.empty())
+        ConsoleOutput::Instance().Error("Cannot read the settings file " + path +
+                                        "; using the default settings.");
+    return settings;
+}
+
+// Runs the job and follows it on the console until it ends.
+int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& options,
+           const RunRequest& request, std::string& logPath) {
+    ConsoleOutput& out = ConsoleOutput::Instance();
+    ConsoleListener listener;
+    CBackupRunPhases phases(settings);
+    RunController controller(listener, phases);
+    if (!controller.Start(job, request.operation, request.options))
+        return kResultAborted;
+
+    const bool interactive = out.IsTerminal() && isatty(STDIN_FILENO) == 1;
+    StatusView view;
+    bool stopRequested = false;
+    for (;;) {
+        if (g_interrupted.load() && !stopRequested) {
+            stopRequested = true;
+            out.Error("Interrupted: stopping the run...");
+            controller.RequestStop();
+        }
+        const auto message = listener.Next(std::chrono::milliseconds(100));
+        if (!message)
+            continue;
+        RunState& run = controller.State();
+        switch (message->message) {
+            case WM_RUN_STATUS:
+                view.statusTextId = static_cast<int>(message->lParam);
+                if (!out.IsTerminal())
+                    out.Status(std::string(LoadText(view.statusTextId)));
+                break;
+            case WM_RUN_PROGRESS:
+                view.percentage = static_cast<int>(message->lParam);
+                break;
+            case WM_RUN_DIRECTORY:
+                view.directory = run.CurrentDirectory();
+                break;
+            case WM_CONFIRM_BACKUP:
+            case WM_CONFIRM_CLEANUP: {
+                const bool cleanup = message->message == WM_CONFIRM_CLEANUP;
+                ConfirmationContext context{
+                    cleanup, cleanup ? job.cleanupConfirmation : job.backupConfirmation,
+                    options.yes, interactive};
+                std::string why;
+                const std::int32_t answer =
+                    AskConfirmation(cleanup ? run.deleteList : run.copyList, context, why);
+                if (answer == kAnswerCancelAll && !why.empty())
+                    out.Error("Run cancelled at the " + std::string(cleanup ? "cleanup" : "backup") +
+                              " confirmation: " + why + ".");
+                controller.SetConfirmationAnswer(answer);
+                break;
+            }
+            case WM_RUN_FINISHED:
+                controller.Shutdown();
+                out.FinishStatus();
+                logPath = phases.LogFilePath();
+                return controller.WorkerResult();
+            default:
+                break;
+        }
+        if (out.IsTerminal() && view.statusTextId != 0 &&
+            (message->message == WM_RUN_STATISTICS || message->message == WM_RUN_STATUS))
+            out.Status(FormatStatusLine(view, run.Statistics(), TerminalWidth()));
+    }
+}
+
+int Main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    ConsoleOutput& out = ConsoleOutput::Instance();
+
+    CliOptions options;
+    std::string error;
+    if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        out.Error("vaultmoor-cli: " + error);
+        out.Error("Try 'vaultmoor-cli --help'.");
+        return kExitUsage;
+    }
+    if (options.help) {
+        out.Line(CliUsage());
+        return 0;
+    }
+    if (options.version) {
+        out.Line("vaultmoor-cli " VM_VERSION);
+        return 0;
+    }
+
+    RunRequest request = RunRequestFromFlags(options.flags);
+    if (options.rebuildArchives)
+        request.options |= run_options::kRebuildArchives;
+    out.SetQuiet((request.options & run_options::kQuiet) != 0);
+
+    const CSettings settings = LoadSettings(options);
+    CBackupJob job;
+    if (!job.Load(options.jobFile)) {
+        out.Error(StrPrintf(std::string(LoadText(1063)).c_str(), options.jobFile.c_str()));
+        return kExitNoJob;
+    }
+
+    InstallSignalHandlers();
+    std::string logPath;
+    const int result = RunJob(job, settings, options, request, logPath);
+
+    std::string summary = std::string(LoadText(result == kResultAborted ? 235 : 238)) + " (" +
+                          RunResultText(result) + ")";
+    if (result == kResultAborted)
+        summary = std::string(LoadText(235)) + " (" + RunResultText(result) + ")";
+    if (result == kResultNoError)
+        out.Line(RunResultText(result));
+    else
+        out.Error(summary);
+    if (!logPath.empty())
+        out.Line("Log file: " + logPath);
+
+    const std::uint32_t power = StrongestPowerOption(request.options);
+    if (power != 0 && result != kResultAborted) {
+        g_interrupted.store(false);
+        if (RunPowerCountdown(power, 15, g_interrupted)) {
+            const auto manager = CreateSystemPowerManager();
+            ApplyPowerState(power, *manager);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+}  // namespace vm
+
+int main(int argc, char** argv) { return vm::Main(argc, argv); }

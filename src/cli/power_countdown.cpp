@@ -1,0 +1,33 @@
+#include "cli/power_countdown.h"
+
+#include <chrono>
+#include <thread>
+
+#include "cli/console_output.h"
+#include "engine/run_options.h"
+#include "job/str_printf.h"
+
+namespace vm {
+
+bool RunPowerCountdown(std::uint32_t runOptions, int seconds,
+                       const std::atomic<bool>& interrupted) {
+    const char* what = (runOptions & run_options::kPowerOff)    ? "Powering off"
+                       : (runOptions & run_options::kHibernate) ? "Hibernating"
+                                                                 : "Going to standby";
+    ConsoleOutput& out = ConsoleOutput::Instance();
+    for (int left = seconds; left > 0; --left) {
+        out.Status(StrPrintf("%s in %d seconds (Ctrl-C cancels)...", what, left));
+        for (int step = 0; step < 10; ++step) {
+            if (interrupted.load()) {
+                out.FinishStatus();
+                out.Line("Power state change cancelled.");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    out.FinishStatus();
+    return true;
+}
+
+}  // namespace vm

@@ -1,0 +1,7 @@
+#include "engine/file_array.h"
+
+namespace vm {
+
+template class CSortedPathArray<ENTRY>;
+
+}  // namespace vm

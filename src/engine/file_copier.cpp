@@ -1,0 +1,184 @@
+#include "engine/file_copier.h"
+
+#include "engine/file_name.h"
+#include "engine/run_state.h"
+#include "engine/target_mapping.h"
+#include "job/backup_job.h"
+#include "platform/error_codes.h"
+#include "platform/file_system.h"
+
+namespace vm {
+
+namespace {
+
+// Walks CopyList for one copy phase and keeps the progress bookkeeping: the
+// percentage is posted only when it changes, by the loop when it grows
+// after a file, by the progress routine while a file is copied.
+class CFileCopier {
+public:
+    CFileCopier(RunState& run, const CTargetMapping& mapping) : run_(run), mapping_(mapping) {}
+
+    void Run();
+
+private:
+    void CountCopyList();
+    void StartProgress();
+    void CopyPlainFiles();
+    void CopyEntry(std::ptrdiff_t index);
+    CopyProgress OnProgress(std::int64_t totalSize, std::int64_t bytesCopied);
+    void FinishProgress();
+    void PostPercentage(int percentage);
+
+    RunState& run_;
+    const CTargetMapping& mapping_;
+    std::int64_t bytesToCopy_ = 0;
+    int lastSent_ = -1;  // the percentage the window shows
+};
+
+void CFileCopier::Run() {
+    PostPercentage(0);
+    if (!run_.IsStopped())
+        CreateTargetFolders(run_, mapping_);
+    CountCopyList();
+    StartProgress();
+    // Compressed jobs hand the list to their archives' packers here.
+    CopyPlainFiles();
+    FinishProgress();
+}
+
+void CFileCopier::CountCopyList() {
+    // The confirmation list may have removed entries since the check.
+    run_.UpdateStatistics([this](RunStatistics& s) {
+        s.filesToCopy = static_cast<std::int32_t>(run_.copyList.Size());
+        s.bytesToCopy = 0;
+    });
+    for (const ENTRY& entry : run_.copyList)
+        run_.UpdateStatistics([&entry](RunStatistics& s) { s.bytesToCopy += entry.Size; });
+    bytesToCopy_ = run_.Statistics().bytesToCopy;
+}
+
+void CFileCopier::StartProgress() {
+    run_.UpdateStatistics([](RunStatistics& s) {
+        s.copyStart = s.elapsedMs;
+        s.lastPostedPercentage = 0;
+        s.processedFiles = 0;
+        s.processedBytes = 0;
+    });
+}
+
+void CFileCopier::CopyPlainFiles() {
+    for (std::ptrdiff_t i = 0; i < run_.copyList.Size(); ++i) {
+        run_.WaitWhilePaused();
+        if (run_.IsStopped())
+            return;
+        CopyEntry(i);
+    }
+}
+
+void CFileCopier::CopyEntry(std::ptrdiff_t index) {
+    ENTRY entry = run_.copyList[index];
+    const PathStyle style = mapping_.Style();
+    const CFileName source(entry.Path, style);
+    const std::string target = mapping_.MapToTarget(source);
+    run_.UpdateCurrentDirectory(source.RootAndDirectory());
+    run_.UpdateStatistics([&](RunStatistics& s) {
+        s.currentFileSize = entry.Size;
+        s.currentFileShare = PercentOf(entry.Size, bytesToCopy_);
+    });
+
+    const int result = CopyBackupFile(
+        ToLongPath(entry.Path, style), ToLongPath(target, style), run_.job.allowDecryption,
+        [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
+    entry.Result = result;
+    if (result != 0)
+        run_.SetErrorResult();
+
+    const int percentage = run_.UpdateStatistics([&](RunStatistics& s) {
+        if (result == 0) {
+            ++s.copiedFiles;
+            s.copiedBytes += entry.Size;
+        }
+        ++s.processedFiles;
+        s.processedBytes += entry.Size;
+        // A failed copy may have reported part of its bytes.
+        s.bytesCopiedInclCurrent = s.copiedBytes;
+        s.bytesProcessedInclCurrent = s.processedBytes;
+        const int reached = PercentOf(s.processedBytes, bytesToCopy_);
+        if (reached <= s.lastPostedPercentage)
+            return -1;
+        s.lastPostedPercentage = reached;
+        return reached;
+    });
+    run_.copyList.Set(index, entry);
+    if (percentage >= 0)
+        PostPercentage(percentage);
+}
+
+// Runs inside the copy service. Besides the progress it is where a pause
+// holds the copy and a stop cancels it.
+CopyProgress CFileCopier::OnProgress(std::int64_t totalSize, std::int64_t bytesCopied) {
+    const int percentage = run_.UpdateStatistics([&](RunStatistics& s) {
+        s.bytesCopiedInclCurrent = s.copiedBytes + bytesCopied;
+        s.bytesProcessedInclCurrent = s.processedBytes + bytesCopied;
+        if (totalSize <= 0)
+            return -1;
+        return s.lastPostedPercentage +
+               static_cast<int>(bytesCopied * s.currentFileShare / totalSize);
+    });
+    if (percentage >= 0)
+        PostPercentage(percentage);
+    run_.WaitWhilePaused();
+    return run_.IsStopped() ? CopyProgress::kStop : CopyProgress::kContinue;
+}
+
+void CFileCopier::FinishProgress() {
+    PostPercentage(100);
+    run_.UpdateStatistics([](RunStatistics& s) { s.copyEnd = s.elapsedMs; });
+}
+
+void CFileCopier::PostPercentage(int percentage) {
+    if (percentage == lastSent_)
+        return;
+    lastSent_ = percentage;
+    run_.PostProgress(percentage);
+}
+
+}  // namespace
+
+int PercentOf(std::int64_t part, std::int64_t whole) {
+    if (part == 0 || whole == 0)
+        return 0;
+    return static_cast<int>(part * 100 / whole);
+}
+
+int CopyBackupFile(const std::string& source, const std::string& target, bool allowDecryption,
+                   const CopyProgressCallback& progress) {
+    CopyOptions options;
+    options.allowDecryption = allowDecryption;
+    const int result = CopyFileWithProgress(source, target, progress, options);
+    FileInfo existing;
+    if (!IsAccessDenied(result) || QueryFileInfo(target, existing) != 0)
+        return result;
+    SetReadOnly(target, false);
+    options.allowDecryption = false;
+    return CopyFileWithProgress(source, target, progress, options);
+}
+
+void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
+    for (const CFolderInfo& folder : run.folderList) {
+        run.WaitWhilePaused();
+        if (run.IsStopped())
+            return;
+        // Compressed jobs create the directory that holds the folder's
+        // archive instead.
+        const std::string target = ToLongPath(mapping.MapToTarget(folder.Path), mapping.Style());
+        if (CreatePath(target) == 0)
+            RemoveStaleTemporaryCopies(target);
+    }
+}
+
+void CopyFiles(RunState& run, const CTargetMapping& mapping) {
+    CFileCopier(run, mapping).Run();
+}
+
+}  // namespace vm

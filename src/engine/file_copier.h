@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_copy.h"
+
+namespace vm {
+
+class CTargetMapping;
+class RunState;
+
+// The copy routine: copies `source` over `target` (both in the form the file
+// services take). When that is refused with "access denied" while a target
+// exists, the target's read-only attribute is cleared and the copy tried
+// once more without the decryption permission; that attempt's result is the
+// result. Returns 0 or the system error code (err::kCancelled when the
+// progress callback stopped it). The target keeps what the copy gives it;
+// no time or attribute setting follows.
+int CopyBackupFile(const std::string& source, const std::string& target, bool allowDecryption,
+                   const CopyProgressCallback& progress);
+
+// Creates the target folder of every FolderList entry, which reproduces
+// empty source folders, and removes from each the temporary files that an
+// interrupted copy left there. Failures are ignored: the copies into a
+// folder that is missing fail one by one. Waits while paused and leaves when
+// stopped.
+void CreateTargetFolders(RunState& run, const CTargetMapping& mapping);
+
+// The copy phase: creates the target folders (unless stopped), recounts
+// CopyList, which the confirmation may have shortened, and copies every
+// entry, recording each one's result. A failed copy sets the run's result to
+// 1 and the next file follows; a stop leaves the remaining entries with
+// err::kCancelled. Posts progress from 0 to 100, a percentage only when it
+// changes. (Status 223 is posted by the caller.)
+//
+// Plain jobs. Compressed jobs are to pack the list into archives at the
+// marked branch instead.
+void CopyFiles(RunState& run, const CTargetMapping& mapping);
+
+// The percentage `part` is of `whole` (integer division); 0 when either
+// is 0.
+int PercentOf(std::int64_t part, std::int64_t whole);
+
+}  // namespace vm

@@ -1,0 +1,179 @@
+#include "engine/file_deleter.h"
+
+#include <string_view>
+#include <vector>
+
+#include "engine/run_state.h"
+#include "platform/error_codes.h"
+#include "platform/file_copy.h"
+#include "platform/file_system.h"
+
+namespace vm {
+
+namespace {
+
+// A second attempt after lifting the write protection, only when the first
+// one was refused for it and the caller asked for force.
+template <class Remove>
+int RemoveForced(const std::string& path, bool force, Remove remove) {
+    const int error = remove(path);
+    if (error == 0 || !force || !IsAccessDenied(error))
+        return error;
+    FileInfo info;
+    if (QueryFileInfo(path, info) != 0)
+        return error;
+    SetReadOnly(path, false);
+    return remove(path);
+}
+
+// The directory that holds `path`; for a directory path (trailing
+// separator) the one above it.
+std::string ParentDirectory(const std::string& path, PathStyle style) {
+    std::string_view view = path;
+    if (!view.empty() && view.back() == style.separator)
+        view.remove_suffix(1);
+    const size_t at = view.rfind(style.separator);
+    return at == std::string_view::npos ? std::string() : std::string(view.substr(0, at + 1));
+}
+
+}  // namespace
+
+int DeleteTargetFile(const std::string& path, bool force) {
+    return RemoveForced(path, force, [](const std::string& p) { return RemoveFile(p); });
+}
+
+int RemoveTargetDirectory(const std::string& path, bool force) {
+    return RemoveForced(path, force, [](const std::string& p) { return RemoveEmptyDirectory(p); });
+}
+
+CFileDeleter::CFileDeleter(RunState& run, PathStyle style) : run_(run), style_(style) {}
+
+void CFileDeleter::Delete() {
+    CountDeleteList();
+    DeleteListedFiles();
+    RemoveListedDirectories();
+}
+
+void CFileDeleter::CountDeleteList() {
+    // The confirmation may have taken entries out of the list.
+    const std::int32_t count = static_cast<std::int32_t>(run_.deleteList.Size());
+    run_.UpdateStatistics([count](RunStatistics& s) {
+        s.filesToDelete = count;
+        s.bytesToDelete = 0;
+    });
+    for (const ENTRY& entry : run_.deleteList)
+        run_.UpdateStatistics([&entry](RunStatistics& s) { s.bytesToDelete += entry.Size; });
+    run_.PostStatistics();
+}
+
+void CFileDeleter::DeleteListedFiles() {
+    const bool force = run_.job.cleanupWriteProtected;
+    checkedDirectory_.clear();
+    for (std::ptrdiff_t i = run_.deleteList.Size() - 1; i >= 0; --i) {
+        if (MustStop())
+            return;
+        ENTRY entry = run_.deleteList[i];
+        run_.UpdateCurrentDirectory(ParentDirectory(entry.Path, style_));
+        if (entry.Packer == nullptr) {
+            entry.Result = CheckTargetPath(entry.Path);
+            if (entry.Result == 0)
+                entry.Result = DeleteTargetFile(entry.Path, force);
+            if (entry.Result == 0) {
+                run_.UpdateStatistics([&entry](RunStatistics& s) {
+                    ++s.deletedFiles;
+                    s.deletedBytes += entry.Size;
+                });
+            } else {
+                run_.SetErrorResult();
+            }
+            run_.deleteList.Set(i, std::move(entry));
+        }
+        // An archive member (an entry with a packer) is deleted by its
+        // archive's packer in one operation per archive, after this loop;
+        // it is only counted here.
+        ReportFileProcessed();
+    }
+}
+
+void CFileDeleter::RemoveListedDirectories() {
+    const bool force = run_.job.cleanupWriteProtected;
+    // In a compressed job the archives' own step follows, which needs every
+    // directory entry finished.
+    const bool mayLeave = !run_.job.compressionEnable;
+    checkedDirectory_.clear();
+    for (std::ptrdiff_t i = run_.dirDeleteList.Size() - 1; i >= 0; --i) {
+        if (mayLeave && MustStop())
+            return;
+        ENTRY entry = run_.dirDeleteList[i];
+        entry.Result = CheckTargetPath(entry.Path);
+        if (entry.Result == 0) {
+            // What interrupted copies left behind is no content that could
+            // keep the directory.
+            FileInfo info;
+            if (QueryFileInfo(entry.Path, info) == 0 && info.type == EntryType::kDirectory)
+                RemoveStaleTemporaryCopies(entry.Path);
+            entry.Result = RemoveTargetDirectory(entry.Path, force);
+        }
+        // A directory that stays (it may hold files the user kept) does not
+        // make the run fail.
+        run_.dirDeleteList.Set(i, std::move(entry));
+    }
+}
+
+int CFileDeleter::CheckTargetPath(const std::string& path) {
+    const std::string& root = run_.targetRoot;
+    if (root.empty() || path.size() <= root.size() || !PathStartsWith(path, root, style_))
+        return err::kInvalidName;
+    // The levels below the root, each with the offset of its end.
+    std::vector<size_t> levelEnds;
+    for (size_t begin = root.size(); begin < path.size();) {
+        size_t end = path.find(style_.separator, begin);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view level = std::string_view(path).substr(begin, end - begin);
+        if (level.empty() || level == "." || level == "..")
+            return err::kInvalidName;
+        levelEnds.push_back(end);
+        begin = end + 1;
+    }
+    const std::string directory = ParentDirectory(path, style_);
+    if (directory == checkedDirectory_)
+        return 0;
+    // Level by level from the root, so that each query passes only through
+    // directories already found to be real ones; the last level is the
+    // entry itself, which the deletion does not follow.
+    levelEnds.pop_back();
+    for (const size_t end : levelEnds) {
+        FileInfo info;
+        if (const int error = QueryFileInfo(path.substr(0, end), info); error != 0)
+            return error;
+        if (info.type != EntryType::kDirectory)
+            return err::kInvalidName;
+    }
+    checkedDirectory_ = directory;
+    return 0;
+}
+
+void CFileDeleter::ReportFileProcessed() {
+    const int percentage = run_.UpdateStatistics([](RunStatistics& s) {
+        ++s.deleteProcessedFiles;
+        return s.filesToDelete > 0
+                   ? static_cast<int>(std::int64_t{s.deleteProcessedFiles} * 100 / s.filesToDelete)
+                   : 100;
+    });
+    if (percentage > lastPercentage_) {
+        lastPercentage_ = percentage;
+        run_.PostProgress(percentage);
+    }
+}
+
+bool CFileDeleter::MustStop() const {
+    run_.WaitWhilePaused();
+    return run_.IsStopped();
+}
+
+void DeleteFiles(RunState& run) {
+    CFileDeleter(run).Delete();
+}
+
+}  // namespace vm

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/path_style.h"
+
+namespace vm {
+
+class RunState;
+
+// Deletes one file of the target. A write-protected file is refused with
+// the access-denied error unless `force` is set; then its write protection
+// is lifted and the deletion tried once more, and that attempt's result
+// counts. Returns 0 or the system error code.
+int DeleteTargetFile(const std::string& path, bool force);
+// Removes one empty directory of the target, with the same second attempt.
+int RemoveTargetDirectory(const std::string& path, bool force);
+
+// Deletes what the target scan listed and the confirmation kept: the
+// DeleteList deepest first, then the DirDeleteList deepest first. Every
+// entry gets its result; DeletedFiles, DeletedBytes and the delete progress
+// are counted, and a file that cannot be deleted makes the run's result
+// "errors". Only paths inside the target root are touched, and never
+// through a symbolic link.
+class CFileDeleter {
+public:
+    explicit CFileDeleter(RunState& run, PathStyle style = PathStyle::Native());
+
+    void Delete();
+
+private:
+    void CountDeleteList();
+    void DeleteListedFiles();
+    void RemoveListedDirectories();
+    // 0 when `path` lies inside the target root and every directory between
+    // the root and it is a real directory (no symbolic link); else the
+    // error code that the entry gets.
+    int CheckTargetPath(const std::string& path);
+    void ReportFileProcessed();
+    // Waits while paused; true when the run must stop.
+    bool MustStop() const;
+
+    RunState& run_;
+    PathStyle style_;
+    std::string checkedDirectory_;  // last directory CheckTargetPath found sound
+    int lastPercentage_ = 0;
+};
+
+// The deletion step of a run's cleanup. (Status 224 is posted by the
+// caller, and progress 100 after it.)
+void DeleteFiles(RunState& run);
+
+}  // namespace vm

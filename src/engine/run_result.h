@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace vm {
+
+// Result codes of a run: the worker's return value, what post-backup action
+// conditions test, and BackupResult in the logs.
+inline constexpr int kResultNoError = 0;
+inline constexpr int kResultErrors = 1;
+inline constexpr int kResultTargetNotSpecified = 2;
+inline constexpr int kResultTargetDriveNotFound = 3;
+inline constexpr int kResultCantCreateTarget = 4;
+inline constexpr int kResultTargetWriteProtected = 5;
+inline constexpr int kResultTargetAmbiguous = 6;
+inline constexpr int kResultPasswordTooLong = 7;
+inline constexpr int kResultAborted = 100;
+
+// Status texts of a run (string-table numbers posted with WM_RUN_STATUS).
+inline constexpr int kStatusScanningSources = 220;
+inline constexpr int kStatusScanningTarget = 221;
+inline constexpr int kStatusChecking = 222;
+inline constexpr int kStatusCopying = 223;
+inline constexpr int kStatusCleaningUp = 224;
+inline constexpr int kStatusSettingFolderTimes = 225;
+inline constexpr int kStatusWritingLog = 226;
+inline constexpr int kStatusInterrupted = 235;
+inline constexpr int kStatusBackupFinished = 238;
+inline constexpr int kStatusCleanupFinished = 239;
+inline constexpr int kStatusBothFinished = 240;
+
+// The string-table number of the result's short text ("No error" …);
+// 0 for a code without text.
+int RunResultTextId(int code);
+// The short text; empty for a code without text.
+std::string RunResultText(int code);
+// The string-table number of the message shown at the end of a run (codes
+// 2 to 7); 0 when there is none.
+int RunResultMessageId(int code);
+
+}  // namespace vm

@@ -1,0 +1,88 @@
+#include "engine/run_state.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/run_options.h"
+
+namespace vm {
+
+namespace {
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+}
+
+void RunState::Reset() {
+    resultCode = 0;
+    targetRoot.clear();
+    commonDirectory = CFileName();
+    currentArchiveBasePath.clear();
+    backupSet = CFileArray();
+    copyList = CFileArray();
+    deleteList = CFileArray();
+    archiveList = CFileArray();
+    dirDeleteList = CFileArray();
+    accessErrorList = CFileArray();
+    folderList = CFolderArray();
+    stop = false;
+    paused = false;
+    waiting = false;
+    confirmationAnswer = kAnswerContinue;
+    {
+        std::lock_guard lock(directoryLock);
+        currentDirectory_.clear();
+    }
+    const CDateTime now = CDateTime::Now();
+    std::lock_guard lock(statisticsLock);
+    statistics = RunStatistics();
+    statistics.startTime = now;
+    statistics.endTime = now;
+}
+
+void RunState::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const {
+    if (listener)
+        listener->Post(message, wParam, lParam);
+}
+
+bool RunState::MayShowMessageBoxes() const {
+    return !HasOption(run_options::kQuiet | run_options::kPowerBits);
+}
+
+void RunState::ShowMessageBox(const std::string& text, int captionId) const {
+    if (listener && MayShowMessageBoxes())
+        listener->ShowMessageBox(text, captionId);
+}
+
+std::string RunState::CurrentDirectory() const {
+    std::lock_guard lock(directoryLock);
+    return currentDirectory_;
+}
+
+void RunState::SetCurrentDirectory(const std::string& directory) {
+    {
+        std::lock_guard lock(directoryLock);
+        currentDirectory_ = directory;
+    }
+    Post(WM_RUN_DIRECTORY);
+}
+
+void RunState::UpdateCurrentDirectory(const std::string& directory) {
+    {
+        std::lock_guard lock(directoryLock);
+        if (currentDirectory_ == directory)
+            return;
+        currentDirectory_ = directory;
+    }
+    Post(WM_RUN_DIRECTORY);
+}
+
+RunStatistics RunState::Statistics() const {
+    std::lock_guard lock(statisticsLock);
+    return statistics;
+}
+
+void RunState::WaitWhilePaused() const {
+    while (paused && !stop)
+        std::this_thread::sleep_for(kPollInterval);
+}
+
+}  // namespace vm

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "engine/file_array.h"
+#include "engine/file_name.h"
+#include "engine/folder_array.h"
+#include "engine/run_listener.h"
+#include "job/backup_job.h"
+#include "job/date_time.h"
+
+namespace vm {
+
+// Answers of a confirmation list.
+inline constexpr std::int32_t kAnswerContinue = 1115;
+inline constexpr std::int32_t kAnswerSkip = 1118;
+inline constexpr std::int32_t kAnswerCancelAll = 1116;
+
+// The counters and times of a run. Guarded by RunState::statisticsLock.
+struct RunStatistics {
+    static constexpr int kSpeedSamples = 10;
+
+    CDateTime startTime;  // local time
+    CDateTime endTime;
+    // A phase that did not complete writes -1 for its counters in the log.
+    bool sourceScanComplete = false;
+    bool checkComplete = false;
+    bool cleanupScanComplete = false;
+
+    std::int32_t totalFiles = 0;  // the backup set
+    std::int64_t totalBytes = 0;
+    std::int32_t filesToCopy = 0;  // the copy list
+    std::int64_t bytesToCopy = 0;
+    std::int32_t processedFiles = 0;  // copy progress
+    std::int64_t processedBytes = 0;
+    std::int32_t copiedFiles = 0;  // successful copies
+    std::int64_t copiedBytes = 0;
+    std::int32_t filesToDelete = 0;  // the delete list
+    std::int64_t bytesToDelete = 0;
+    std::int32_t deleteProcessedFiles = 0;  // cleanup progress
+    std::int32_t deletedFiles = 0;          // successful deletions
+    std::int64_t deletedBytes = 0;
+
+    // Run time without pauses and confirmation waits, written by the clock.
+    std::int64_t elapsedMs = 0;
+    // Elapsed milliseconds at the start and end of the copy phase.
+    std::int64_t copyStart = -1;
+    std::int64_t copyEnd = -1;
+    // Copy progress including the part of the file or archive in progress.
+    std::int64_t bytesCopiedInclCurrent = 0;
+    std::int64_t bytesProcessedInclCurrent = 0;
+    // Speed samples of the run window (MiB/s), a ring.
+    std::array<double, kSpeedSamples> speedSamples{};
+    int speedPosition = 0;
+
+    // Progress bookkeeping of the copy phase.
+    int lastPostedPercentage = 0;
+    int currentFileShare = 0;  // percent of BytesToCopy
+    std::int64_t currentFileSize = 0;
+};
+
+// Everything one run works on: the job, the lists, the counters and the
+// flags that the worker, the clock and the window share.
+//
+// The lists, TargetRoot, CommonDirectory and the archive base path are
+// written only by the worker; another thread touches them only while the
+// worker waits for a confirmation or after the run. The counters live in
+// `statistics` under `statisticsLock`; CurrentDirectory under its own lock
+// (no code holds both). Flags, operation, options, result code and answer
+// are atomics.
+class RunState {
+public:
+    RunState() = default;
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+    // The state at window start: result, counters, flags, lists and times
+    // cleared (copy start and end -1), answer "continue", start and end time
+    // now. The job, the operation, the options and the listener stay.
+    void Reset();
+
+    // --- Sending to the window ----------------------------------------
+    void Post(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
+    void PostStatus(int textId) const { Post(WM_RUN_STATUS, 0, textId); }
+    void PostProgress(int percentage) const { Post(WM_RUN_PROGRESS, 0, percentage); }
+    void PostStatistics() const { Post(WM_RUN_STATISTICS); }
+    // True when the run may show message boxes: not quiet and no power
+    // state requested.
+    bool MayShowMessageBoxes() const;
+    // Shows the box unless the options forbid it.
+    void ShowMessageBox(const std::string& text, int captionId) const;
+
+    // --- CurrentDirectory, under DirectoryLock -------------------------
+    std::string CurrentDirectory() const;
+    // Sets it and posts WM_RUN_DIRECTORY.
+    void SetCurrentDirectory(const std::string& directory);
+    // Sets it and posts WM_RUN_DIRECTORY only when it differs from before.
+    void UpdateCurrentDirectory(const std::string& directory);
+
+    // --- Counters, under StatisticsLock -------------------------------
+    RunStatistics Statistics() const;
+    // Runs f(RunStatistics&) under the lock and returns its result.
+    template <class F>
+    auto UpdateStatistics(F&& f) {
+        std::lock_guard lock(statisticsLock);
+        return f(statistics);
+    }
+
+    // --- Flags --------------------------------------------------------
+    bool IsStopped() const { return stop.load(); }
+    bool IsPaused() const { return paused.load(); }
+    bool IsWaiting() const { return waiting.load(); }
+    // Sleeps in steps of 100 ms while paused; returns at once when stopped.
+    void WaitWhilePaused() const;
+
+    bool HasOperation(int bit) const { return (runOperation.load() & bit) != 0; }
+    void ClearOperation(int bit) { runOperation.fetch_and(~bit); }
+    bool HasOption(std::uint32_t bit) const { return (runOptions.load() & bit) != 0; }
+    // A file failed: the result becomes 1 ("There were errors").
+    void SetErrorResult() { resultCode.store(1); }
+
+    // --- Members ------------------------------------------------------
+    CBackupJob job;  // the run's own copy
+    RunListener* listener = nullptr;
+
+    std::atomic<int> runOperation{0};          // run_operation bits
+    std::atomic<std::uint32_t> runOptions{0};  // run_options bits; the window may change power bits
+    std::atomic<std::int32_t> resultCode{0};   // see run_result.h
+
+    std::string targetRoot;
+    CFileName commonDirectory;
+    std::string currentArchiveBasePath;  // for the archive progress callback
+
+    CFileArray backupSet;
+    CFileArray copyList;
+    CFileArray deleteList;
+    CFileArray archiveList;
+    CFileArray dirDeleteList;
+    CFileArray accessErrorList;
+    CFolderArray folderList;
+
+    // The run must end (cancel, "Cancel All", window closing, run finished).
+    std::atomic<bool> stop{false};
+    // Pause requested by the user or by the cancel question.
+    std::atomic<bool> paused{false};
+    // The worker waits for a confirmation list.
+    std::atomic<bool> waiting{false};
+    // kAnswerContinue, kAnswerSkip or kAnswerCancelAll; written before
+    // `waiting` is cleared.
+    std::atomic<std::int32_t> confirmationAnswer{kAnswerContinue};
+
+    mutable std::mutex statisticsLock;
+    RunStatistics statistics;  // guarded by statisticsLock
+
+private:
+    mutable std::mutex directoryLock;
+    std::string currentDirectory_;  // guarded by directoryLock
+};
+
+}  // namespace vm

@@ -1,0 +1,68 @@
+#include "engine/scan_phases.h"
+
+#include <utility>
+
+#include "engine/run_state.h"
+#include "job/settings.h"
+#include "platform/program_paths.h"
+
+namespace vm {
+
+PlaceholderValues RunPlaceholderValues(const RunState& run, const PlaceholderValues& program) {
+    PlaceholderValues values = program;
+    values.jobPath = run.job.jobPath;
+    values.jobDescription = run.job.description;
+    const RunStatistics statistics = run.Statistics();
+    values.startTime = statistics.startTime;
+    values.endTime = statistics.endTime;
+    values.runOperation = run.runOperation;
+    values.resultCode = run.resultCode;
+    return values;
+}
+
+int ResolveRunTarget(RunState& run, const TargetEnvironment& environment,
+                     const PlaceholderValues& program) {
+    TargetEnvironment env = environment;
+    const PlaceholderValues values = RunPlaceholderValues(run, program);
+    env.expand = [&values](std::string_view text) { return Expand(text, values); };
+
+    ResolvedTarget target = CTargetResolver(std::move(env)).Resolve(run.job);
+    run.targetRoot = std::move(target.targetRoot);
+    run.commonDirectory = CFileName(std::move(target.commonDirectory), environment.style);
+    return target.resultCode;
+}
+
+void ScanRunSources(RunState& run, const ScanSettings& settings) {
+    CSourceScanner(run, settings).Scan();
+}
+
+namespace {
+
+TargetEnvironment ProgramEnvironment(const CSettings& settings) {
+    TargetEnvironment environment;
+    environment.programPath = ProgramPath();
+    environment.drivesToIgnore = settings.DrivesToIgnore();
+    return environment;
+}
+
+}  // namespace
+
+CScanPhases::CScanPhases(const CSettings& settings)
+    : CScanPhases(ScanSettings::FromSettings(settings), ProgramEnvironment(settings),
+                  ProgramPlaceholderValues()) {}
+
+CScanPhases::CScanPhases(const ScanSettings& scanSettings, TargetEnvironment environment,
+                         PlaceholderValues program)
+    : scanSettings_(scanSettings),
+      environment_(std::move(environment)),
+      program_(std::move(program)) {}
+
+int CScanPhases::ResolveTarget(RunState& run) {
+    return ResolveRunTarget(run, environment_, program_);
+}
+
+void CScanPhases::ScanSources(RunState& run) {
+    ScanRunSources(run, scanSettings_);
+}
+
+}  // namespace vm

@@ -1,0 +1,210 @@
+#include "engine/source_scanner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/file_name.h"
+#include "engine/folder_info_reader.h"
+#include "engine/run_state.h"
+#include "job/settings.h"
+#include "platform/volumes.h"
+
+namespace vm {
+
+ScanSettings ScanSettings::FromSettings(const CSettings& settings) {
+    return ScanSettings{settings.ShowHiddenDir(), settings.ShowSystemDir(),
+                        settings.ShowReparsePoints()};
+}
+
+CSourceScanner::CSourceScanner(RunState& run, const ScanSettings& settings, PathStyle style)
+    : run_(run),
+      settings_(settings),
+      style_(style),
+      selection_(run.job.filters, run.job.dirFilters, run.job.defaultIncludeFilters,
+                 run.job.defaultExcludeFilters, style) {}
+
+void CSourceScanner::Scan() {
+    mountPoints_.clear();
+    for (const MountedVolume& volume : ListMounts())
+        mountPoints_.emplace(volume.mountPoint, volume.type != DriveType::kNone);
+
+    for (const std::string& dir : run_.job.directories.Includes()) {
+        if (MustStop())
+            break;
+        ScanIncludeDirectory(dir);
+    }
+    // Records were appended in the order met; one pass restores the order
+    // (and costs nothing when they came in order, as within one tree).
+    run_.backupSet.Sort();
+    run_.folderList.Sort();
+
+    if (!run_.IsStopped())
+        run_.UpdateStatistics([](RunStatistics& s) { s.sourceScanComplete = true; });
+    if (!run_.accessErrorList.Empty())
+        run_.SetErrorResult();
+}
+
+void CSourceScanner::ScanIncludeDirectory(const std::string& dir) {
+    RecordAncestors(dir);
+    if (IsExcluded(dir))
+        return;
+
+    FileInfo info;
+    const bool valid = QueryFileInfo(dir, info) == 0;
+    // A drive root (the root or a mount point) is scanned whatever its
+    // attributes.
+    const bool isRoot = CFileName(dir, style_).DirectoryLevels() == 0 || mountPoints_.contains(dir);
+    if (valid && !isRoot && IsSkippedByAttributes(info.attributes))
+        return;
+    const bool isLink = valid && info.type == EntryType::kSymlink;
+    if (isLink && !settings_.showReparsePoints)
+        return;
+
+    if (!valid) {
+        CFolderInfo folder;
+        folder.Path = dir;
+        RecordFolder(std::move(folder));
+    } else if (isLink) {
+        // The folder the link leads to, whose contents are backed up: the
+        // "." behind the link makes the queries pass through it.
+        CFolderInfo folder = ReadFolderInfo(dir + ".");
+        folder.Path = dir;
+        RecordFolder(std::move(folder));
+    } else {
+        RecordFolder(FolderInfoOf(dir, info));
+    }
+    run_.UpdateCurrentDirectory(dir);
+
+    CDirectoryHandle handle;
+    if (const int error = handle.Open(dir); error != 0) {
+        RecordAccessError(dir, error);
+        return;
+    }
+    ScanListing(handle, dir, selection_.ForTopDirectory(dir));
+}
+
+// The folders above an include directory, so that the target's copies of
+// them receive the source's attributes and times. Drive roots are left out.
+void CSourceScanner::RecordAncestors(const std::string& dir) {
+    std::vector<std::string> ancestors;
+    CFileName name(dir, style_);
+    while (name.ParentStep() && name.DirectoryLevels() > 0)
+        ancestors.push_back(name.Path());
+    // Outermost first, which is path order.
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        RecordFolder(ReadFolderInfo(*it));
+}
+
+void CSourceScanner::ScanListing(const CDirectoryHandle& handle, const std::string& dir,
+                                 const FilterLists& lists) {
+    std::vector<DirEntry> entries;
+    if (const int error = ReadListing(handle, entries); error != 0) {
+        // Whatever was listed before the failure is still backed up, but the
+        // directory counts as unreadable.
+        RecordAccessError(dir, error);
+    }
+    for (const DirEntry& entry : entries) {
+        if (MustStop())
+            return;
+        if (entry.statError != 0)
+            RecordAccessError(dir + entry.name, entry.statError);
+        else if (entry.info.type == EntryType::kDirectory)
+            ScanSubdirectory(handle, entry, dir, lists);
+        else
+            AddFileIfSelected(dir, entry, lists);
+    }
+}
+
+int CSourceScanner::ReadListing(const CDirectoryHandle& handle,
+                                std::vector<DirEntry>& entries) const {
+    const int error = handle.List([&](const DirEntry& entry) {
+        // Links are never followed, and only files and directories are
+        // backed up.
+        const EntryType type = entry.info.type;
+        if (type == EntryType::kSymlink || (type == EntryType::kOther && entry.statError == 0))
+            return true;
+        entries.push_back(entry);
+        if (type == EntryType::kDirectory)
+            entries.back().name += style_.separator;
+        return true;
+    });
+    std::sort(entries.begin(), entries.end(), [this](const DirEntry& a, const DirEntry& b) {
+        return ComparePaths(a.name, b.name, style_) < 0;
+    });
+    return error;
+}
+
+void CSourceScanner::ScanSubdirectory(const CDirectoryHandle& parent, const DirEntry& entry,
+                                      const std::string& dir, const FilterLists& parentLists) {
+    const std::string subdir = dir + entry.name;
+    if (IsExcluded(subdir) || IsSkippedByAttributes(entry.info.attributes) ||
+        IsSkippedMountPoint(subdir)) {
+        return;
+    }
+    RecordFolder(FolderInfoOf(subdir, entry.info));
+    run_.UpdateCurrentDirectory(subdir);
+
+    CDirectoryHandle handle;
+    const std::string_view name = std::string_view(entry.name).substr(0, entry.name.size() - 1);
+    if (const int error = parent.OpenSub(name, handle); error != 0) {
+        RecordAccessError(subdir, error);
+        return;
+    }
+    ScanListing(handle, subdir, selection_.ForSubDirectory(subdir, parentLists));
+}
+
+void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& entry,
+                                       const FilterLists& lists) {
+    const FileInfo& info = entry.info;
+    if (info.type != EntryType::kFile)
+        return;
+    CDateTime time;
+    time.FromFileTime(info.lastWrite.seconds);
+    if (!selection_.IsSelected(lists, entry.name, time, info.size, info.attributes))
+        return;
+
+    ENTRY file;
+    file.Path = dir + entry.name;
+    file.Time = time;
+    file.Size = info.size;
+    run_.backupSet.Append(std::move(file));
+    run_.UpdateStatistics([&](RunStatistics& s) {
+        ++s.totalFiles;
+        s.totalBytes += info.size;
+    });
+}
+
+bool CSourceScanner::IsExcluded(std::string_view dir) const {
+    return run_.job.directories.Excludes().Find(dir) >= 0;
+}
+
+bool CSourceScanner::IsSkippedMountPoint(const std::string& dir) const {
+    const auto it = mountPoints_.find(dir);
+    if (it == mountPoints_.end())
+        return false;
+    const bool isDrive = it->second;
+    return !isDrive || !settings_.showReparsePoints;
+}
+
+bool CSourceScanner::IsSkippedByAttributes(std::uint32_t attributes) const {
+    return ((attributes & attr::kHidden) != 0 && !settings_.showHiddenDir) ||
+           ((attributes & attr::kSystem) != 0 && !settings_.showSystemDir);
+}
+
+bool CSourceScanner::MustStop() const {
+    run_.WaitWhilePaused();
+    return run_.IsStopped();
+}
+
+void CSourceScanner::RecordFolder(CFolderInfo folder) {
+    run_.folderList.Append(std::move(folder));
+}
+
+void CSourceScanner::RecordAccessError(std::string path, int error) {
+    ENTRY entry;
+    entry.Path = std::move(path);
+    entry.Result = error;
+    run_.accessErrorList.InsertOrReplace(std::move(entry));
+}
+
+}  // namespace vm

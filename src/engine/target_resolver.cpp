@@ -1,0 +1,111 @@
+#include "engine/target_resolver.h"
+
+#include <utility>
+
+#include "engine/run_result.h"
+#include "engine/target_mapping.h"
+#include "job/backup_job.h"
+#include "platform/file_system.h"
+#include "platform/guid.h"
+#include "platform/text_convert.h"
+#include "platform/volumes.h"
+
+namespace vm {
+
+CTargetResolver::CTargetResolver(TargetEnvironment environment) : env_(std::move(environment)) {}
+
+ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
+    ResolvedTarget result;
+    result.targetRoot = TargetRootOf(job, result.resultCode);
+
+    if (result.resultCode == kResultNoError) {
+        if (result.targetRoot.back() != env_.style.separator)
+            result.targetRoot += env_.style.separator;
+        result.resultCode = CheckTargetDirectory(result.targetRoot);
+    }
+
+    if (job.subdirectories != CBackupJob::kLayoutDriveDirectory) {
+        result.commonDirectory = CommonDirectoryOf(job.directories.Includes(), env_.style);
+        if (result.commonDirectory.empty())
+            result.resultCode = kResultTargetAmbiguous;
+    }
+
+    if (job.compressionEnable && job.encryptArchive &&
+        CountCharacters(job.archivePassword) > kMaxArchivePasswordLength) {
+        result.resultCode = kResultPasswordTooLong;
+    }
+    return result;
+}
+
+std::string CTargetResolver::TargetRootOf(const CBackupJob& job, int& resultCode) const {
+    std::string root;
+    switch (job.targetType) {
+        case CBackupJob::kTargetFixedPath:
+            root = Expand(job.targetFixedPath);
+            if (root.empty())
+                resultCode = kResultTargetNotSpecified;
+            break;
+        case CBackupJob::kTargetDriveLabel: {
+            if (job.targetDriveLabel.empty()) {
+                resultCode = kResultTargetNotSpecified;
+                break;
+            }
+            const std::string drive =
+                FindDriveByLabel(Expand(job.targetDriveLabel), env_.drivesToIgnore);
+            if (!drive.empty())
+                root = BelowDrive(drive, Expand(job.targetDriveLabelDirectory));
+            if (root.empty())
+                resultCode = kResultTargetDriveNotFound;
+            break;
+        }
+        case CBackupJob::kTargetProgramDrive: {
+            // A program whose drive cannot be told has no target to offer.
+            const std::string drive = MountPointOf(env_.programPath);
+            if (drive.empty())
+                resultCode = kResultTargetDriveNotFound;
+            else
+                root = BelowDrive(drive, Expand(job.targetProgramDriveDirectory));
+            break;
+        }
+        default:
+            resultCode = kResultTargetNotSpecified;
+            break;
+    }
+    return root;
+}
+
+int CTargetResolver::CheckTargetDirectory(const std::string& targetRoot) const {
+    const std::string longPath = ToLongPath(targetRoot, env_.style);
+    if (CreatePath(longPath) != 0)
+        return kResultCantCreateTarget;
+    // A name no one else uses, so the probe can never hit an existing file.
+    if (WriteProbe(longPath, NewGuidText()) != 0)
+        return kResultTargetWriteProtected;
+    return kResultNoError;
+}
+
+std::string CTargetResolver::Expand(std::string_view text) const {
+    return env_.expand ? env_.expand(text) : std::string(text);
+}
+
+std::string CTargetResolver::BelowDrive(const std::string& driveRoot,
+                                        std::string_view directory) const {
+    // The drive root ends in a separator already; a directory written with a
+    // leading one would otherwise double it.
+    while (!directory.empty() && env_.style.IsSeparator(directory.front()))
+        directory.remove_prefix(1);
+    std::string root = driveRoot;
+    if (!root.empty() && !env_.style.IsSeparator(root.back()) && !directory.empty())
+        root += env_.style.separator;
+    root += directory;
+    return root;
+}
+
+size_t CountCharacters(std::string_view utf8) {
+    size_t count = 0;
+    for (size_t pos = 0; pos < utf8.size(); ++count)
+        DecodeUtf8(utf8, pos);
+    return count;
+}
+
+}  // namespace vm

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/path_style.h"
+
+namespace vm {
+
+class CBackupJob;
+
+// The longest archive password 7-Zip accepts, in characters.
+inline constexpr size_t kMaxArchivePasswordLength = 99;
+
+// What resolving a target needs besides the job.
+struct TargetEnvironment {
+    // The running program file; a target of type 2 lies on its drive.
+    std::string programPath;
+    // Drives the search by label skips (mount points separated by ';').
+    std::string drivesToIgnore;
+    // Replaces the placeholders of a job text; texts stay as they are when
+    // not set.
+    std::function<std::string(std::string_view)> expand;
+    PathStyle style = PathStyle::Native();
+};
+
+struct ResolvedTarget {
+    // 0, or the run result code of the last failing check (2 to 7).
+    int resultCode = 0;
+    // As far as it could be determined; ends in the separator once the
+    // path checks have been reached.
+    std::string targetRoot;
+    // The highest common directory of the include directories; only for
+    // layouts without a drive directory.
+    std::string commonDirectory;
+};
+
+// Determines a run's target directory from the job, makes sure it exists
+// and can be written to, and checks the settings that the target layout and
+// the archives depend on. Checks run in a fixed order; every failing check
+// sets its code, replacing an earlier one.
+class CTargetResolver {
+public:
+    explicit CTargetResolver(TargetEnvironment environment);
+
+    ResolvedTarget Resolve(const CBackupJob& job) const;
+
+private:
+    // The target root named by the job's target type; sets the code on
+    // failure.
+    std::string TargetRootOf(const CBackupJob& job, int& resultCode) const;
+    // Creates the target directory and writes a probe file into it.
+    int CheckTargetDirectory(const std::string& targetRoot) const;
+    std::string Expand(std::string_view text) const;
+    // A drive root followed by a directory given relative to it.
+    std::string BelowDrive(const std::string& driveRoot, std::string_view directory) const;
+
+    TargetEnvironment env_;
+};
+
+// Number of characters (code points) of a UTF-8 text.
+size_t CountCharacters(std::string_view utf8);
+
+}  // namespace vm

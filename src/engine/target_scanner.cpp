@@ -1,0 +1,301 @@
+#include "engine/target_scanner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/file_name.h"
+#include "engine/run_state.h"
+#include "platform/error_codes.h"
+#include "platform/file_copy.h"
+
+namespace vm {
+
+int SourceStateTextId(std::int32_t state) {
+    switch (state) {
+        case source_state::kExists:
+            return 1045;
+        case source_state::kMissing:
+            return 1044;
+        case source_state::kNotInBackupSet:
+            return 1046;
+        default:
+            return 0;
+    }
+}
+
+// --- CProtectedTargets ------------------------------------------------------
+
+CProtectedTargets::CProtectedTargets(PathStyle style) : style_(style) {}
+
+void CProtectedTargets::Add(std::string path) {
+    if (path.empty())
+        return;
+    const auto insert = [this](std::string area) {
+        const auto at = std::lower_bound(areas_.begin(), areas_.end(), area,
+                                         [this](const std::string& a, const std::string& b) {
+                                             return ComparePaths(a, b, style_) < 0;
+                                         });
+        if (at == areas_.end() || !PathsEqual(*at, area, style_))
+            areas_.insert(at, std::move(area));
+    };
+    if (path.back() != style_.separator)
+        insert(path + style_.separator);
+    insert(std::move(path));
+}
+
+bool CProtectedTargets::Holds(std::string_view path) const {
+    return std::binary_search(
+        areas_.begin(), areas_.end(), path,
+        [this](std::string_view a, std::string_view b) { return ComparePaths(a, b, style_) < 0; });
+}
+
+bool CProtectedTargets::Covers(std::string_view path) const {
+    if (areas_.empty())
+        return false;
+    if (Holds(path))
+        return true;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == style_.separator && Holds(path.substr(0, i + 1)))
+            return true;
+    }
+    return false;
+}
+
+bool CProtectedTargets::HasAreaBelow(std::string_view dir) const {
+    // The paths that begin with `dir` follow each other from its place on.
+    auto it = std::lower_bound(areas_.begin(), areas_.end(), dir,
+                               [this](const std::string& a, std::string_view b) {
+                                   return ComparePaths(a, b, style_) < 0;
+                               });
+    while (it != areas_.end() && PathsEqual(*it, dir, style_))
+        ++it;
+    return it != areas_.end() && PathStartsWith(*it, dir, style_);
+}
+
+SourcePresence ProbeSourceDirectory(const std::string& dir) {
+    CDirectoryHandle handle;
+    if (handle.Open(dir) != 0)
+        return SourcePresence::kAbsent;
+    bool hasEntry = false;
+    const int error = handle.List([&hasEntry](const DirEntry&) {
+        hasEntry = true;
+        return false;
+    });
+    if (hasEntry)
+        return SourcePresence::kPresent;
+    return error != 0 ? SourcePresence::kAbsent : SourcePresence::kEmpty;
+}
+
+CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& mapping) {
+    const PathStyle style = mapping.Style();
+    CProtectedTargets areas(style);
+    for (const std::string& include : run.job.directories.Includes()) {
+        const CFileName name(include, style);
+        switch (ProbeSourceDirectory(include)) {
+            case SourcePresence::kAbsent:
+                // Which of the target's copies came from the missing drive
+                // cannot be told, so none of the include directory's target
+                // tree is touched.
+                areas.Add(mapping.TargetBaseDir(name));
+                break;
+            case SourcePresence::kEmpty:
+                areas.Add(mapping.MapToTarget(name));
+                break;
+            case SourcePresence::kPresent:
+                break;
+        }
+    }
+    for (const ENTRY& error : run.accessErrorList)
+        areas.Add(mapping.MapToTarget(CFileName(error.Path, style)));
+    return areas;
+}
+
+// --- CTargetScanner ---------------------------------------------------------
+
+CTargetScanner::CTargetScanner(RunState& run, const CTargetMapping& mapping)
+    : run_(run), mapping_(mapping), style_(mapping.Style()), protected_(style_) {}
+
+void CTargetScanner::Scan() {
+    // A compressed job's target holds archives, not copies: they need the
+    // archive-aware scan (the run's archives and their members). Without it
+    // every archive would look like a copy without a source, so such a
+    // target is left as it is.
+    if (run_.job.compressionEnable)
+        return;
+
+    protected_ = ProtectedTargetsOf(run_, mapping_);
+    for (const std::string& start : StartingPoints()) {
+        if (MustStop())
+            break;
+        if (protected_.Covers(start))
+            continue;
+        CDirectoryHandle handle;
+        if (OpenBelowTargetRoot(start, handle) != 0)
+            continue;
+        ScanDirectory(handle, start);
+    }
+    run_.deleteList.Sort();
+    run_.dirDeleteList.Sort();
+}
+
+std::vector<std::string> CTargetScanner::StartingPoints() const {
+    const bool fromTarget = run_.job.cleanupDirectories == CBackupJob::kCleanupFromTarget;
+    std::vector<std::string> candidates;
+    for (const std::string& include : run_.job.directories.Includes()) {
+        const CFileName name(include, style_);
+        candidates.push_back(fromTarget ? mapping_.TargetBaseDir(name)
+                                        : mapping_.MapToTarget(name));
+    }
+    // A tree is scanned once: a starting point inside another one (or equal
+    // to an earlier one) adds nothing but duplicate entries.
+    std::vector<std::string> starts;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        bool inside = false;
+        for (size_t j = 0; j < candidates.size() && !inside; ++j) {
+            if (i == j || !PathStartsWith(candidates[i], candidates[j], style_))
+                continue;
+            inside = candidates[i].size() > candidates[j].size() || j < i;
+        }
+        if (!inside)
+            starts.push_back(candidates[i]);
+    }
+    return starts;
+}
+
+int CTargetScanner::OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle& handle) const {
+    const std::string& root = mapping_.TargetRoot();
+    if (root.empty() || !PathStartsWith(dir, root, style_))
+        return err::kInvalidName;
+    if (const int error = handle.Open(root); error != 0)
+        return error;
+    const std::string_view rest = std::string_view(dir).substr(root.size());
+    size_t begin = 0;
+    while (begin < rest.size()) {
+        size_t end = rest.find(style_.separator, begin);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        const std::string_view level = rest.substr(begin, end - begin);
+        begin = end + 1;
+        if (level.empty())
+            continue;
+        if (level == "." || level == "..")
+            return err::kInvalidName;
+        CDirectoryHandle sub;
+        if (const int error = handle.OpenSub(level, sub); error != 0)
+            return error;
+        handle = std::move(sub);
+    }
+    return 0;
+}
+
+void CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::string& dir) {
+    run_.UpdateCurrentDirectory(dir);
+    const std::optional<std::string> source = mapping_.MapToSource(dir);
+    if (!source || !SourceDriveAnswers(*source))
+        return;
+    DecideDirectory(dir, *source);
+
+    std::vector<DirEntry> entries;
+    // A listing that fails part way still lets the entries seen be judged.
+    handle.List(entries);
+    for (DirEntry& entry : entries) {
+        if (entry.info.type == EntryType::kDirectory)
+            entry.name += style_.separator;
+    }
+    std::sort(entries.begin(), entries.end(), [this](const DirEntry& a, const DirEntry& b) {
+        return ComparePaths(a.name, b.name, style_) < 0;
+    });
+
+    for (const DirEntry& entry : entries) {
+        if (MustStop())
+            return;
+        if (entry.info.type != EntryType::kDirectory) {
+            DecideFile(dir, entry);
+            continue;
+        }
+        const std::string subdir = dir + entry.name;
+        if (protected_.Covers(subdir))
+            continue;
+        CDirectoryHandle sub;
+        const std::string_view name = std::string_view(entry.name).substr(0, entry.name.size() - 1);
+        if (handle.OpenSub(name, sub) == 0)
+            ScanDirectory(sub, subdir);
+    }
+}
+
+void CTargetScanner::DecideDirectory(const std::string& dir, const std::string& source) {
+    // The target root is no copy of anything, and a directory that holds
+    // protected copies must stay with them.
+    if (PathsEqual(dir, mapping_.TargetRoot(), style_) || protected_.HasAreaBelow(dir))
+        return;
+    const std::optional<std::int32_t> state = StateOfSource(source);
+    if (!state || (*state == source_state::kNotInBackupSet && DirectoryBelongsToJob(source)))
+        return;
+    ENTRY entry;
+    entry.Path = dir;
+    entry.State = *state;
+    run_.dirDeleteList.Append(std::move(entry));
+}
+
+void CTargetScanner::DecideFile(const std::string& dir, const DirEntry& entry) {
+    // Leftovers of interrupted copies are no copies: the copy phase clears
+    // them away, and so does the removal of their directory.
+    if (entry.statError != 0 || IsTemporaryCopyName(entry.name))
+        return;
+    std::string path = dir + entry.name;
+    if (protected_.Covers(path))
+        return;
+    const std::optional<std::string> source = mapping_.MapToSource(path);
+    if (!source || FileBelongsToRun(*source))
+        return;
+    if (const std::optional<std::int32_t> state = StateOfSource(*source))
+        AddFile(std::move(path), entry.info, *state);
+}
+
+bool CTargetScanner::DirectoryBelongsToJob(const std::string& source) const {
+    return run_.folderList.FindPrefix(source) >= 0;
+}
+
+bool CTargetScanner::FileBelongsToRun(const std::string& source) const {
+    return run_.backupSet.Find(source) >= 0;
+}
+
+std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& source) const {
+    FileInfo info;
+    const int error = QueryFileInfo(source, info);
+    if (IsNotFound(error))
+        return source_state::kMissing;
+    if (error != 0 || run_.job.cleanupFiles != CBackupJob::kCleanupUnmatchedFiles)
+        return std::nullopt;
+    return source_state::kNotInBackupSet;
+}
+
+bool CTargetScanner::SourceDriveAnswers(const std::string& source) const {
+    const std::string root = CFileName(source, style_).Root();
+    FileInfo info;
+    return !root.empty() && QueryFileInfo(root, info) == 0;
+}
+
+void CTargetScanner::AddFile(std::string path, const FileInfo& info, std::int32_t state) {
+    ENTRY entry;
+    entry.Path = std::move(path);
+    entry.Time.FromFileTime(info.lastWrite.seconds);
+    entry.Size = info.size;
+    entry.State = state;
+    run_.deleteList.Append(std::move(entry));
+    run_.UpdateStatistics([&info](RunStatistics& s) {
+        ++s.filesToDelete;
+        s.bytesToDelete += info.size;
+    });
+}
+
+bool CTargetScanner::MustStop() const {
+    run_.WaitWhilePaused();
+    return run_.IsStopped();
+}
+
+void ScanTarget(RunState& run, const CTargetMapping& mapping) {
+    CTargetScanner(run, mapping).Scan();
+}
+
+}  // namespace vm

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/target_mapping.h"
+#include "platform/file_system.h"
+#include "platform/path_style.h"
+
+namespace vm {
+
+class RunState;
+
+// Source states of the cleanup entries (DeleteList, DirDeleteList), written
+// to the logs as SourceState.
+namespace source_state {
+inline constexpr std::int32_t kExists = 0;          // "Source file exists"
+inline constexpr std::int32_t kMissing = 1;         // "Source file does not exist"
+inline constexpr std::int32_t kNotInBackupSet = 2;  // "Source file not in backup set"
+}  // namespace source_state
+
+// The string-table number of a source state's text; 0 for another value.
+int SourceStateTextId(std::int32_t state);
+
+// The parts of the target a cleanup must not touch, whatever the job says:
+// the copies of sources that are not there to compare with. Each area is a
+// target path; everything at or below it is left alone.
+class CProtectedTargets {
+public:
+    explicit CProtectedTargets(PathStyle style = PathStyle::Native());
+
+    // `path` and everything below it. A path without a trailing separator
+    // may name a file or a directory; both are covered.
+    void Add(std::string path);
+    // True when `path` lies at or below an area.
+    bool Covers(std::string_view path) const;
+    // True when an area lies strictly below the directory `dir` (a path
+    // ending in the separator).
+    bool HasAreaBelow(std::string_view dir) const;
+    bool Empty() const { return areas_.empty(); }
+
+private:
+    bool Holds(std::string_view path) const;
+
+    PathStyle style_;
+    std::vector<std::string> areas_;  // sorted by the path comparison
+};
+
+// How a source directory (an include directory) presents itself to the
+// cleanup.
+enum class SourcePresence : std::uint8_t {
+    kPresent,  // exists and holds entries
+    kEmpty,    // exists without any entry: possibly an unmounted mount point
+    kAbsent,   // cannot be opened: its drive is not attached
+};
+SourcePresence ProbeSourceDirectory(const std::string& dir);
+
+// The areas of the run's target that stay untouched: the target base
+// directory of every include directory that is absent (a drive that is not
+// attached), the copy of every include directory that is empty (a mount
+// point without its file system looks like that), and the copy of every
+// path the source scan could not read (an unreadable directory is not an
+// empty one).
+CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& mapping);
+
+// Fills the run's DeleteList and DirDeleteList with the copies in the
+// target that no longer belong to the job, and counts FilesToDelete and
+// BytesToDelete. Symbolic links in the target are never followed; nothing
+// outside the target root is looked at.
+class CTargetScanner {
+public:
+    CTargetScanner(RunState& run, const CTargetMapping& mapping);
+
+    // Scans every starting point of the job's cleanup mode in include-list
+    // order. Waits while paused and leaves when stopped.
+    void Scan();
+
+private:
+    // The directories the scan begins at, without those that lie inside
+    // another one.
+    std::vector<std::string> StartingPoints() const;
+    // Opens a directory below the target root one level at a time, never
+    // through a symbolic link.
+    int OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle& handle) const;
+    void ScanDirectory(const CDirectoryHandle& handle, const std::string& dir);
+    void DecideDirectory(const std::string& dir, const std::string& source);
+    void DecideFile(const std::string& dir, const DirEntry& entry);
+    // Plain jobs: whether the source directory holds something of the job.
+    bool DirectoryBelongsToJob(const std::string& source) const;
+    // Plain jobs: whether the copy is one this run backs up.
+    bool FileBelongsToRun(const std::string& source) const;
+    // The source state of a copy whose source is not part of the run, or
+    // nothing when the copy stays.
+    std::optional<std::int32_t> StateOfSource(const std::string& source) const;
+    // Whether the drive of a source path answers.
+    bool SourceDriveAnswers(const std::string& source) const;
+    void AddFile(std::string path, const FileInfo& info, std::int32_t state);
+    // Waits while paused; true when the run must stop.
+    bool MustStop() const;
+
+    RunState& run_;
+    const CTargetMapping& mapping_;
+    PathStyle style_;
+    CProtectedTargets protected_;
+};
+
+// The target scan of a run. (Status 221 and progress 0 are posted by the
+// caller, which also sets cleanup-scan-complete.)
+void ScanTarget(RunState& run, const CTargetMapping& mapping);
+
+}  // namespace vm

@@ -1,0 +1,112 @@
+#include "log/log_builder.h"
+
+#include "engine/run_options.h"
+#include "engine/run_state.h"
+#include "job/backup_job.h"
+#include "log/log_entry_format.h"
+#include "log/log_lines.h"
+#include "log/log_summary.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int kTextNoActions = 600;  // "No actions performed"
+constexpr int kTextNoErrors = 601;   // "No errors occurred"
+
+using EntryLines = std::vector<LogEntryLine> (CLogEntryFormat::*)(const ENTRY&) const;
+
+struct Section {
+    std::string_view name;  // machine-readable header
+    int textId;             // human-readable header
+    int emptyTextId;        // human-readable line of a section without entries
+};
+
+class CRunLogBuilder {
+public:
+    CRunLogBuilder(const RunState& run, CLogLines& out)
+        : run_(run), out_(out), statistics_(run.Statistics()), format_(run) {}
+
+    void Build() {
+        const std::int32_t content = run_.job.logContent;
+        if (content & CBackupJob::kLogSummary) {
+            AppendSummary(out_, run_, statistics_);
+            out_.Separate();
+        }
+        if (content & CBackupJob::kLogErrors) {
+            AppendErrors();
+            out_.Separate();
+        }
+        if (content & CBackupJob::kLogActions)
+            AppendActions();
+    }
+
+private:
+    bool Backup() const { return run_.HasOperation(run_operation::kBackup); }
+    bool Cleanup() const { return run_.HasOperation(run_operation::kCleanup); }
+
+    void AppendErrors() {
+        if (Backup()) {
+            AppendSection({"SourceAccessErrors", 537, kTextNoErrors}, run_.accessErrorList,
+                          &CLogEntryFormat::AccessError, nullptr);
+            if (statistics_.checkComplete) {
+                out_.Separate();
+                AppendSection({"BackupErrors", 540, kTextNoErrors}, run_.copyList,
+                              &CLogEntryFormat::BackupEntry, Failed);
+            }
+        }
+        if (Cleanup() && statistics_.cleanupScanComplete) {
+            out_.Separate();
+            AppendSection({"CleanupErrors", 560, kTextNoErrors}, run_.deleteList,
+                          &CLogEntryFormat::CleanupEntry, Failed);
+        }
+    }
+
+    void AppendActions() {
+        if (Backup() && statistics_.checkComplete) {
+            AppendSection({"BackupActions", 541, kTextNoActions}, run_.copyList,
+                          &CLogEntryFormat::BackupEntry, Succeeded);
+        }
+        if (Cleanup() && statistics_.cleanupScanComplete) {
+            out_.Separate();
+            AppendSection({"CleanupActions", 561, kTextNoActions}, run_.deleteList,
+                          &CLogEntryFormat::CleanupEntry, Succeeded);
+        }
+    }
+
+    static bool Failed(const ENTRY& entry) { return entry.Result != 0; }
+    static bool Succeeded(const ENTRY& entry) { return entry.Result == 0; }
+
+    // The header, then the selected entries numbered from 0 and separated by
+    // blank lines.
+    void AppendSection(const Section& section, const CFileArray& list, EntryLines lines,
+                       bool (*selected)(const ENTRY&)) {
+        out_.Header(section.name, section.textId);
+        int index = 0;
+        for (const ENTRY& entry : list) {
+            if (selected != nullptr && !selected(entry))
+                continue;
+            if (index > 0)
+                out_.Separate();
+            out_.Entry((format_.*lines)(entry), index);
+            ++index;
+        }
+        if (index == 0)
+            out_.HumanText(section.emptyTextId);
+    }
+
+    const RunState& run_;
+    CLogLines& out_;
+    const RunStatistics statistics_;
+    const CLogEntryFormat format_;
+};
+
+}  // namespace
+
+std::vector<std::string> BuildRunLog(const RunState& run) {
+    CLogLines out(run.job.logFormat == CBackupJob::kLogMachineReadable);
+    CRunLogBuilder(run, out).Build();
+    return out.TakeElements();
+}
+
+}  // namespace vm

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+// True when `fileName` is a log file name of the job: the job name followed
+// by "_????_??_??_??_??_??.log", where each '?' is any one byte.
+bool IsLogFileOf(std::string_view fileName, std::string_view jobName);
+
+// Keeps the newest `keep` logs of a job in a directory (ending in the
+// separator) and deletes the others, judged by the time stamps in their
+// names. Names whose time stamp is no valid date and time count as older
+// than every valid one. At least one log is kept. Deletions that fail are
+// ignored. Returns the number of logs deleted.
+int RotateLogs(const std::string& directory, const std::string& jobName, int keep);
+
+}  // namespace vm

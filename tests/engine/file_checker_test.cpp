@@ -1,0 +1,138 @@
+#include "engine/file_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "copy_test_run.h"
+
+namespace vm {
+namespace {
+
+using test::CopyTestRun;
+using namespace target_state;
+
+CDateTime At(std::int64_t seconds) {
+    CDateTime time;
+    time.FromFileTime(seconds);
+    return time;
+}
+
+struct CompareCase {
+    const char* name;
+    std::int64_t copyOffset;  // seconds the copy is newer (+) or older (-)
+    std::int64_t sourceSize;
+    std::int64_t copySize;
+    bool ignoreTwoSeconds;
+    bool alsoCheckFileSize;
+    std::int32_t expected;
+};
+
+TEST(CompareWithCopyTest, FollowsTheTimeAndSizeRules) {
+    const CompareCase cases[] = {
+        {"equal times", 0, 10, 10, false, false, kUpToDate},
+        {"1 s older without tolerance", -1, 10, 10, false, false, kOutdated},
+        {"2 s older with tolerance", -2, 10, 10, true, false, kUpToDate},
+        {"2 s older without tolerance", -2, 10, 10, false, false, kOutdated},
+        {"3 s older with tolerance", -3, 10, 10, true, false, kOutdated},
+        {"newer, sizes differ", 5, 10, 3, false, true, kUpToDate},
+        {"3 s newer with tolerance, sizes differ", 3, 10, 3, true, true, kUpToDate},
+        {"equal times, sizes differ", 0, 10, 3, false, true, kDifferent},
+        {"equal times, sizes differ, size not checked", 0, 10, 3, false, false, kUpToDate},
+        {"2 s newer counts as equal with tolerance", 2, 10, 3, true, true, kDifferent},
+        {"2 s older counts as equal with tolerance", -2, 10, 3, true, true, kDifferent},
+        {"empty source is never different", 0, 0, 7, false, true, kUpToDate},
+        {"older empty source copy is outdated", -1, 0, 7, false, true, kOutdated},
+    };
+    constexpr std::int64_t kSourceTime = 1'600'000'000;
+    for (const CompareCase& c : cases) {
+        ENTRY source;
+        source.Time = At(kSourceTime);
+        source.Size = c.sourceSize;
+        const CompareRules rules{c.ignoreTwoSeconds, c.alsoCheckFileSize};
+        EXPECT_EQ(CompareWithCopy(source, At(kSourceTime + c.copyOffset), c.copySize, rules),
+                  c.expected)
+            << c.name;
+    }
+}
+
+class FileCheckerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(t_.Ok()); }
+
+    std::int32_t StateOf(std::string_view relative) {
+        const std::ptrdiff_t index = t_.Run().backupSet.Find(t_.Source(relative));
+        return index >= 0 ? t_.Run().backupSet[index].State : -1;
+    }
+    std::vector<std::string> CopyListPaths() {
+        std::vector<std::string> paths;
+        for (const ENTRY& entry : t_.Run().copyList)
+            paths.push_back(entry.Path);
+        return paths;
+    }
+
+    CopyTestRun t_;
+};
+
+TEST_F(FileCheckerTest, ClassifiesEveryFileAndCollectsTheOnesToCopy) {
+    constexpr std::int64_t kTime = CopyTestRun::kBaseTime;
+    t_.Job().alsoCheckFileSize = true;
+    t_.SourceFile("missing.txt", "12345");
+    t_.SourceFile("old/outdated.txt", "123", kTime);
+    t_.TargetFile("old/outdated.txt", "12", kTime - 10);
+    t_.SourceFile("different.txt", "1234", kTime);
+    t_.TargetFile("different.txt", "12", kTime);
+    t_.SourceFile("current.txt", "1", kTime);
+    t_.TargetFile("current.txt", "1", kTime);
+    t_.SourceFile("newer.txt", "1", kTime);
+    t_.TargetFile("newer.txt", "old and longer", kTime + 60);
+    // A directory where the copy belongs is no copy.
+    t_.SourceFile("blocked", "12");
+    t_.TargetDir("blocked");
+
+    t_.StartRun();
+    t_.Check();
+
+    EXPECT_EQ(StateOf("missing.txt"), kMissing);
+    EXPECT_EQ(StateOf("old/outdated.txt"), kOutdated);
+    EXPECT_EQ(StateOf("different.txt"), kDifferent);
+    EXPECT_EQ(StateOf("current.txt"), kUpToDate);
+    EXPECT_EQ(StateOf("newer.txt"), kUpToDate);
+    EXPECT_EQ(StateOf("blocked"), kMissing);
+
+    EXPECT_EQ(CopyListPaths(),
+              (std::vector<std::string>{t_.Source("blocked"), t_.Source("different.txt"),
+                                        t_.Source("missing.txt"), t_.Source("old/outdated.txt")}));
+    const RunStatistics s = t_.Run().Statistics();
+    EXPECT_EQ(s.filesToCopy, 4);
+    EXPECT_EQ(s.bytesToCopy, 2 + 4 + 5 + 3);
+    EXPECT_TRUE(s.checkComplete);
+    EXPECT_EQ(t_.Run().CurrentDirectory(), t_.Source("old/"));
+}
+
+TEST_F(FileCheckerTest, PostsTheDirectoryOnlyWhenItChanges) {
+    t_.SourceFile("a1.txt", "1");
+    t_.SourceFile("a2.txt", "1");
+    t_.SourceFile("sub/b1.txt", "1");
+    t_.SourceFile("sub/b2.txt", "1");
+    t_.StartRun();
+    const int before = t_.Listener().Count(WM_RUN_DIRECTORY);
+    t_.Check();
+    // The scan left "sub/" as the current directory; the check goes to
+    // "src/" and back to "sub/".
+    EXPECT_EQ(t_.Listener().Count(WM_RUN_DIRECTORY) - before, 2);
+}
+
+TEST_F(FileCheckerTest, StoppedRunLeavesTheCheckIncomplete) {
+    t_.SourceFile("a.txt", "1");
+    t_.StartRun();
+    t_.Run().stop = true;
+    t_.Check();
+    EXPECT_TRUE(t_.Run().copyList.Empty());
+    EXPECT_EQ(StateOf("a.txt"), kUnknown);
+    EXPECT_FALSE(t_.Run().Statistics().checkComplete);
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,174 @@
+#include "engine/folder_metadata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "copy_test_run.h"
+#include "engine/folder_info_reader.h"
+#include "engine/run_result.h"
+
+namespace vm {
+namespace {
+
+using test::CopyTestRun;
+using test::InfoOf;
+using test::ReadAll;
+
+constexpr std::int64_t kFolderTime = CopyTestRun::kBaseTime - 5000;
+
+std::vector<std::string> StreamNames(const std::string& path) {
+    std::vector<StreamInfo> streams;
+    EXPECT_EQ(ListStreams(path, streams), 0);
+    std::vector<std::string> names;
+    for (const StreamInfo& stream : streams)
+        names.push_back(stream.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Stream(const std::string& path, const std::string& name) {
+    std::string data;
+    EXPECT_EQ(ReadStream(path, name, data), 0) << name;
+    return data;
+}
+
+TEST(TargetFolderModeTest, KeepsTheOwnerAbleToWrite) {
+    const struct {
+        std::uint32_t source;
+        std::uint32_t expected;
+    } cases[] = {
+        {0755, 0755}, {0555, 0755}, {0700, 0700},  {0500, 0700},
+        {0000, 0700}, {0750, 0750}, {02775, 0775}, {01777, 0777},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TargetFolderMode(c.source), c.expected) << std::oct << c.source;
+}
+
+TEST(HasOwnTargetFolderTest, SkipsRootsTopDirectoriesAndArchiveInsides) {
+    TargetLayout drive;
+    drive.subdirectories = CBackupJob::kLayoutDriveDirectory;
+    drive.drivePrefix = "Drive_";
+    TargetLayout below;
+    below.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
+    TargetLayout archives = drive;
+    archives.compressionEnable = true;
+    archives.granularityEnable = true;
+    archives.granularity = 2;
+    const CTargetMapping driveMapping(drive, "/backup/", "");
+    const CTargetMapping belowMapping(below, "/backup/", "/home/me/");
+    const CTargetMapping archiveMapping(archives, "/backup/", "");
+
+    const struct {
+        const CTargetMapping* mapping;
+        const char* folder;
+        bool expected;
+    } cases[] = {
+        {&driveMapping, "/", false},
+        {&driveMapping, "/home/", true},
+        {&belowMapping, "/home/", false},
+        {&belowMapping, "/home/me/", false},
+        {&belowMapping, "/home/me/docs/", true},
+        {&archiveMapping, "/home/", true},
+        {&archiveMapping, "/home/me/", false},
+        {&archiveMapping, "/home/me/docs/", false},
+    };
+    for (const auto& c : cases) {
+        CFolderInfo folder;
+        folder.Path = c.folder;
+        EXPECT_EQ(HasOwnTargetFolder(folder, *c.mapping), c.expected) << c.folder;
+    }
+}
+
+class FolderMetadataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(t_.Ok());
+        // Extended attributes need a file system that keeps them.
+        const std::string probe = t_.SourceDir("probe");
+        if (WriteStream(probe, "user.probe", "1") != 0)
+            GTEST_SKIP() << "no user extended attributes on the temporary directory";
+        RemoveEmptyDirectory(probe);
+    }
+    CopyTestRun t_;
+};
+
+TEST_F(FolderMetadataTest, TargetFolderTakesStreamsTimesAndPermissions) {
+    const std::string source = t_.SourceDir("docs");
+    const std::string target = t_.TargetDir("docs");
+    ASSERT_EQ(WriteStream(source, "user.keep", "from source"), 0);
+    ASSERT_EQ(WriteStream(source, "user.new", std::string(2000, 'z')), 0);
+    ASSERT_EQ(WriteStream(target, "user.keep", "stale"), 0);
+    ASSERT_EQ(WriteStream(target, "user.gone", "only in target"), 0);
+    ASSERT_EQ(SetPermissions(source, 0550), 0);
+    ASSERT_EQ(SetFileTimes(source, FileTime{kFolderTime, 0}, FileTime{kFolderTime, 500}), 0);
+
+    SynchroniseFolder(ReadFolderInfo(source), target);
+
+    EXPECT_EQ(StreamNames(target), (std::vector<std::string>{"user.keep", "user.new"}));
+    EXPECT_EQ(Stream(target, "user.keep"), "from source");
+    EXPECT_EQ(Stream(target, "user.new"), std::string(2000, 'z'));
+    const FileInfo info = InfoOf(target);
+    EXPECT_EQ(info.lastWrite, (FileTime{kFolderTime, 500}));
+    EXPECT_EQ(info.mode, 0750u);
+    SetPermissions(source, 0755);
+}
+
+TEST_F(FolderMetadataTest, FolderWithoutRecordGetsOnlyItsStreams) {
+    const std::string target = t_.TargetDir("docs");
+    ASSERT_EQ(SetFileTimes(target, FileTime{kFolderTime, 0}, FileTime{kFolderTime, 0}), 0);
+    ASSERT_EQ(WriteStream(target, "user.gone", "x"), 0);
+    CFolderInfo source;  // the source's attribute query failed
+    source.Path = t_.Source("docs/");
+    SynchroniseFolder(source, target);
+    EXPECT_TRUE(StreamNames(target).empty());
+    EXPECT_EQ(InfoOf(target).lastWrite, (FileTime{kFolderTime, 0}));
+}
+
+TEST_F(FolderMetadataTest, BackupRunGivesTargetFoldersTheirSourceTimes) {
+    t_.SourceFile("a/b/file.txt", "1");
+    t_.SourceDir("a/empty");
+    for (const char* dir : {"", "a", "a/b", "a/empty"})
+        ASSERT_EQ(SetLastWriteTime(t_.Source(dir), FileTime{kFolderTime, 0}), 0);
+    ASSERT_EQ(WriteStream(t_.Source("a/b"), "user.tag", "b"), 0);
+
+    t_.Backup();
+
+    for (const char* dir : {"a", "a/b", "a/empty"})
+        EXPECT_EQ(InfoOf(t_.Target(dir)).lastWrite.seconds, kFolderTime) << dir;
+    EXPECT_EQ(Stream(t_.Target("a/b"), "user.tag"), "b");
+    // The target root is no copy of a source folder, not even of the
+    // include directory that maps to it.
+    EXPECT_NE(InfoOf(t_.Target()).lastWrite.seconds, kFolderTime);
+}
+
+TEST_F(FolderMetadataTest, ReadOnlySourceFolderDoesNotBlockTheNextRun) {
+    t_.SourceFile("locked/a.txt", "alpha");
+    ASSERT_EQ(SetReadOnly(t_.Source("locked"), true), 0);
+    t_.Backup();
+    EXPECT_EQ(InfoOf(t_.Target("locked")).attributes & attr::kReadOnly, 0u);
+
+    ASSERT_EQ(SetReadOnly(t_.Source("locked"), false), 0);
+    t_.SourceFile("locked/b.txt", "beta");
+    ASSERT_EQ(SetReadOnly(t_.Source("locked"), true), 0);
+    t_.Backup();
+    EXPECT_EQ(t_.Run().resultCode, kResultNoError);
+    EXPECT_EQ(ReadAll(t_.Target("locked/b.txt")), "beta");
+    SetReadOnly(t_.Source("locked"), false);
+}
+
+TEST_F(FolderMetadataTest, StoppedRunChangesNoFolder) {
+    t_.SourceDir("a");
+    ASSERT_EQ(SetLastWriteTime(t_.Source("a"), FileTime{kFolderTime, 0}), 0);
+    t_.StartRun();
+    t_.Check();
+    t_.Copy();
+    t_.Run().stop = true;
+    t_.Folders();
+    EXPECT_NE(InfoOf(t_.Target("a")).lastWrite.seconds, kFolderTime);
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run_controller.h"
+#include "engine/run_options.h"
+#include "engine/run_result.h"
+#include "engine/scan_phases.h"
+#include "recording_run_listener.h"
+#include "scan_test_tree.h"
+
+namespace vm {
+namespace {
+
+using test::RecordingRunListener;
+using test::ScanTestTree;
+using Message = RecordingRunListener::Message;
+
+constexpr auto kRunTimeout = std::chrono::seconds(30);
+
+Message Status(int textId) {
+    return {WM_RUN_STATUS, 0, textId};
+}
+Message Only(std::uint32_t message) {
+    return {message, 0, 0};
+}
+
+// A listener that stops the run from inside its first directory message.
+class StoppingListener : public RecordingRunListener {
+public:
+    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        RecordingRunListener::Post(message, wParam, lParam);
+        if (message == WM_RUN_DIRECTORY && controller != nullptr) {
+            controller->RequestStop();
+            controller = nullptr;
+        }
+    }
+    RunController* controller = nullptr;
+};
+
+class RunScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tree_.Ok());
+        src_ = tree_.Dir("src");
+        tree_.File("src/a.txt", "abc");
+        tree_.File("src/sub/b.txt", "de");
+        job_.jobPath = "/jobs/Nightly.vmj";
+        job_.targetType = CBackupJob::kTargetFixedPath;
+        job_.targetFixedPath = tree_.Root() + "target/$JOB_NAME$";
+        job_.directories.AddInclude(src_);
+    }
+
+    // Runs the job to its end with the scan phases (the others do nothing).
+    void Run(RecordingRunListener& listener, StoppingListener* stopper = nullptr) {
+        TargetEnvironment environment;
+        environment.programPath = "/usr/bin/vaultmoor";
+        CScanPhases phases(ScanSettings{}, environment, PlaceholderValues{});
+        RunController controller(listener, phases);
+        if (stopper != nullptr)
+            stopper->controller = &controller;
+        ASSERT_TRUE(controller.Start(job_, run_operation::kBackup, run_options::kQuiet));
+        ASSERT_TRUE(controller.WaitForWorker(kRunTimeout));
+        result_ = controller.WorkerResult();
+        const RunState& run = controller.State();
+        targetRoot_ = run.targetRoot;
+        commonDirectory_ = run.commonDirectory.Path();
+        for (const ENTRY& entry : run.backupSet)
+            backupSet_.push_back(entry.Path);
+        accessErrors_ = run.accessErrorList.Size();
+        statistics_ = run.Statistics();
+    }
+
+    ScanTestTree tree_;
+    std::string src_;
+    CBackupJob job_;
+    int result_ = -1;
+    std::string targetRoot_;
+    std::string commonDirectory_;
+    std::vector<std::string> backupSet_;
+    std::ptrdiff_t accessErrors_ = 0;
+    RunStatistics statistics_;
+};
+
+TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
+    job_.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
+    RecordingRunListener listener;
+    Run(listener);
+
+    EXPECT_EQ(result_, kResultNoError);
+    EXPECT_EQ(targetRoot_, tree_.Root() + "target/Nightly/");
+    EXPECT_TRUE(std::filesystem::is_directory(targetRoot_));
+    EXPECT_EQ(commonDirectory_, src_);
+    EXPECT_EQ(backupSet_, (std::vector<std::string>{src_ + "a.txt", src_ + "sub/b.txt"}));
+    EXPECT_EQ(statistics_.totalFiles, 2);
+    EXPECT_EQ(statistics_.totalBytes, 5);
+    EXPECT_TRUE(statistics_.sourceScanComplete);
+    EXPECT_EQ(listener.MessagesWithoutStatistics(),
+              (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
+                                    Status(kStatusScanningSources),
+                                    Only(WM_RUN_DIRECTORY),
+                                    Only(WM_RUN_DIRECTORY),
+                                    Status(kStatusChecking),
+                                    Status(kStatusCopying),
+                                    Status(kStatusSettingFolderTimes),
+                                    Status(kStatusWritingLog),
+                                    Status(kStatusBackupFinished),
+                                    Only(WM_RUN_FINISHED),
+                                    Only(WM_RUN_ENDED)}));
+}
+
+TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
+    job_.targetType = 5;
+    RecordingRunListener listener;
+    Run(listener);
+
+    EXPECT_EQ(result_, kResultTargetNotSpecified);
+    EXPECT_TRUE(backupSet_.empty());
+    EXPECT_FALSE(statistics_.sourceScanComplete);
+    EXPECT_EQ(listener.MessagesWithoutStatistics(),
+              (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
+                                    Status(kStatusInterrupted),
+                                    Only(WM_RUN_FINISHED),
+                                    Only(WM_RUN_ENDED)}));
+}
+
+TEST_F(RunScanTest, UnreadableSourceMakesTheRunEndWithErrors) {
+    job_.directories.AddInclude(tree_.Root() + "unplugged/");
+    RecordingRunListener listener;
+    Run(listener);
+
+    EXPECT_EQ(result_, kResultErrors);
+    EXPECT_EQ(accessErrors_, 1);
+    EXPECT_EQ(backupSet_.size(), 2u);
+    EXPECT_TRUE(statistics_.sourceScanComplete);
+}
+
+TEST_F(RunScanTest, StopDuringTheScanAbortsTheRun) {
+    StoppingListener listener;
+    Run(listener, &listener);
+
+    EXPECT_EQ(result_, kResultAborted);
+    EXPECT_TRUE(backupSet_.empty());
+    EXPECT_FALSE(statistics_.sourceScanComplete);
+    EXPECT_EQ(listener.MessagesWithoutStatistics(),
+              (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
+                                    Status(kStatusScanningSources),
+                                    Only(WM_RUN_DIRECTORY),
+                                    Status(kStatusWritingLog),
+                                    Status(kStatusInterrupted),
+                                    Only(WM_RUN_FINISHED),
+                                    Only(WM_RUN_ENDED)}));
+}
+
+}  // namespace
+}  // namespace vm

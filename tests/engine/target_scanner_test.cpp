@@ -1,0 +1,322 @@
+#include "engine/target_scanner.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/file_deleter.h"
+#include "engine/run_state.h"
+#include "engine/source_scanner.h"
+#include "job/backup_job.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Listed = std::map<std::string, int>;  // path below the source's copy -> source state
+
+constexpr int kFilesMissing = CBackupJob::kCleanupDeletedFiles;
+constexpr int kFilesUnmatched = CBackupJob::kCleanupUnmatchedFiles;
+constexpr int kFromIncludes = CBackupJob::kCleanupFromIncludes;
+constexpr int kFromTarget = CBackupJob::kCleanupFromTarget;
+constexpr int kMissing = source_state::kMissing;
+constexpr int kNotInSet = source_state::kNotInBackupSet;
+
+// A source tree and a target tree in a fresh temporary directory, a run over
+// them, and the lists its target scan produced.
+class TargetScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vm_clean_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern + "/";
+        source_ = base_ + "src/";
+        target_ = base_ + "tgt/";
+        fs::create_directories(source_);
+        fs::create_directories(target_);
+        run_.job.drivePrefix = "Drive_";
+        run_.job.drivePostfix.clear();
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    static void File(const std::string& path, std::string_view content = "x") {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static void Dir(const std::string& path) { fs::create_directories(path); }
+
+    // Where a path below the source directory is copied to.
+    std::string Copy(const std::string& belowSource = "") const {
+        const std::string source = source_ + belowSource;
+        if (run_.job.subdirectories == CBackupJob::kLayoutFullPath)
+            return target_ + source.substr(1);
+        return target_ + "Drive_" + source;
+    }
+
+    void Include(const std::string& belowSource) {
+        run_.job.directories.AddInclude(source_ + belowSource);
+    }
+
+    void Scan(int files, int directories) {
+        run_.job.cleanupFiles = files;
+        run_.job.cleanupDirectories = directories;
+        run_.targetRoot = target_;
+        CSourceScanner(run_, ScanSettings{}).Scan();
+        for (const ENTRY& error : accessErrors_)
+            run_.accessErrorList.InsertOrReplace(error);
+        ScanTarget(run_, Mapping());
+    }
+
+    CTargetMapping Mapping() const {
+        return CTargetMapping(TargetLayout::FromJob(run_.job), target_,
+                              CommonDirectoryOf(run_.job.directories.Includes()));
+    }
+
+    // A fresh run for the next case, with the same job.
+    void ResetRun() {
+        run_.Reset();
+        accessErrors_.clear();
+    }
+
+    // The entries of a list, as paths below the copy of the source
+    // directory; anything elsewhere keeps its full path.
+    Listed Entries(const CFileArray& list) const {
+        Listed listed;
+        const std::string copy = Copy();
+        for (const ENTRY& entry : list) {
+            const bool below = entry.Path.starts_with(copy);
+            listed[below ? entry.Path.substr(copy.size()) : entry.Path] = entry.State;
+            EXPECT_EQ(entry.Result, err::kCancelled) << entry.Path;
+        }
+        return listed;
+    }
+
+    void ExpectCountersMatchDeleteList() const {
+        std::int64_t bytes = 0;
+        for (const ENTRY& entry : run_.deleteList)
+            bytes += entry.Size;
+        const RunStatistics s = run_.Statistics();
+        EXPECT_EQ(s.filesToDelete, run_.deleteList.Size());
+        EXPECT_EQ(s.bytesToDelete, bytes);
+    }
+
+    std::string base_;
+    std::string source_;
+    std::string target_;
+    RunState run_;
+    std::vector<ENTRY> accessErrors_;
+};
+
+TEST_F(TargetScannerTest, EachModeListsWhatNoLongerBelongsToTheJob) {
+    Include("inc/");
+    run_.job.directories.AddExclude(source_ + "inc/skip/");
+    File(source_ + "inc/keep.txt");
+    File(source_ + "inc/skip/x.txt");
+    File(source_ + "other.txt");
+
+    File(Copy("inc/keep.txt"));
+    File(Copy("inc/gone.txt"), "12345");
+    File(Copy("inc/gonedir/a.txt"), "12");
+    File(Copy("inc/skip/x.txt"), "123");
+    File(Copy("other.txt"));
+    File(Copy("old.txt"));
+    File(Copy("olddir/b.txt"));
+    File(Copy("inc/.gone.txt.vmtmp-a1b2c3"));  // an interrupted copy
+    File(target_ + "stray.txt");               // maps to no source
+
+    const struct {
+        int files;
+        int directories;
+        Listed deleted;
+        Listed dirs;
+    } cases[] = {
+        {kFilesMissing,
+         kFromIncludes,
+         {{"inc/gone.txt", kMissing}, {"inc/gonedir/a.txt", kMissing}},
+         {{"inc/gonedir/", kMissing}}},
+        {kFilesUnmatched,
+         kFromIncludes,
+         {{"inc/gone.txt", kMissing},
+          {"inc/gonedir/a.txt", kMissing},
+          {"inc/skip/x.txt", kNotInSet}},
+         {{"inc/gonedir/", kMissing}, {"inc/skip/", kNotInSet}}},
+        {kFilesMissing,
+         kFromTarget,
+         {{"inc/gone.txt", kMissing},
+          {"inc/gonedir/a.txt", kMissing},
+          {"old.txt", kMissing},
+          {"olddir/b.txt", kMissing}},
+         {{"inc/gonedir/", kMissing}, {"olddir/", kMissing}}},
+        {kFilesUnmatched,
+         kFromTarget,
+         {{"inc/gone.txt", kMissing},
+          {"inc/gonedir/a.txt", kMissing},
+          {"inc/skip/x.txt", kNotInSet},
+          {"old.txt", kMissing},
+          {"olddir/b.txt", kMissing},
+          {"other.txt", kNotInSet}},
+         {{"inc/gonedir/", kMissing}, {"inc/skip/", kNotInSet}, {"olddir/", kMissing}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Files " << c.files << " Directories " << c.directories);
+        ResetRun();
+        Scan(c.files, c.directories);
+        EXPECT_EQ(Entries(run_.deleteList), c.deleted);
+        EXPECT_EQ(Entries(run_.dirDeleteList), c.dirs);
+        ExpectCountersMatchDeleteList();
+    }
+}
+
+TEST_F(TargetScannerTest, AMissingIncludeDirectoryKeepsEverythingBelowItsTargetBase) {
+    // The second include directory is on a drive that is not attached.
+    Include("inc/");
+    Include("usb/");
+    File(source_ + "inc/keep.txt");
+    for (const int layout : {CBackupJob::kLayoutDriveDirectory, CBackupJob::kLayoutFullPath}) {
+        run_.job.subdirectories = layout;
+        File(Copy("usb/photo.jpg"));
+        File(Copy("usb/album/p2.jpg"));
+        File(Copy("inc/gone.txt"));
+        File(Copy("old.txt"));
+        for (const int files : {kFilesMissing, kFilesUnmatched}) {
+            for (const int directories : {kFromIncludes, kFromTarget}) {
+                SCOPED_TRACE(testing::Message() << "layout " << layout << " Files " << files
+                                                << " Directories " << directories);
+                ResetRun();
+                Scan(files, directories);
+                EXPECT_TRUE(run_.deleteList.Empty());
+                EXPECT_TRUE(run_.dirDeleteList.Empty());
+                EXPECT_EQ(run_.Statistics().filesToDelete, 0);
+            }
+        }
+    }
+}
+
+TEST_F(TargetScannerTest, AnEmptyIncludeDirectoryKeepsItsCopies) {
+    // An unmounted mount point is an empty directory.
+    Include("inc/");
+    Include("usb/");
+    File(source_ + "inc/keep.txt");
+    Dir(source_ + "usb/");
+    File(Copy("usb/photo.jpg"));
+    File(Copy("usb/album/p2.jpg"));
+    File(Copy("inc/gone.txt"));
+    for (const int files : {kFilesMissing, kFilesUnmatched}) {
+        for (const int directories : {kFromIncludes, kFromTarget}) {
+            SCOPED_TRACE(testing::Message() << "Files " << files << " Directories " << directories);
+            ResetRun();
+            Scan(files, directories);
+            EXPECT_EQ(Entries(run_.deleteList), (Listed{{"inc/gone.txt", kMissing}}));
+            EXPECT_TRUE(run_.dirDeleteList.Empty());
+        }
+    }
+}
+
+TEST_F(TargetScannerTest, CopiesOfWhatTheSourceScanCouldNotReadStay) {
+    Include("inc/");
+    File(source_ + "inc/keep.txt");
+    Dir(source_ + "inc/locked/");
+    File(Copy("inc/locked/f.txt"));
+    File(Copy("inc/locked/deep/g.txt"));
+    File(Copy("inc/unreadable.txt"));
+    File(Copy("inc/vanished/deep/h.txt"));
+    File(Copy("inc/vanished/i.txt"));
+    File(Copy("inc/gone.txt"));
+    for (const int files : {kFilesMissing, kFilesUnmatched}) {
+        for (const int directories : {kFromIncludes, kFromTarget}) {
+            SCOPED_TRACE(testing::Message() << "Files " << files << " Directories " << directories);
+            ResetRun();
+            for (const char* path : {"inc/locked/", "inc/unreadable.txt", "inc/vanished/deep/"}) {
+                ENTRY error;
+                error.Path = source_ + path;
+                error.Result = err::kAccessDenied;
+                accessErrors_.push_back(error);
+            }
+            Scan(files, directories);
+            // vanished/ holds a protected directory, so it is not listed
+            // although its source is gone.
+            EXPECT_EQ(Entries(run_.deleteList),
+                      (Listed{{"inc/gone.txt", kMissing}, {"inc/vanished/i.txt", kMissing}}));
+            EXPECT_TRUE(run_.dirDeleteList.Empty());
+        }
+    }
+}
+
+TEST_F(TargetScannerTest, SymbolicLinksInTheTargetAreNeverFollowed) {
+    const std::string outside = base_ + "outside/";
+    File(outside + "secret.txt");
+    Include("inc/");
+    Include("inc2/");
+    File(source_ + "inc/keep.txt");
+    File(source_ + "inc2/keep.txt");
+    Dir(Copy("inc/"));
+    fs::create_directory_symlink(outside, Copy("inc/linkdir"));
+    // The starting point of the second include directory is itself a link.
+    fs::create_directory_symlink(outside, Copy("inc2"));
+
+    for (const int directories : {kFromIncludes, kFromTarget}) {
+        SCOPED_TRACE(directories);
+        ResetRun();
+        Scan(kFilesUnmatched, directories);
+        Listed expected{{"inc/linkdir", kMissing}};
+        if (directories == kFromTarget)
+            expected.emplace("inc2", kNotInSet);  // the link itself; its source exists
+        EXPECT_EQ(Entries(run_.deleteList), expected);
+        EXPECT_TRUE(run_.dirDeleteList.Empty());
+    }
+
+    // Deleting a link removes the link, never what it leads to.
+    DeleteFiles(run_);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Copy("inc/linkdir"))));
+    EXPECT_TRUE(fs::exists(outside + "secret.txt"));
+}
+
+TEST_F(TargetScannerTest, ACompressedJobsTargetIsLeftAlone) {
+    Include("inc/");
+    File(source_ + "inc/keep.txt");
+    File(Copy("inc/-Files-.zip"));
+    File(Copy("inc/gone/-Files-.zip"));
+    run_.job.compressionEnable = true;
+    Scan(kFilesUnmatched, kFromTarget);
+    EXPECT_TRUE(run_.deleteList.Empty());
+    EXPECT_TRUE(run_.dirDeleteList.Empty());
+}
+
+TEST(ProtectedTargetsTest, CoversAreasAndWhatLiesBelowThem) {
+    CProtectedTargets areas(PathStyle::Posix());
+    areas.Add("/t/dir/");
+    areas.Add("/t/file");
+    const struct {
+        const char* path;
+        bool covered;
+        bool holdsArea;
+    } cases[] = {
+        {"/t/dir/", true, false},   {"/t/dir/a/b.txt", true, false},
+        {"/t/dir2/", false, false}, {"/t/di", false, false},
+        {"/t/file", true, false},   {"/t/file/", true, false},
+        {"/t/file2", false, false}, {"/t/", false, true},
+        {"/", false, true},         {"/u/", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(areas.Covers(c.path), c.covered);
+        if (std::string_view(c.path).ends_with('/')) {
+            EXPECT_EQ(areas.HasAreaBelow(c.path), c.holdsArea);
+        }
+    }
+}
+
+TEST(SourceStateTest, TextIds) {
+    EXPECT_EQ(SourceStateTextId(source_state::kExists), 1045);
+    EXPECT_EQ(SourceStateTextId(source_state::kMissing), 1044);
+    EXPECT_EQ(SourceStateTextId(source_state::kNotInBackupSet), 1046);
+    EXPECT_EQ(SourceStateTextId(3), 0);
+}
+
+}  // namespace
+}  // namespace vm

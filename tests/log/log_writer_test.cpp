@@ -1,0 +1,145 @@
+#include "log/log_writer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "../engine/recording_run_listener.h"
+#include "engine/run_options.h"
+#include "engine/run_state.h"
+#include "log/log_builder.h"
+#include "log/log_file.h"
+#include "platform/text_convert.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingRunListener;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+class LogWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vm_logwrite_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+
+        run_.listener = &listener_;
+        run_.job.jobPath = "/jobs/Daily.vmj";
+        run_.job.logTarget = CBackupJob::kLogFixedPath;
+        run_.job.logFixedPath = dir_ + "logs/sub";
+        run_.job.logContent = CBackupJob::kLogSummary | CBackupJob::kLogErrors;
+        run_.job.logFormat = CBackupJob::kLogMachineReadable;
+        run_.job.limitNumLogfiles = false;
+        run_.runOperation = run_operation::kBackup;
+        run_.statistics.startTime.SetDate(2024, 5, 17);
+        run_.statistics.startTime.SetTime(13, 45, 10);
+        run_.statistics.endTime = run_.statistics.startTime;
+        ENTRY failed;
+        failed.Path = "/home/u/b\xFF\r\n.txt";
+        failed.Result = EACCES;
+        run_.accessErrorList.InsertOrReplace(failed);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::set<std::string> Names(const std::string& directory) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::string dir_;
+    RecordingRunListener listener_;
+    RunState run_;
+};
+
+TEST_F(LogWriterTest, WritesBomAndCrLfBetweenElementsIntoANewDirectory) {
+    const RunLogResult result = WriteRunLog(run_, LogEnvironment());
+    EXPECT_TRUE(result.Written());
+    EXPECT_EQ(result.path, dir_ + "logs/sub/Daily_2024_05_17_13_45_10.log");
+
+    const std::string bytes = Read(result.path);
+    ASSERT_TRUE(bytes.starts_with(kBom));
+    EXPECT_FALSE(bytes.ends_with("\n"));
+    const std::string text = bytes.substr(kBom.size());
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_TRUE(text.starts_with("[JobSummary]\r\nJobName=Daily\r\n"));
+    // The file name's undecodable byte and line break are shown escaped.
+    EXPECT_TRUE(
+        text.ends_with("[SourceAccessErrors]\r\nSourceDirectory_0=/home/u/b\\xFF\\x0D\\x0A.txt\r\n"
+                       "AccessResult_0=13"))
+        << text;
+    EXPECT_TRUE(listener_.Boxes().empty());
+}
+
+TEST_F(LogWriterTest, SavedBytesAreTheElementsJoined) {
+    const std::string path = dir_ + "plain.log";
+    ASSERT_EQ(SaveLogText(path, {"a", "", "b\r\nc", "\xFF"}), 0);
+    EXPECT_EQ(Read(path), std::string(kBom) + "a\r\n\r\nb\r\nc\r\n\\xFF");
+    ASSERT_EQ(SaveLogText(path, {}), 0);
+    EXPECT_EQ(Read(path), kBom);
+}
+
+TEST_F(LogWriterTest, NoLoggingWritesNothing) {
+    run_.job.logTarget = CBackupJob::kLogNone;
+    const RunLogResult result = WriteRunLog(run_, LogEnvironment());
+    EXPECT_FALSE(result.Written());
+    EXPECT_TRUE(result.path.empty());
+    EXPECT_FALSE(fs::exists(dir_ + "logs"));
+}
+
+TEST_F(LogWriterTest, FailureToSaveIsReportedUnlessQuiet) {
+    std::ofstream(dir_ + "logs") << "a file where the directory should be";
+    const struct {
+        std::uint32_t options;
+        bool boxShown;
+    } cases[] = {{0, true}, {run_options::kQuiet, false}, {run_options::kPowerOff, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        RecordingRunListener listener;
+        run_.listener = &listener;
+        run_.runOptions = c.options;
+        const RunLogResult result = WriteRunLog(run_, LogEnvironment());
+        EXPECT_FALSE(result.Written());
+        EXPECT_EQ(result.error, ENOTDIR);
+        const std::vector<RecordingRunListener::Box> expected = {
+            {"Can't save the log file. System message was:\nNot a directory", kCaptionError}};
+        EXPECT_EQ(listener.Boxes(), c.boxShown ? expected : decltype(expected){});
+    }
+}
+
+TEST_F(LogWriterTest, RotationKeepsTheNewestIncludingTheNewLog) {
+    const std::string logs = dir_ + "logs/sub/";
+    fs::create_directories(logs);
+    for (const char* name : {"Daily_2024_05_01_00_00_00.log", "Daily_2024_04_01_00_00_00.log",
+                             "Daily_2024_03_01_00_00_00.log", "Daily_2024_02_01_00_00_00.log",
+                             "Daily_2024_01_01_00_00_00.log", "Other_2020_01_01_00_00_00.log"}) {
+        std::ofstream(logs + name) << "old";
+    }
+    run_.job.limitNumLogfiles = true;
+    run_.job.numLogfiles = 3;
+    ASSERT_TRUE(WriteRunLog(run_, LogEnvironment()).Written());
+    EXPECT_EQ(Names(logs), (std::set<std::string>{
+                               "Daily_2024_05_17_13_45_10.log", "Daily_2024_05_01_00_00_00.log",
+                               "Daily_2024_04_01_00_00_00.log", "Other_2020_01_01_00_00_00.log"}));
+
+    // Without the limit nothing is removed.
+    run_.job.limitNumLogfiles = false;
+    run_.statistics.startTime.SetTime(14, 0, 0);
+    ASSERT_TRUE(WriteRunLog(run_, LogEnvironment()).Written());
+    EXPECT_EQ(Names(logs).size(), 5u);
+}
+
+}  // namespace
+}  // namespace vm
