@@ -1,0 +1,218 @@
+#include "archive/file_packer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "archive/archive_result.h"
+#include "archive/list_file.h"
+#include "platform/path_style.h"
+
+namespace vm {
+
+namespace {
+
+// Names are names, not wildcards: a file called "*.txt" must not stand for
+// every text file, nor an archive path with a '*' for several archives.
+constexpr const char* kNoWildcards = "-spd";
+constexpr const char* kListFileCharset = "-scsUTF-8";
+
+// The name of a failed file relative to the command's current directory.
+std::string MemberNameOf(const std::string& path, const std::string& currentDirectory) {
+    const PathStyle style = PathStyle::Native();
+    if (currentDirectory.empty() || !PathStartsWith(path, currentDirectory, style))
+        return path;
+    std::string_view name = std::string_view(path).substr(currentDirectory.size());
+    if (!name.empty() && style.IsSeparator(name.front()))
+        name.remove_prefix(1);
+    return std::string(name);
+}
+
+}  // namespace
+
+CFilePacker::CFilePacker(CArchiveEngine& engine, std::string baseDirectory)
+    : engine_(engine), baseDirectory_(std::move(baseDirectory)) {}
+
+void CFilePacker::SetArchive(std::string path) {
+    archivePath_ = std::move(path);
+}
+
+void CFilePacker::SetEncryption(std::string password, bool encryptHeaders, int encryptionMethod) {
+    password_ = std::move(password);
+    encryptHeaders_ = encryptHeaders;
+    encryptionMethod_ = encryptionMethod;
+}
+
+std::int32_t CFilePacker::ListArchive() {
+    names_.Clear();
+    members_.clear();
+    hasEncryptedHeaders_ = false;
+    const std::int32_t result = ArchiveResultFromExitCode(
+        engine_.CmdExec({}, {"l", kNoWildcards, archivePath_}, password_));
+    listed_ = result == 0;
+    if (listed_) {
+        hasEncryptedHeaders_ = engine_.HasEncryptedHeader();
+        // Archives list their members in no useful order: sort once. Of
+        // equal names the one listed later counts. Directories are no
+        // members here; deleting one would delete all below it.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < engine_.GetNumFiles(); ++i) {
+            const ArchiveFileInfo& info = engine_.GetFileInfo(i);
+            if (!info.path.empty() && !info.directory)
+                order.push_back(i);
+        }
+        const auto pathOf = [this](size_t i) -> const std::string& {
+            return engine_.GetFileInfo(i).path;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return ComparePaths(pathOf(a), pathOf(b)) < 0;
+        });
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 1 < order.size() && ComparePaths(pathOf(order[k]), pathOf(order[k + 1])) == 0)
+                continue;
+            const ArchiveFileInfo& info = engine_.GetFileInfo(order[k]);
+            names_.InsertAt(names_.size(), info.path);
+            members_.push_back({info.lastWrite, info.size, info.encrypted, false});
+        }
+    }
+    engine_.ClearFileInfo();
+    return result;
+}
+
+std::ptrdiff_t CFilePacker::FindEntry(std::string_view name) const {
+    const std::ptrdiff_t index = names_.Find(name);
+    return index >= 0 ? index : kNotFound;
+}
+
+void CFilePacker::Queue(std::string_view name, std::uint64_t size) {
+    hasFilesToAdd_ = true;
+    byteTotal_ += size;
+    addList_.Insert(name, false);
+    addResult_ = kArchiveAborted;
+}
+
+void CFilePacker::Mark(size_t index) {
+    members_[index].Marked = true;
+    hasDeletions_ = true;
+    deleteResult_ = kArchiveAborted;
+}
+
+bool CFilePacker::NeedsUpdate(int format) const {
+    // Header encryption can only be changed by writing the archive anew;
+    // without a password there is no encryption to change.
+    const bool headersChange =
+        format == k7z && !password_.empty() && listed_ && encryptHeaders_ != hasEncryptedHeaders_;
+    return hasFilesToAdd_ || headersChange;
+}
+
+std::int32_t CFilePacker::AddFiles(int format, int level, bool solid) {
+    ClearFailures();
+    const bool sevenZip = format == k7z;
+    std::vector<std::string> arguments{"a", sevenZip ? "-t7z" : "-tzip", "-ssw", kNoWildcards,
+                                       WorkDirectorySwitch()};
+    if (!password_.empty()) {
+        if (sevenZip)
+            arguments.emplace_back(encryptHeaders_ ? "-mhe=on" : "-mhe=off");
+        else
+            arguments.emplace_back(encryptionMethod_ == kAes256 ? "-mem=AES256" : "-mem=ZipCrypto");
+    }
+    if (sevenZip)
+        arguments.emplace_back(solid ? "-ms=on" : "-ms=off");
+    arguments.push_back("-mx=" + std::to_string(level));
+    const std::vector<std::string> names(addList_.begin(), addList_.end());
+    addResult_ = RunWithListFile(names, std::move(arguments), baseDirectory_);
+    return addResult_;
+}
+
+std::int32_t CFilePacker::DeleteEntries() {
+    ClearFailures();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < members_.size(); ++i) {
+        if (members_[i].Marked)
+            names.push_back(names_[i]);
+    }
+    if (names.empty())
+        return 0;
+    deleteResult_ = RunWithListFile(names, {"d", kNoWildcards, WorkDirectorySwitch()}, {});
+    return deleteResult_;
+}
+
+std::ptrdiff_t CFilePacker::FindFailure(std::string_view name) const {
+    const std::ptrdiff_t index = failureNames_.Find(name);
+    return index >= 0 ? index : kNotFound;
+}
+
+std::int32_t CFilePacker::GetAddResultOf(std::string_view name) const {
+    if (addResult_ == 0)
+        return 0;
+    if (const std::ptrdiff_t index = FindFailure(name); index != kNotFound)
+        return failureCodes_[static_cast<size_t>(index)];
+    return addResult_ == kArchiveWarnings ? 0 : addResult_;
+}
+
+std::int32_t CFilePacker::GetDeleteResultOf(std::string_view name) const {
+    if (deleteResult_ == 0)
+        return 0;
+    if (const std::ptrdiff_t index = FindFailure(name); index != kNotFound)
+        return failureCodes_[static_cast<size_t>(index)];
+    return deleteResult_;
+}
+
+void CFilePacker::ClearFailures() {
+    failureNames_.Clear();
+    failureCodes_.clear();
+}
+
+void CFilePacker::AddFailure(std::string_view name, std::int32_t code) {
+    const std::ptrdiff_t found = failureNames_.Find(name);
+    if (found >= 0) {
+        failureCodes_[static_cast<size_t>(found)] = code;
+        return;
+    }
+    const auto at = static_cast<size_t>(~found);
+    failureNames_.InsertAt(at, std::string(name));
+    failureCodes_.insert(failureCodes_.begin() + static_cast<std::ptrdiff_t>(at), code);
+}
+
+std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
+                                          std::vector<std::string> arguments,
+                                          const std::string& currentDirectory) {
+    std::vector<std::string> listed;
+    listed.reserve(names.size());
+    for (const std::string& name : names) {
+        if (IsListFileSafe(name))
+            listed.push_back(name);
+        else
+            AddFailure(name, kArchiveNameNotListable);
+    }
+    const bool someNotListed = listed.size() < names.size();
+
+    CListFile listFile;
+    if (!listFile.Create(listed))
+        return kArchiveListFileError;
+    arguments.push_back(archivePath_);
+    arguments.push_back("@" + listFile.Path());
+    arguments.emplace_back(kListFileCharset);
+    std::int32_t result =
+        ArchiveResultFromExitCode(engine_.CmdExec(currentDirectory, arguments, password_));
+    listFile.Remove();
+
+    for (size_t i = 0; i < engine_.GetNumFailures(); ++i) {
+        const ArchiveFailureInfo& failure = engine_.GetFailureInfo(i);
+        AddFailure(MemberNameOf(failure.path, currentDirectory), failure.code);
+    }
+    engine_.ClearFailureInfo();
+    // The files that were left out did fail.
+    if (result == 0 && someNotListed)
+        result = kArchiveWarnings;
+    return result;
+}
+
+std::string CFilePacker::WorkDirectorySwitch() const {
+    const PathStyle style = PathStyle::Native();
+    size_t end = archivePath_.size();
+    while (end > 0 && !style.IsSeparator(archivePath_[end - 1]))
+        --end;
+    return "-w" + archivePath_.substr(0, end);
+}
+
+}  // namespace vm

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/archive_engine.h"
+#include "job/date_time.h"
+#include "job/sorted_string_array.h"
+
+namespace vm {
+
+// One Zip or 7z archive of a compressed run: its member list, the files to
+// pack into it and the members to delete from it, each applied with one
+// 7-Zip command. Member names are paths relative to the base directory;
+// they are kept sorted and unique under the platform's path comparison.
+//
+// Used by the backup worker thread only.
+class CFilePacker {
+public:
+    enum Format : int { kZip = 0, k7z = 1 };  // any value but k7z means Zip
+    enum EncryptionMethod : int { kZipCrypto = 0, kAes256 = 1 };
+    static constexpr std::ptrdiff_t kNotFound = -1;
+
+    // `baseDirectory` (ending in the separator) is the source directory the
+    // member names are relative to and the current directory of the add
+    // command. The engine must outlive the packer.
+    CFilePacker(CArchiveEngine& engine, std::string baseDirectory);
+
+    const std::string& GetBaseDirectory() const { return baseDirectory_; }
+    void SetArchive(std::string path);
+    const std::string& GetArchivePath() const { return archivePath_; }
+    // With an empty password nothing is encrypted.
+    void SetEncryption(std::string password, bool encryptHeaders, int encryptionMethod);
+
+    // Lists the archive and refills the member list; a failed listing leaves
+    // it empty. Returns 0 or the archive result code.
+    std::int32_t ListArchive();
+    // From the last successful listing.
+    bool HasEncryptedHeaders() const { return hasEncryptedHeaders_; }
+
+    // The index of a member, or kNotFound.
+    std::ptrdiff_t FindEntry(std::string_view name) const;
+    size_t GetEntryCount() const { return names_.size(); }
+    const std::string& GetEntryName(size_t index) const { return names_[index]; }
+    const CDateTime& GetEntryTime(size_t index) const { return members_[index].Time; }
+    std::uint64_t GetEntrySize(size_t index) const { return members_[index].Size; }
+    bool IsEntryEncrypted(size_t index) const { return members_[index].Encrypted; }
+    bool IsEntryMarked(size_t index) const { return members_[index].Marked; }
+
+    // Puts a file on the add-list (once) and counts its size. Until AddFiles
+    // runs, the add result says "Aborted by user".
+    void Queue(std::string_view name, std::uint64_t size);
+    // Marks a member for deletion. Until DeleteEntries runs, the delete
+    // result says "Aborted by user".
+    void Mark(size_t index);
+
+    // Whether the archive must be written: files are queued, or a 7z
+    // archive that was listed must change its header encryption.
+    bool NeedsUpdate(int format) const;
+
+    // Packs the add-list with one add command and re-fills the failures.
+    // A name that a list file cannot carry fails on its own
+    // (kArchiveNameNotListable) and makes an otherwise clean add end with
+    // warnings. Returns the add result.
+    std::int32_t AddFiles(int format, int level, bool solid);
+    // Deletes the marked members with one delete command and re-fills the
+    // failures. Returns the delete result (0 when nothing is marked).
+    std::int32_t DeleteEntries();
+
+    const CSortedStringArray& GetAddList() const { return addList_; }
+    std::uint64_t GetByteTotal() const { return byteTotal_; }
+    bool HasFilesToAdd() const { return hasFilesToAdd_; }
+    bool HasDeletions() const { return hasDeletions_; }
+
+    // The failures of the last add or delete command, by member name.
+    const CSortedStringArray& GetFailureNames() const { return failureNames_; }
+    std::int32_t GetFailureCode(size_t index) const { return failureCodes_[index]; }
+    std::ptrdiff_t FindFailure(std::string_view name) const;
+
+    std::int32_t GetAddResult() const { return addResult_; }
+    std::int32_t GetDeleteResult() const { return deleteResult_; }
+    // The result of one queued file after AddFiles: 0 when the add
+    // succeeded; else the file's failure code when it failed; else 0 when
+    // the add ended with warnings only; else the add result.
+    std::int32_t GetAddResultOf(std::string_view name) const;
+    // The result of one marked member after DeleteEntries: 0 when the delete
+    // succeeded; else the member's failure code when it failed; else the
+    // delete result.
+    std::int32_t GetDeleteResultOf(std::string_view name) const;
+
+private:
+    struct MEMBER {
+        CDateTime Time;
+        std::uint64_t Size = 0;
+        bool Encrypted = false;
+        bool Marked = false;
+    };
+
+    void ClearFailures();
+    void AddFailure(std::string_view name, std::int32_t code);
+    // Runs one add or delete command over `names`: the list file's path is
+    // appended to `arguments` with the charset switch. Returns the result.
+    std::int32_t RunWithListFile(const std::vector<std::string>& names,
+                                 std::vector<std::string> arguments,
+                                 const std::string& currentDirectory);
+    // The archive's own directory, for the work-directory switch.
+    std::string WorkDirectorySwitch() const;
+
+    CArchiveEngine& engine_;
+    std::string baseDirectory_;
+    std::string archivePath_;
+    std::string password_;
+    bool encryptHeaders_ = false;
+    int encryptionMethod_ = kZipCrypto;
+
+    bool listed_ = false;  // the last listing succeeded
+    bool hasEncryptedHeaders_ = false;
+    CSortedStringArray names_ = CSortedStringArray::ForPaths();
+    std::vector<MEMBER> members_;  // in step with names_
+
+    CSortedStringArray addList_ = CSortedStringArray::ForPaths();
+    bool hasFilesToAdd_ = false;
+    bool hasDeletions_ = false;
+    std::uint64_t byteTotal_ = 0;
+
+    CSortedStringArray failureNames_ = CSortedStringArray::ForPaths();
+    std::vector<std::int32_t> failureCodes_;  // in step with failureNames_
+
+    std::int32_t addResult_ = 0;
+    std::int32_t deleteResult_ = 0;
+};
+
+}  // namespace vm

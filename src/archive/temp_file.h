@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+// The directory for temporary files: $TMPDIR, else /tmp.
+std::string TempDirectory();
+
+// Creates an empty file with a unique name that begins with `prefix` in the
+// temporary directory, readable and writable by its owner only, and sets
+// `path` to it. Returns 0 or the system error code.
+int CreateTempFile(std::string_view prefix, std::string& path);
+
+}  // namespace vm
