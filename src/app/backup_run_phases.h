@@ -3,6 +3,9 @@
 #include <mutex>
 #include <string>
 
+#include "app/run_action_executor.h"
+#include "archive/seven_zip_engine.h"
+#include "engine/archive_phases.h"
 #include "engine/scan_phases.h"
 #include "engine/target_mapping.h"
 #include "log/log_environment.h"
@@ -18,12 +21,17 @@ class CBackupRunPhases : public CScanPhases {
 public:
     explicit CBackupRunPhases(const CSettings& settings);
 
+    void PrepareRun(RunState& run) override;
+
+    void ExecuteAction(RunState& run, const CAction& action) override;
+
     void CheckFiles(RunState& run) override;
     void CopyFiles(RunState& run) override;
     void ScanTarget(RunState& run) override;
     void DeleteFiles(RunState& run) override;
     void SetFolderMetadata(RunState& run) override;
     void WriteLog(RunState& run) override;
+    void DestroyPackers(RunState& run) override;
 
     // The log file of the run; empty until the log has been written, or
     // when the run writes none.
@@ -37,8 +45,14 @@ private:
     CTargetMapping mapping_;
     bool mappingReady_ = false;
 
+    // Compressed jobs: the 7-Zip program and the archive phases over it.
+    CSevenZipEngine archiveEngine_;
+    CArchivePhases archivePhases_{archiveEngine_};
+
     mutable std::mutex logLock_;
     std::string logFilePath_;  // guarded by logLock_
+
+    CRunActionExecutor actionExecutor_{archiveEngine_};
 };
 
 }  // namespace vm

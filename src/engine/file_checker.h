@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/file_array.h"
@@ -9,6 +10,7 @@
 namespace vm {
 
 class CBackupJob;
+class CFileName;
 class CTargetMapping;
 class RunState;
 
@@ -52,6 +54,12 @@ void AddToCopyList(RunState& run, const ENTRY& entry);
 // every entry that is not up to date into CopyList and counts it. Waits
 // while paused and leaves when stopped; sets check-complete when it got
 // through. (Status 222 is posted by the caller.)
-void CheckFiles(RunState& run, const CTargetMapping& mapping);
+//
+// `stateOf` gives an entry's state in place of the comparison with its file
+// copy: compressed jobs compare with archive members, and the entry gets
+// its archive's packer there.
+using TargetStateFunction = std::function<std::int32_t(ENTRY& entry, const CFileName& source)>;
+void CheckFiles(RunState& run, const CTargetMapping& mapping,
+                const TargetStateFunction& stateOf = {});
 
 }  // namespace vm

@@ -16,7 +16,8 @@ namespace {
 // after a file, by the progress routine while a file is copied.
 class CFileCopier {
 public:
-    CFileCopier(RunState& run, const CTargetMapping& mapping) : run_(run), mapping_(mapping) {}
+    CFileCopier(RunState& run, const CTargetMapping& mapping, const CopyListWriter& writeList)
+        : run_(run), mapping_(mapping), writeList_(writeList) {}
 
     void Run();
 
@@ -31,6 +32,7 @@ private:
 
     RunState& run_;
     const CTargetMapping& mapping_;
+    const CopyListWriter& writeList_;
     std::int64_t bytesToCopy_ = 0;
     int lastSent_ = -1;  // the percentage the window shows
 };
@@ -41,8 +43,10 @@ void CFileCopier::Run() {
         CreateTargetFolders(run_, mapping_);
     CountCopyList();
     StartProgress();
-    // Compressed jobs hand the list to their archives' packers here.
-    CopyPlainFiles();
+    if (writeList_)
+        writeList_(run_);
+    else
+        CopyPlainFiles();
     FinishProgress();
 }
 
@@ -169,16 +173,21 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
         run.WaitWhilePaused();
         if (run.IsStopped())
             return;
-        // Compressed jobs create the directory that holds the folder's
-        // archive instead.
+        if (mapping.Layout().compressionEnable) {
+            // The directory that holds the folder's archive.
+            const CFileName archive(mapping.ArchivePath(CFileName(folder.Path, mapping.Style())),
+                                    mapping.Style());
+            CreatePath(ToLongPath(archive.RootAndDirectory(), mapping.Style()));
+            continue;
+        }
         const std::string target = ToLongPath(mapping.MapToTarget(folder.Path), mapping.Style());
         if (CreatePath(target) == 0)
             RemoveStaleTemporaryCopies(target);
     }
 }
 
-void CopyFiles(RunState& run, const CTargetMapping& mapping) {
-    CFileCopier(run, mapping).Run();
+void CopyFiles(RunState& run, const CTargetMapping& mapping, const CopyListWriter& writeList) {
+    CFileCopier(run, mapping, writeList).Run();
 }
 
 }  // namespace vm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/file_copy.h"
@@ -22,7 +23,8 @@ int CopyBackupFile(const std::string& source, const std::string& target, bool al
 
 // Creates the target folder of every FolderList entry, which reproduces
 // empty source folders, and removes from each the temporary files that an
-// interrupted copy left there. Failures are ignored: the copies into a
+// interrupted copy left there. Compressed jobs create the directory that
+// holds each folder's archive instead. Failures are ignored: the copies into a
 // folder that is missing fail one by one. Waits while paused and leaves when
 // stopped.
 void CreateTargetFolders(RunState& run, const CTargetMapping& mapping);
@@ -34,9 +36,11 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping);
 // err::kCancelled. Posts progress from 0 to 100, a percentage only when it
 // changes. (Status 223 is posted by the caller.)
 //
-// Plain jobs. Compressed jobs are to pack the list into archives at the
-// marked branch instead.
-void CopyFiles(RunState& run, const CTargetMapping& mapping);
+// `writeList` writes CopyList in place of the plain copies (compressed jobs
+// pack it into their archives); it is called once the list is counted and
+// the copy start is set, and before progress 100 is posted.
+using CopyListWriter = std::function<void(RunState& run)>;
+void CopyFiles(RunState& run, const CTargetMapping& mapping, const CopyListWriter& writeList = {});
 
 // The percentage `part` is of `whole` (integer division); 0 when either
 // is 0.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/archive_cleanup.h"
 #include "engine/run_state.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
@@ -87,10 +88,11 @@ void CFileDeleter::DeleteListedFiles() {
                 run_.SetErrorResult();
             }
             run_.deleteList.Set(i, std::move(entry));
+        } else {
+            // An archive member is deleted by its archive's packer in one
+            // operation per archive, after this loop; here it is marked.
+            MarkArchiveMember(entry);
         }
-        // An archive member (an entry with a packer) is deleted by its
-        // archive's packer in one operation per archive, after this loop;
-        // it is only counted here.
         ReportFileProcessed();
     }
 }

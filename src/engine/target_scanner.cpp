@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/archive_cleanup.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "platform/error_codes.h"
@@ -100,29 +101,29 @@ CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& 
                 break;
             case SourcePresence::kEmpty:
                 areas.Add(mapping.MapToTarget(name));
+                AddArchiveArea(areas, mapping, include);
                 break;
             case SourcePresence::kPresent:
                 break;
         }
     }
-    for (const ENTRY& error : run.accessErrorList)
+    for (const ENTRY& error : run.accessErrorList) {
         areas.Add(mapping.MapToTarget(CFileName(error.Path, style)));
+        AddArchiveArea(areas, mapping, error.Path);
+    }
     return areas;
 }
 
 // --- CTargetScanner ---------------------------------------------------------
 
-CTargetScanner::CTargetScanner(RunState& run, const CTargetMapping& mapping)
-    : run_(run), mapping_(mapping), style_(mapping.Style()), protected_(style_) {}
+CTargetScanner::CTargetScanner(RunState& run, const CTargetMapping& mapping, TargetFileKeeper keep)
+    : run_(run),
+      mapping_(mapping),
+      style_(mapping.Style()),
+      protected_(style_),
+      keep_(std::move(keep)) {}
 
 void CTargetScanner::Scan() {
-    // A compressed job's target holds archives, not copies: they need the
-    // archive-aware scan (the run's archives and their members). Without it
-    // every archive would look like a copy without a source, so such a
-    // target is left as it is.
-    if (run_.job.compressionEnable)
-        return;
-
     protected_ = ProtectedTargetsOf(run_, mapping_);
     for (const std::string& start : StartingPoints()) {
         if (MustStop())
@@ -188,12 +189,11 @@ int CTargetScanner::OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle
     return 0;
 }
 
-void CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::string& dir) {
+bool CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::string& dir) {
     run_.UpdateCurrentDirectory(dir);
     const std::optional<std::string> source = mapping_.MapToSource(dir);
     if (!source || !SourceDriveAnswers(*source))
-        return;
-    DecideDirectory(dir, *source);
+        return false;
 
     std::vector<DirEntry> entries;
     // A listing that fails part way still lets the entries seen be judged.
@@ -206,11 +206,15 @@ void CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::st
         return ComparePaths(a.name, b.name, style_) < 0;
     });
 
+    bool holdsKept = false;
     for (const DirEntry& entry : entries) {
         if (MustStop())
-            return;
+            return holdsKept;
         if (entry.info.type != EntryType::kDirectory) {
-            DecideFile(dir, entry);
+            if (keep_ && keep_(dir, entry.name))
+                holdsKept = true;
+            else
+                DecideFile(dir, entry);
             continue;
         }
         const std::string subdir = dir + entry.name;
@@ -218,9 +222,13 @@ void CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::st
             continue;
         CDirectoryHandle sub;
         const std::string_view name = std::string_view(entry.name).substr(0, entry.name.size() - 1);
-        if (handle.OpenSub(name, sub) == 0)
-            ScanDirectory(sub, subdir);
+        if (handle.OpenSub(name, sub) == 0 && ScanDirectory(sub, subdir))
+            holdsKept = true;
     }
+    // Decided after its contents, as a kept file anywhere below keeps it.
+    if (!holdsKept)
+        DecideDirectory(dir, *source);
+    return holdsKept;
 }
 
 void CTargetScanner::DecideDirectory(const std::string& dir, const std::string& source) {
@@ -229,7 +237,7 @@ void CTargetScanner::DecideDirectory(const std::string& dir, const std::string& 
     if (PathsEqual(dir, mapping_.TargetRoot(), style_) || protected_.HasAreaBelow(dir))
         return;
     const std::optional<std::int32_t> state = StateOfSource(source);
-    if (!state || (*state == source_state::kNotInBackupSet && DirectoryBelongsToJob(source)))
+    if (!state || (*state == source_state::kNotInBackupSet && DirectoryBelongsToJob(dir, source)))
         return;
     ENTRY entry;
     entry.Path = dir;
@@ -246,17 +254,22 @@ void CTargetScanner::DecideFile(const std::string& dir, const DirEntry& entry) {
     if (protected_.Covers(path))
         return;
     const std::optional<std::string> source = mapping_.MapToSource(path);
-    if (!source || FileBelongsToRun(*source))
+    if (!source || FileBelongsToRun(path, *source))
         return;
     if (const std::optional<std::int32_t> state = StateOfSource(*source))
         AddFile(std::move(path), entry.info, *state);
 }
 
-bool CTargetScanner::DirectoryBelongsToJob(const std::string& source) const {
+bool CTargetScanner::DirectoryBelongsToJob(const std::string& dir,
+                                           const std::string& source) const {
+    if (run_.job.compressionEnable)
+        return ArchiveDirectoryBelongsToJob(run_, mapping_, dir, source);
     return run_.folderList.FindPrefix(source) >= 0;
 }
 
-bool CTargetScanner::FileBelongsToRun(const std::string& source) const {
+bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string& source) const {
+    if (run_.job.compressionEnable)
+        return IsRunArchive(run_, path);
     return run_.backupSet.Find(source) >= 0;
 }
 
@@ -294,8 +307,8 @@ bool CTargetScanner::MustStop() const {
     return run_.IsStopped();
 }
 
-void ScanTarget(RunState& run, const CTargetMapping& mapping) {
-    CTargetScanner(run, mapping).Scan();
+void ScanTarget(RunState& run, const CTargetMapping& mapping, const TargetFileKeeper& keep) {
+    CTargetScanner(run, mapping, keep).Scan();
 }
 
 }  // namespace vm

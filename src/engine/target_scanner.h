@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,13 +67,20 @@ SourcePresence ProbeSourceDirectory(const std::string& dir);
 // empty one).
 CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& mapping);
 
+// Tells the files of the target that are no copies of anything and that
+// the cleanup leaves alone whatever the job says, such as the log files
+// written into the target. Receives the directory (ending in the separator)
+// and the file's name.
+using TargetFileKeeper = std::function<bool(std::string_view directory, std::string_view name)>;
+
 // Fills the run's DeleteList and DirDeleteList with the copies in the
 // target that no longer belong to the job, and counts FilesToDelete and
 // BytesToDelete. Symbolic links in the target are never followed; nothing
-// outside the target root is looked at.
+// outside the target root is looked at. Files that `keep` accepts are never
+// listed, nor are the directories that hold them.
 class CTargetScanner {
 public:
-    CTargetScanner(RunState& run, const CTargetMapping& mapping);
+    CTargetScanner(RunState& run, const CTargetMapping& mapping, TargetFileKeeper keep = {});
 
     // Scans every starting point of the job's cleanup mode in include-list
     // order. Waits while paused and leaves when stopped.
@@ -85,13 +93,18 @@ private:
     // Opens a directory below the target root one level at a time, never
     // through a symbolic link.
     int OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle& handle) const;
-    void ScanDirectory(const CDirectoryHandle& handle, const std::string& dir);
+    // True when something below `dir` stays whatever the job says, so that
+    // `dir` must stay too.
+    bool ScanDirectory(const CDirectoryHandle& handle, const std::string& dir);
     void DecideDirectory(const std::string& dir, const std::string& source);
     void DecideFile(const std::string& dir, const DirEntry& entry);
-    // Plain jobs: whether the source directory holds something of the job.
-    bool DirectoryBelongsToJob(const std::string& source) const;
-    // Plain jobs: whether the copy is one this run backs up.
-    bool FileBelongsToRun(const std::string& source) const;
+    // Whether the source directory of the target directory `dir` holds
+    // something of the job.
+    bool DirectoryBelongsToJob(const std::string& dir, const std::string& source) const;
+    // Whether the target file `path` is one this run writes: the copy of a
+    // file of the backup set, or in compressed jobs one of the run's
+    // archives.
+    bool FileBelongsToRun(const std::string& path, const std::string& source) const;
     // The source state of a copy whose source is not part of the run, or
     // nothing when the copy stays.
     std::optional<std::int32_t> StateOfSource(const std::string& source) const;
@@ -105,10 +118,11 @@ private:
     const CTargetMapping& mapping_;
     PathStyle style_;
     CProtectedTargets protected_;
+    TargetFileKeeper keep_;
 };
 
 // The target scan of a run. (Status 221 and progress 0 are posted by the
 // caller, which also sets cleanup-scan-complete.)
-void ScanTarget(RunState& run, const CTargetMapping& mapping);
+void ScanTarget(RunState& run, const CTargetMapping& mapping, const TargetFileKeeper& keep = {});
 
 }  // namespace vm

@@ -3,29 +3,11 @@
 #include <climits>
 #include <string_view>
 
-#include "job/string_table.h"
 #include "platform/error_codes.h"
 
 namespace vm {
 
 namespace {
-
-constexpr std::int32_t kArchiveLast = kArchiveEngineFlag + 255;
-
-struct ArchiveText {
-    std::int32_t code;
-    int textId;
-};
-
-constexpr ArchiveText kArchiveTexts[] = {
-    {kArchiveEngineFlag + 1, 621},  // "Warnings issued"
-    {kArchiveEngineFlag + 2, 622},  // "Fatal error"
-    {kArchiveEngineFlag + 7, 626},  // "Commandline error"
-    {kArchiveEngineFlag + 8, 632},  // "Out of memory"
-    {kArchiveEngineFlag + 9, 636},  // "Can't create list file for archive operation"
-    {kArchiveLast, 633},            // "Aborted by user"
-};
-constexpr int kTextUnknownArchiveError = 640;
 
 std::string_view Trim(std::string_view text) {
     constexpr std::string_view kSpace = " \t\r\n\v\f";
@@ -56,16 +38,6 @@ bool IsMadeUpText(std::string_view text, int code) {
 
 }  // namespace
 
-std::string ArchiveResultText(std::int32_t code) {
-    if (code <= kArchiveEngineFlag || code > kArchiveLast)
-        return {};
-    for (const ArchiveText& entry : kArchiveTexts) {
-        if (entry.code == code)
-            return std::string(LoadText(entry.textId));
-    }
-    return std::string(LoadText(kTextUnknownArchiveError));
-}
-
 std::string SystemMessageText(int code) {
     const std::string text = SystemErrorText(code);
     if (IsMadeUpText(text, code))
@@ -75,7 +47,7 @@ std::string SystemMessageText(int code) {
 
 std::string CodeWithText(std::int32_t code, bool archiveMember) {
     std::string text;
-    if (archiveMember)
+    if (archiveMember && IsArchiveResult(code))
         text = ArchiveResultText(code);
     if (text.empty())
         text = SystemMessageText(code);

@@ -276,15 +276,20 @@ TEST_F(TargetScannerTest, SymbolicLinksInTheTargetAreNeverFollowed) {
     EXPECT_TRUE(fs::exists(outside + "secret.txt"));
 }
 
-TEST_F(TargetScannerTest, ACompressedJobsTargetIsLeftAlone) {
+TEST_F(TargetScannerTest, ACompressedJobKeepsItsArchivesAndListsArchivesWithoutSource) {
     Include("inc/");
     File(source_ + "inc/keep.txt");
     File(Copy("inc/-Files-.zip"));
     File(Copy("inc/gone/-Files-.zip"));
     run_.job.compressionEnable = true;
+    run_.job.granularityEnable = false;
+    // The run knows its archives before the target scan.
+    ENTRY archive;
+    archive.Path = Copy("inc/-Files-.zip");
+    run_.archiveList.InsertOrReplace(archive);
     Scan(kFilesUnmatched, kFromTarget);
-    EXPECT_TRUE(run_.deleteList.Empty());
-    EXPECT_TRUE(run_.dirDeleteList.Empty());
+    EXPECT_EQ(Entries(run_.deleteList), (Listed{{"inc/gone/-Files-.zip", kMissing}}));
+    EXPECT_EQ(Entries(run_.dirDeleteList), (Listed{{"inc/gone/", kMissing}}));
 }
 
 TEST(ProtectedTargetsTest, CoversAreasAndWhatLiesBelowThem) {

@@ -1,0 +1,215 @@
+#!/bin/sh
+# Compares vaultmoor-cli with `rsync -a --delete` and `cp -a` on the same
+# data, on the file system of the work directory:
+#
+#   small: SMALL_FILES (100 000) files of 1 to 4 000 bytes in 100 directories
+#          - the first full copy            (vaultmoor -b -c, rsync, cp)
+#          - a second run with nothing to do (vaultmoor -b -c, rsync)
+#          - a run after 1 % of the files changed (vaultmoor -b -c, rsync)
+#   large: LARGE_FILES (4) files of LARGE_MIB (512) MiB, 2 GiB together
+#          - the first full copy            (vaultmoor -b -c, rsync, cp)
+#
+# Every command runs under /usr/bin/time with a hot cache for the source.
+# Printed: wall and CPU seconds, peak memory (maximum resident set size) and
+# the throughput. vaultmoor-cli flushes every copy to the disk before it
+# renames it into place (no half-written copy ever replaces an old one),
+# which cp and rsync do not, so each full copy is also timed with a `sync`
+# after it ("+sync"): that is the same guarantee for all three.
+#
+# Goals: the run with nothing to do no slower than rsync; full copies at
+# least 0.9 times cp's throughput; peak memory under 300 bytes per file of
+# the backup set.
+#
+#   bench/cli_bench.sh [build-dir] [work-dir]
+#
+# The build directory (default build-bench) is configured as a release
+# build; the work directory (default a new one under $TMPDIR or /tmp) holds
+# the data and the copies and is removed at the end unless it was given.
+set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build-bench}
+work=${2:-}
+small_files=${SMALL_FILES:-100000}
+large_files=${LARGE_FILES:-4}
+large_mib=${LARGE_MIB:-512}
+noop_runs=${NOOP_RUNS:-3}
+
+for tool in rsync /usr/bin/time python3; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target vaultmoor-cli -j2 >/dev/null
+cli=$build/vaultmoor-cli
+
+if [ -z "$work" ]; then
+    work=$(mktemp -d "${TMPDIR:-/tmp}/vm_cli_bench_XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+measures=$work/measures
+mkdir -p "$work/config" "$work/logs"
+export XDG_CONFIG_HOME="$work/config" LC_ALL=C.UTF-8
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+echo "file system of $work: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
+
+# make_small <dir>: the small-file tree, sizes from a fixed random sequence.
+make_small() {
+    python3 - "$1" "$small_files" <<'EOF'
+import os, random, sys
+root, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(17)
+for i in range(count):
+    d = os.path.join(root, "d%03d" % (i % 100))
+    if i < 100:
+        os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "f%06d.dat" % i), "wb") as f:
+        f.write(rng.randbytes(rng.randint(1, 4000)))
+EOF
+}
+
+# change_small <dir>: rewrites every 100th file (1 %) with new content.
+change_small() {
+    python3 - "$1" "$small_files" <<'EOF'
+import os, random, sys
+root, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(29)
+for i in range(0, count, 100):
+    with open(os.path.join(root, "d%03d" % (i % 100), "f%06d.dat" % i), "wb") as f:
+        f.write(rng.randbytes(rng.randint(1, 4000)))
+EOF
+}
+
+make_large() {
+    mkdir -p "$1"
+    i=0
+    while [ "$i" -lt "$large_files" ]; do
+        head -c "$((large_mib * 1048576))" /dev/urandom >"$1/large$i.bin"
+        i=$((i + 1))
+    done
+}
+
+# write_job <job file> <source dir> <target dir>: layout "below the common
+# root" (the tree as rsync and cp make it), cleanup of deleted files, logs
+# outside the target.
+write_job() {
+    printf '[Target]\r\nType=0\r\nFixedPath=%s/\r\nSubdirectories=2\r\n' "$3" >"$1"
+    printf '[IncludeDirectories]\r\nDir_0=%s/\r\n' "$2" >>"$1"
+    printf '[Logging]\r\nTarget=2\r\nFixedPath=%s/\r\nLimitNumLogfiles=1\r\nNumLogfiles=3\r\n' \
+        "$work/logs" >>"$1"
+}
+
+# timed <label> <command...>: runs the command under /usr/bin/time and
+# appends "<label> <wall s> <cpu s> <peak KiB>" to the measures.
+timed() {
+    label=$1
+    shift
+    /usr/bin/time -o "$work/time.out" -f '%e %U %S %M' "$@" >/dev/null ||
+        echo "warning: $label exited with status $?" >&2
+    tail -n 1 "$work/time.out" |
+        awk -v label="$label" '{ printf "%s %s %.2f %s\n", label, $1, $2 + $3, $4 }' >>"$measures"
+}
+
+# timed_sync <label> <command...>: timed, then once more as "<label>+sync"
+# with the time of a sync after the command added to the wall time.
+timed_sync() {
+    sync
+    start=$(date +%s%N)
+    timed "$@"
+    sync
+    end=$(date +%s%N)
+    tail -n 1 "$measures" | awk -v wall="$(((end - start) / 1000000))" \
+        '{ printf "%s+sync %.2f %s %s\n", $1, wall / 1000, $3, $4 }' >>"$measures"
+}
+
+# best_of <label> <command...>: the run with the least wall time of
+# NOOP_RUNS runs.
+best_of() {
+    : >"$work/best"
+    i=0
+    while [ "$i" -lt "$noop_runs" ]; do
+        timed "$@"
+        tail -n 1 "$measures" >>"$work/best"
+        sed -i '$d' "$measures"
+        i=$((i + 1))
+    done
+    sort -k2 -n "$work/best" | head -n 1 >>"$measures"
+}
+
+warm() { tar -cf - "$1" 2>/dev/null | cat >/dev/null; }
+
+value() { awk -v label="$1" -v col="$2" '$1 == label { v = $col } END { print v }' "$measures"; }
+bytes_of() { du -sb "$1" | cut -f1; }
+
+: >"$measures"
+printf 'making %s small files and %s x %s MiB...\n' "$small_files" "$large_files" "$large_mib"
+make_small "$work/small"
+make_large "$work/large"
+small_bytes=$(bytes_of "$work/small")
+large_bytes=$(bytes_of "$work/large")
+write_job "$work/small.vmj" "$work/small" "$work/small-vm"
+write_job "$work/large.vmj" "$work/large" "$work/large-vm"
+
+# --- small files ---------------------------------------------------------
+warm "$work/small"
+timed_sync small-full-vaultmoor "$cli" -q -b -c "$work/small.vmj"
+timed_sync small-full-rsync rsync -a --delete "$work/small/" "$work/small-rsync/"
+timed_sync small-full-cp cp -a "$work/small" "$work/small-cp"
+rm -rf "$work/small-cp"
+
+best_of small-noop-vaultmoor "$cli" -q -b -c "$work/small.vmj"
+best_of small-noop-rsync rsync -a --delete "$work/small/" "$work/small-rsync/"
+
+change_small "$work/small"
+timed small-1pct-vaultmoor "$cli" -q -b -c "$work/small.vmj"
+timed small-1pct-rsync rsync -a --delete "$work/small/" "$work/small-rsync/"
+cmp -s "$work/small/d000/f000000.dat" "$work/small-vm/d000/f000000.dat" ||
+    echo "warning: the changed file was not copied" >&2
+rm -rf "$work/small-vm" "$work/small-rsync"
+
+# --- large files ---------------------------------------------------------
+warm "$work/large"
+timed_sync large-full-vaultmoor "$cli" -q -b -c "$work/large.vmj"
+rm -rf "$work/large-vm"
+timed_sync large-full-rsync rsync -a --delete "$work/large/" "$work/large-rsync/"
+rm -rf "$work/large-rsync"
+timed_sync large-full-cp cp -a "$work/large" "$work/large-cp"
+rm -rf "$work/large-cp"
+
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+printf '%-28s %9s %9s %10s %10s\n' run "wall s" "cpu s" "peak KiB" "MiB/s"
+while read -r label wall cpu rss; do
+    case $label in
+    small-full* | small-noop* | small-1pct*) bytes=$small_bytes ;;
+    *) bytes=$large_bytes ;;
+    esac
+    case $label in
+    *noop* | *1pct*) rate=- ;;
+    *) rate=$(awk -v b="$bytes" -v w="$wall" 'BEGIN { printf "%.1f", b / 1048576 / (w > 0 ? w : 0.001) }') ;;
+    esac
+    printf '%-28s %9s %9s %10s %10s\n' "$label" "$wall" "$cpu" "$rss" "$rate"
+done <"$measures"
+
+ratio() {
+    awk -v a="$(value "$1" 2)" -v b="$(value "$2" 2)" 'BEGIN { printf "%.2f", b / (a > 0 ? a : 0.001) }'
+}
+echo
+echo "throughput vaultmoor / cp (goal >= 0.90):"
+for set in small large; do
+    echo "  $set: $(ratio "$set-full-vaultmoor" "$set-full-cp")," \
+        "with sync $(ratio "$set-full-vaultmoor+sync" "$set-full-cp+sync")"
+done
+echo "nothing to do, time vaultmoor / rsync (goal <= 1.00):" \
+    "$(awk -v a="$(value small-noop-vaultmoor 2)" -v b="$(value small-noop-rsync 2)" \
+        'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }')"
+echo "1 % changed, time vaultmoor / rsync:" \
+    "$(awk -v a="$(value small-1pct-vaultmoor 2)" -v b="$(value small-1pct-rsync 2)" \
+        'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.001) }')"
+for run in small-full-vaultmoor small-noop-vaultmoor; do
+    echo "peak memory per file, $run (goal < 300 bytes):" \
+        "$(awk -v k="$(value "$run" 4)" -v n="$small_files" 'BEGIN { printf "%.0f", k * 1024 / n }')"
+done

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+class CProtectedTargets;
+class CTargetMapping;
+class RunState;
+struct ENTRY;
+
+// The cleanup of a compressed job's target, next to the target scan and the
+// deletion of plain files.
+
+// True when the target file `path` is one of the run's archives.
+bool IsRunArchive(const RunState& run, std::string_view path);
+
+// Whether the source directory `source` of the target directory `dir`
+// holds something of the job: a directory that is the base of archives
+// when the source scan met it or a folder below it, any other when an
+// archive of the run lies below `dir`.
+bool ArchiveDirectoryBelongsToJob(const RunState& run, const CTargetMapping& mapping,
+                                  const std::string& dir, const std::string& source);
+
+// Adds to `areas` the archive that holds the files of the source directory
+// `sourceDir` itself, which a directory area of its copy does not cover
+// when the directory level puts that archive higher up.
+void AddArchiveArea(CProtectedTargets& areas, const CTargetMapping& mapping,
+                    const std::string& sourceDir);
+
+// After the directory scan: every member of the run's archives whose
+// source is gone (or, with "Cleanup all files that do not match", is not
+// in the backup set) becomes a DeleteList entry with its archive's packer,
+// its path the member's place in the target (the archive's directory
+// followed by the member name). Members whose source drive does not answer
+// or whose copy lies in a protected area stay. Waits while paused and
+// leaves when stopped.
+void ScanArchiveMembers(RunState& run, const CTargetMapping& mapping);
+
+// The deletion of a DeleteList entry of an archive member: marks the member
+// in its packer, to be deleted with the archive's other marked members.
+void MarkArchiveMember(const ENTRY& entry);
+
+// After the plain files and directories are deleted: each archive with
+// marked members deletes them with one command and is listed again, then
+// every member entry of DeleteList gets its result. A member the new
+// listing no longer holds counts as deleted; one it still holds (or any,
+// when the new listing failed after a failed deletion) gets the packer's
+// code for it and makes the run's result "errors". Waits while paused and
+// leaves when stopped.
+void DeleteArchiveMembers(RunState& run);
+
+}  // namespace vm

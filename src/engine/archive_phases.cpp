@@ -1,0 +1,45 @@
+#include "engine/archive_phases.h"
+
+#include "engine/archive_checker.h"
+#include "engine/archive_cleanup.h"
+#include "engine/archive_copier.h"
+#include "engine/archive_list.h"
+#include "engine/archive_progress.h"
+#include "engine/file_copier.h"
+#include "engine/file_deleter.h"
+#include "engine/run_state.h"
+
+namespace vm {
+
+void CArchivePhases::PrepareRun(RunState& run) {
+    InstallArchiveProgress(engine_, run);
+}
+
+void CArchivePhases::CheckFiles(RunState& run, const CTargetMapping& mapping) {
+    CheckArchiveFiles(run, mapping, engine_);
+}
+
+void CArchivePhases::CopyFiles(RunState& run, const CTargetMapping& mapping) {
+    vm::CopyFiles(run, mapping, [](RunState& r) { PackCopyList(r); });
+}
+
+void CArchivePhases::ScanTarget(RunState& run, const CTargetMapping& mapping,
+                                const TargetFileKeeper& keep) {
+    OpenRunArchives(run, mapping, engine_);
+    if (run.IsStopped())
+        return;
+    vm::ScanTarget(run, mapping, keep);
+    if (!run.IsStopped())
+        ScanArchiveMembers(run, mapping);
+}
+
+void CArchivePhases::DeleteFiles(RunState& run) {
+    vm::DeleteFiles(run);
+    DeleteArchiveMembers(run);
+}
+
+void CArchivePhases::DestroyPackers(RunState& run) {
+    vm::DestroyPackers(run);
+}
+
+}  // namespace vm

@@ -1,0 +1,265 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "platform/shell_words.h"
+
+extern char** environ;
+
+namespace vm {
+
+namespace {
+
+constexpr const char* kNullDevice = "/dev/null";
+constexpr const char* kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
+constexpr std::string_view kDesktopOpener = "xdg-open";
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The attributes and file actions of a spawn, released on every path.
+class SpawnSetup {
+public:
+    SpawnSetup() = default;
+    ~SpawnSetup() {
+        if (actionsReady_)
+            ::posix_spawn_file_actions_destroy(&actions_);
+        if (attributesReady_)
+            ::posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    int Prepare(const std::string& workingDirectory, bool silent) {
+        if (int rc = ::posix_spawn_file_actions_init(&actions_); rc != 0)
+            return rc;
+        actionsReady_ = true;
+        if (int rc = ::posix_spawnattr_init(&attributes_); rc != 0)
+            return rc;
+        attributesReady_ = true;
+
+        int rc =
+            ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, kNullDevice, O_RDONLY, 0);
+        if (rc == 0 && silent)
+            rc = ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, kNullDevice, O_WRONLY,
+                                                    0);
+        if (rc == 0 && silent)
+            rc = ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+        if (rc == 0 && !workingDirectory.empty())
+            rc = ::posix_spawn_file_actions_addchdir_np(&actions_, workingDirectory.c_str());
+        // Descriptors of this process that lack close-on-exec (an open log
+        // file, a mail connection) must not leak into the program.
+        if (rc == 0)
+            rc = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        if (rc != 0)
+            return rc;
+
+        // The program starts with default signal handling and no blocked
+        // signals, whatever this process has set up for itself (an ignored
+        // SIGPIPE, for example, would otherwise be inherited).
+        sigset_t all;
+        sigset_t none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        rc = ::posix_spawnattr_setsigdefault(&attributes_, &all);
+        if (rc == 0)
+            rc = ::posix_spawnattr_setsigmask(&attributes_, &none);
+        if (rc == 0) {
+            rc = ::posix_spawnattr_setflags(
+                &attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        }
+        return rc;
+    }
+
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+    const posix_spawnattr_t* Attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    posix_spawnattr_t attributes_{};
+    bool actionsReady_ = false;
+    bool attributesReady_ = false;
+};
+
+// Waits for a child without giving up on interrupted calls.
+pid_t WaitForChild(pid_t pid, int options, int& status) {
+    pid_t rc;
+    do {
+        rc = ::waitpid(pid, &status, options);
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// The absolute path of `command` when it names an executable file; empty
+// otherwise. Absolute, because the program starts in its working directory.
+std::string ExecutablePath(const std::string& command, const std::string& workingDirectory) {
+    if (command.find('/') == std::string::npos)
+        return FindProgram(command);
+    std::filesystem::path path(command);
+    if (path.is_relative() && !workingDirectory.empty())
+        path = std::filesystem::path(workingDirectory) / path;
+    std::error_code error;
+    path = std::filesystem::absolute(path, error);
+    if (error || !IsExecutableFile(path.string()))
+        return {};
+    return path.string();
+}
+
+}  // namespace
+
+CProcess::~CProcess() {
+    Detach();
+}
+
+int CProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& workingDirectory, bool silent) {
+    Detach();
+    if (program.empty())
+        return ENOENT;
+
+    SpawnSetup setup;
+    if (int rc = setup.Prepare(workingDirectory, silent); rc != 0)
+        return rc;
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const bool searchPath = program.find('/') == std::string::npos;
+    const int rc = searchPath ? ::posix_spawnp(&pid, program.c_str(), setup.Actions(),
+                                               setup.Attributes(), argv.data(), environ)
+                              : ::posix_spawn(&pid, program.c_str(), setup.Actions(),
+                                              setup.Attributes(), argv.data(), environ);
+    if (rc != 0)
+        return rc;
+    pid_ = pid;
+    exitCode_ = -1;
+    return 0;
+}
+
+void CProcess::Ended(int status) {
+    pid_ = -1;
+    if (WIFEXITED(status))
+        exitCode_ = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        exitCode_ = 128 + WTERMSIG(status);
+}
+
+bool CProcess::IsRunning() {
+    if (pid_ < 0)
+        return false;
+    int status = 0;
+    const pid_t rc = WaitForChild(pid_, WNOHANG, status);
+    if (rc == 0)
+        return true;
+    if (rc == pid_)
+        Ended(status);
+    else
+        pid_ = -1;  // no longer ours to wait for
+    return false;
+}
+
+bool CProcess::Wait(std::chrono::milliseconds limit, const std::function<bool()>& cancelled) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::max(limit, std::chrono::milliseconds(0));
+    for (;;) {
+        if (!IsRunning())
+            return true;
+        if (cancelled && cancelled())
+            return false;
+        if (limit == kNoLimit) {
+            std::this_thread::sleep_for(kPollInterval);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
+    }
+}
+
+void CProcess::Kill() {
+    if (pid_ < 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    if (WaitForChild(pid_, 0, status) == pid_)
+        Ended(status);
+    else
+        pid_ = -1;
+}
+
+void CProcess::Detach() {
+    if (!IsRunning())
+        return;
+    const pid_t pid = pid_;
+    pid_ = -1;
+    try {
+        std::thread([pid] {
+            int status = 0;
+            WaitForChild(pid, 0, status);
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the ended process stays a zombie until this
+        // program ends; it still runs as it should.
+    }
+}
+
+std::string FindProgram(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    const char* variable = std::getenv("PATH");
+    const std::string_view searchPath = variable != nullptr ? variable : kDefaultSearchPath;
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string_view::npos)
+            end = searchPath.size();
+        const std::string_view directory = searchPath.substr(start, end - start);
+        // A relative entry would pick a program from wherever we happen to
+        // be; it is skipped.
+        if (!directory.empty() && directory.front() == '/') {
+            std::string candidate(directory);
+            if (candidate.back() != '/')
+                candidate += '/';
+            candidate += name;
+            if (IsExecutableFile(candidate))
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+int StartCommand(CProcess& process, const std::string& command, const std::string& parameters,
+                 const std::string& workingDirectory) {
+    if (command.empty())
+        return ENOENT;
+    if (const std::string program = ExecutablePath(command, workingDirectory); !program.empty())
+        return process.Start(program, SplitShellWords(parameters), workingDirectory);
+    const std::string opener = FindProgram(kDesktopOpener);
+    if (opener.empty())
+        return ENOENT;
+    return process.Start(opener, {command}, workingDirectory);
+}
+
+}  // namespace vm

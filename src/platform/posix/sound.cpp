@@ -1,0 +1,58 @@
+#include "platform/sound.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/wave_file.h"
+
+namespace vm {
+
+namespace {
+
+struct Player {
+    std::string_view name;
+    std::vector<std::string> options;  // before the file name
+};
+
+// PipeWire, PulseAudio, then plain ALSA.
+const std::array<Player, 3>& Players() {
+    static const std::array<Player, 3> players{{
+        {"pw-play", {}},
+        {"paplay", {}},
+        {"aplay", {"-q"}},
+    }};
+    return players;
+}
+
+}  // namespace
+
+bool PlaySoundFile(const std::string& path) {
+    const std::optional<std::chrono::milliseconds> duration = WaveDuration(path);
+    if (!duration)
+        return false;
+    for (const Player& player : Players()) {
+        const std::string program = FindProgram(player.name);
+        if (program.empty())
+            continue;
+        std::vector<std::string> arguments = player.options;
+        arguments.push_back(path);
+        CProcess process;
+        if (process.Start(program, arguments, {}, /*silent=*/true) != 0)
+            continue;
+        if (!process.Wait(*duration + kSoundMargin)) {
+            // A player that hangs (a stalled audio service) would hang every
+            // further one too.
+            process.Kill();
+            return false;
+        }
+        // A player without its audio service fails; the next may work.
+        if (process.ExitCode() == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace vm

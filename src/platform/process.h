@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vm {
+
+// A program started directly, without a shell, that may outlive its starter.
+// It runs in a session of its own (a terminal's signals do not reach it) with
+// the null device as standard input. Not copyable. The destructor detaches
+// a process that still runs: it runs on and is reaped when it ends, so it
+// never remains as a zombie.
+class CProcess {
+public:
+    // How often Wait looks at the process.
+    static constexpr std::chrono::milliseconds kPollInterval{100};
+    // Wait without a limit.
+    static constexpr std::chrono::milliseconds kNoLimit{-1};
+
+    CProcess() = default;
+    ~CProcess();
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    // Starts `program` (a path, or a name looked up in PATH) with
+    // `arguments` after the program name, in `workingDirectory` (empty: this
+    // process's current directory). With `silent` its standard output and
+    // error go to the null device, else they are this process's. Returns 0
+    // or the system error code; a program that cannot be executed fails
+    // here.
+    int Start(const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& workingDirectory, bool silent = false);
+
+    // False before Start and once the process has ended.
+    bool IsRunning();
+    // Looks at the process every kPollInterval until it has ended,
+    // `cancelled` returns true, or `limit` has run down (kNoLimit: never; 0:
+    // returns at once). True when the process has ended. The process is
+    // never ended here.
+    bool Wait(std::chrono::milliseconds limit, const std::function<bool()>& cancelled = {});
+    // Ends the process at once and reaps it. Only for helper programs of our
+    // own: a user's command is never ended.
+    void Kill();
+    // Lets the process run on by itself; it is reaped when it ends.
+    void Detach();
+
+    // The process id; -1 when none is held.
+    int Id() const { return pid_; }
+    // Once the process has ended: its exit code, or 128 plus the signal that
+    // ended it. -1 before.
+    int ExitCode() const { return exitCode_; }
+
+private:
+    // Notes how a reaped process ended.
+    void Ended(int status);
+
+    int pid_ = -1;
+    int exitCode_ = -1;
+};
+
+// The path of an executable file `name` in the directories of PATH; empty
+// when there is none.
+std::string FindProgram(std::string_view name);
+
+// Starts a command the way the desktop opens it: an executable file (a path,
+// relative to `workingDirectory`, or a name found in PATH) directly, with
+// `parameters` split into arguments by SplitShellWords; any other file, a
+// directory or a URL with the desktop's opener ("xdg-open"), which gets the
+// command alone. Returns 0 or the system error code.
+int StartCommand(CProcess& process, const std::string& command, const std::string& parameters,
+                 const std::string& workingDirectory);
+
+}  // namespace vm

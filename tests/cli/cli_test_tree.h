@@ -1,0 +1,127 @@
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vm::test {
+
+// A fresh temporary directory for one test, removed with everything in it
+// (read-only and locked entries included) when the object goes.
+class CliTestTree {
+public:
+    CliTestTree() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vm_cli_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            root_ = pattern + "/";
+    }
+    ~CliTestTree() {
+        if (root_.empty())
+            return;
+        OpenUp(root_);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    CliTestTree(const CliTestTree&) = delete;
+    CliTestTree& operator=(const CliTestTree&) = delete;
+
+    bool Ok() const { return !root_.empty(); }
+    // Ends in '/'.
+    const std::string& Root() const { return root_; }
+
+    // Creates a directory (and its parents) below the root; returns its
+    // path with '/'.
+    std::string Dir(std::string_view relative) const {
+        std::string path = root_ + std::string(relative);
+        std::filesystem::create_directories(path);
+        return path.back() == '/' ? path : path + "/";
+    }
+
+    // Opens every directory again, so the tree can be removed.
+    static void OpenUp(const std::filesystem::path& dir) {
+        chmod(dir.c_str(), 0755);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (entry.is_directory(ec) && !entry.is_symlink(ec))
+                OpenUp(entry.path());
+        }
+    }
+
+private:
+    std::string root_;
+};
+
+// Writes a file with its directories; returns the path.
+inline std::string WriteFile(const std::string& path, std::string_view content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    return path;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+inline struct stat StatOf(const std::string& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info;
+}
+
+// Sets the last-write (and last-access) time.
+inline void SetTime(const std::string& path, std::time_t seconds, long nanoseconds = 0) {
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+inline std::time_t TimeOf(const std::string& path) {
+    return StatOf(path).st_mtim.tv_sec;
+}
+
+// Every entry below `dir` as a path relative to it, sorted; directories end
+// in '/'.
+inline std::vector<std::string> ListTree(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().string().substr(dir.size());
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            name += '/';
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names in a directory itself (not below it) that contain `part`.
+inline std::vector<std::string> NamesContaining(const std::string& dir, std::string_view part) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(part) != std::string::npos)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace vm::test
