@@ -23,8 +23,9 @@
 #   bench/cli_bench.sh [build-dir] [work-dir]
 #
 # The build directory (default build-bench) is configured as a release
-# build; the work directory (default a new one under $TMPDIR or /tmp) holds
-# the data and the copies and is removed at the end unless it was given.
+# build, unless VM_CLI names the program to time instead; the work directory
+# (default a new one under $TMPDIR or /tmp) holds the data and the copies and
+# is removed at the end unless it was given.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,9 +40,12 @@ for tool in rsync /usr/bin/time python3; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target vaultmoor-cli -j2 >/dev/null
-cli=$build/vaultmoor-cli
+cli=${VM_CLI:-}
+if [ -z "$cli" ]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$build" --target vaultmoor-cli -j2 >/dev/null
+    cli=$build/vaultmoor-cli
+fi
 
 if [ -z "$work" ]; then
     work=$(mktemp -d "${TMPDIR:-/tmp}/vm_cli_bench_XXXXXX")

@@ -14,9 +14,9 @@ namespace vm {
 
 class CSettings;
 
-// Every phase of a backup run, composed from the engine, the log writer and
-// (later) the archives and actions. The GUI's run window and the console
-// runner both run jobs through it.
+// Every phase of a backup run, composed from the engine, the archives, the
+// log writer and the actions. The GUI's run window and the console runner
+// both run jobs through it.
 class CBackupRunPhases : public CScanPhases {
 public:
     explicit CBackupRunPhases(const CSettings& settings);

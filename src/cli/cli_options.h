@@ -21,6 +21,8 @@ struct CliOptions {
 inline constexpr int kExitUsage = 64;
 // Exit status when the job file cannot be loaded.
 inline constexpr int kExitNoJob = 66;
+// Exit status when a compressed job finds no 7-Zip program to run.
+inline constexpr int kExitNoSevenZip = 69;
 
 // Reads the arguments (without the program name). The program's own options
 // (-b, -c, -q, -x, -m, -ps, -ph, -po, any case) go through the command-line

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/run_request.h"
 #include "app/settings_location.h"
+#include "archive/seven_zip_program.h"
 #include "cli/cli_options.h"
 #include "cli/console_confirmation.h"
 #include "cli/console_listener.h"
@@ -65,7 +66,7 @@ CSettings LoadSettings(const CliOptions& options) {
 
 // Runs the job and follows it on the console until it ends.
 int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& options,
-           const RunRequest& request, std::string& logPath) {
+           const RunRequest& request, std::string& logPath, int& finalStatusId) {
     ConsoleOutput& out = ConsoleOutput::Instance();
     ConsoleListener listener;
     CBackupRunPhases phases(settings);
@@ -117,6 +118,7 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
                 controller.Shutdown();
                 out.FinishStatus();
                 logPath = phases.LogFilePath();
+                finalStatusId = view.statusTextId;
                 return controller.WorkerResult();
             default:
                 break;
@@ -159,18 +161,28 @@ int Main(int argc, char** argv) {
         return kExitNoJob;
     }
 
+    if (job.compressionEnable && FindSevenZipProgram().empty()) {
+        out.Error(SevenZipMissingText());
+        return kExitNoSevenZip;
+    }
+
     InstallSignalHandlers();
     std::string logPath;
-    const int result = RunJob(job, settings, options, request, logPath);
+    int finalStatusId = 0;
+    const int result = RunJob(job, settings, options, request, logPath, finalStatusId);
 
-    std::string summary = std::string(LoadText(result == kResultAborted ? 235 : 238)) + " (" +
-                          RunResultText(result) + ")";
-    if (result == kResultAborted)
-        summary = std::string(LoadText(235)) + " (" + RunResultText(result) + ")";
+    // The final status with the result text, as the run window shows it; the
+    // message a window would show in a box for target problems goes to
+    // standard error unless the run is quiet.
+    const std::string summary =
+        std::string(LoadText(finalStatusId)) + " (" + RunResultText(result) + ")";
     if (result == kResultNoError)
-        out.Line(RunResultText(result));
+        out.Line(summary);
     else
         out.Error(summary);
+    if (const int messageId = RunResultMessageId(result);
+        messageId != 0 && !IsUnattended(request.options))
+        out.Error(std::string(LoadText(messageId)));
     if (!logPath.empty())
         out.Line("Log file: " + logPath);
 

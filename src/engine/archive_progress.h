@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "archive/archive_engine.h"
 
 namespace vm {
