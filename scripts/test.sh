@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds the test
 # configuration (warnings as errors, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test.
+# UndefinedBehaviorSanitizer) and runs every test; then runs each fuzz
+# target briefly over its seeds, and the engine's and the application's
+# tests under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/fuzz.sh
 
 VM_SETUP_NO_BUILD=1 scripts/setup.sh
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVM_WERROR=ON -DVM_SANITIZE=ON -DVM_BUILD_TESTS=ON
 cmake --build build/test
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j2 --timeout 600
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/test --output-on-failure -j2 --timeout 600
+
+# Every reader of outside input meets 10 s of fuzzed input, starting from
+# its seeds alone.
+vm_fuzz_build
+rm -rf "$VM_FUZZ_BUILD/ci-corpus"
+vm_fuzz_run 10 "$VM_FUZZ_BUILD/ci-corpus"
+
+# The programs that run the worker and clock threads, under ThreadSanitizer:
+# any data race fails the run. Warnings are left to the build above (GCC
+# warns about constructs ThreadSanitizer cannot see into).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVM_TSAN=ON -DVM_BUILD_TESTS=ON
+cmake --build build/tsan --target vm_engine_tests vm_app_tests
+for program in vm_engine_tests vm_app_tests; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LC_ALL=C.UTF-8 \
+    "build/tsan/tests/$program" --gtest_brief=1
+done

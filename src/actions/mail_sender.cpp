@@ -6,6 +6,7 @@
 
 #include "actions/action_run.h"
 #include "actions/smtp_error.h"
+#include "job/captions.h"
 #include "job/mail_account_map.h"
 #include "job/string_table.h"
 #include "platform/error_codes.h"
@@ -14,10 +15,6 @@
 namespace vm {
 
 namespace {
-
-// Captions of message boxes (string-table numbers).
-constexpr int kCaptionErrorText = 900;
-constexpr int kCaptionInformationText = 903;
 
 constexpr std::string_view kAttachmentDirectoryPrefix = "vaultmoor-mail-";
 
@@ -50,7 +47,7 @@ public:
             error = run_.SaveLogCopy(logCopy);
         if (error != 0) {
             run_.ShowMessageBox(FormatText(kTextCantSaveMailLog) + SystemErrorText(error),
-                                kCaptionErrorText);
+                                kCaptionError);
             return {};
         }
         if (!zip)
@@ -63,7 +60,7 @@ public:
             std::filesystem::remove(logCopy, ignored);
             return zipPath;
         }
-        run_.ShowMessageBox(FormatText(kTextCantZipMailLog), kCaptionErrorText);
+        run_.ShowMessageBox(FormatText(kTextCantZipMailLog), kCaptionError);
         return logCopy;
     }
 
@@ -123,7 +120,7 @@ void SendMail(ActionRun& run, const CAction& action) {
         Transmit(run.MailConnection(), MailServerOf(*account), message);
     } catch (const SmtpError& error) {
         run.ShowMessageBox(MailFailureText(error, action.mailReceiver, account->name),
-                           kCaptionErrorText);
+                           kCaptionError);
     }
 }
 
@@ -161,9 +158,9 @@ TestMailResult SendTestMail(const CMailAccount& account, const std::string& rece
     try {
         Transmit(connection, MailServerOf(account), message);
     } catch (const SmtpError& error) {
-        return {false, MailFailureText(error, receiver, account.name), kCaptionErrorText};
+        return {false, MailFailureText(error, receiver, account.name), kCaptionError};
     }
-    return {true, FormatText(kTextMailSent), kCaptionInformationText};
+    return {true, FormatText(kTextMailSent), kCaptionInformation};
 }
 
 }  // namespace vm

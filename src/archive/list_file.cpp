@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "archive/temp_file.h"
 #include "job/utf8_file.h"
+#include "platform/temp_directory.h"
 #include "platform/text_convert.h"
 
 namespace vm {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "archive/archive_result.h"
-#include "archive/child_process.h"
 #include "archive/seven_zip_output.h"
 #include "archive/seven_zip_progress.h"
+#include "platform/process.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -95,8 +95,9 @@ CSevenZipEngine::Outcome CSevenZipEngine::Run(const std::string& currentDirector
                                               const std::vector<std::string>& argv,
                                               const std::string& input) {
     Outcome outcome;
-    CChildProcess child;
-    if (program_.empty() || child.Start(program_, argv, currentDirectory, input) != 0) {
+    CProcess child;
+    if (program_.empty() ||
+        child.Start(program_, argv, currentDirectory, CProcess::Streams::kPipes, input) != 0) {
         outcome.exitCode = exit_code::kFatalError;
         return outcome;
     }
@@ -127,16 +128,16 @@ CSevenZipEngine::Outcome CSevenZipEngine::Run(const std::string& currentDirector
             child.Kill();
     }
 
-    const CChildProcess::Status status = child.Wait();
-    if (!status.exited) {
+    child.Wait(CProcess::kNoLimit);
+    if (child.Signal() != 0 || child.ExitCode() < 0) {
         outcome.exitCode = stopped ? exit_code::kUserStopped : exit_code::kFatalError;
-    } else if (status.exitCode == exit_code::kUserStopped && !stopped) {
+    } else if (child.ExitCode() == exit_code::kUserStopped && !stopped) {
         // 7-Zip broke off by itself, for example when it asked for a password
         // that its input did not hold.
         outcome.exitCode = exit_code::kFatalError;
     } else {
         // A stop that came when 7-Zip had finished anyway leaves its result.
-        outcome.exitCode = status.exitCode;
+        outcome.exitCode = child.ExitCode();
     }
     return outcome;
 }

@@ -10,6 +10,7 @@
 #include "engine/run_state.h"
 #include "job/str_printf.h"
 #include "job/string_table.h"
+#include "log/log_text_escape.h"
 
 namespace vm {
 
@@ -22,7 +23,8 @@ void ListFiles(const CFileArray& list, bool cleanup) {
     std::int64_t bytes = 0;
     for (const ENTRY& entry : list) {
         out.Line(StrPrintf("  %14lld  %s  %s", static_cast<long long>(entry.Size),
-                           entry.Time.ToText("%Y-%m-%d %H:%M:%S").c_str(), entry.Path.c_str()));
+                           entry.Time.ToText("%Y-%m-%d %H:%M:%S").c_str(),
+                           EscapeForLog(entry.Path).c_str()));
         bytes += entry.Size;
     }
     out.Line(StrPrintf("%s: %lld (%.1f MiB)", cleanup ? "Files to delete" : "Files to copy",

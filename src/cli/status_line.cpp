@@ -1,6 +1,7 @@
 #include "cli/status_line.h"
 
 #include "job/str_printf.h"
+#include "log/log_text_escape.h"
 #include "log/log_time_format.h"
 #include "job/string_table.h"
 #include "platform/text_convert.h"
@@ -58,7 +59,7 @@ std::string FormatStatusLine(const StatusView& view, const RunStatistics& stats,
     if (!view.directory.empty()) {
         const size_t used = line.size() + 3;
         if (width > used + 10)
-            line += " | " + KeepTail(view.directory, width - used);
+            line += " | " + KeepTail(EscapeForLog(view.directory), width - used);
     }
     return line;
 }

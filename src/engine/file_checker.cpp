@@ -1,5 +1,7 @@
 #include "engine/file_checker.h"
 
+#include <utility>
+
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
@@ -128,9 +130,9 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
             entry.State = StateOfCopy(entry, copies.Query(target, info), info, rules);
         }
 
-        run.backupSet.Set(i, entry);
         if (entry.State != target_state::kUpToDate)
             AddToCopyList(run, entry);
+        run.backupSet.Set(i, std::move(entry));
     }
     run.UpdateStatistics([](RunStatistics& s) { s.checkComplete = true; });
 }

@@ -1,5 +1,6 @@
 #include "engine/file_copier.h"
 
+#include "engine/file_deleter.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
@@ -147,6 +148,23 @@ void CFileCopier::PostPercentage(int percentage) {
     run_.PostProgress(percentage);
 }
 
+// Removes what interrupted copies left in `target`, the copy of the source
+// folder `source`. A source file may have a name of that form itself; its
+// copy is backup content and stays.
+void RemoveLeftoverCopies(const RunState& run, const std::string& source,
+                          const std::string& target) {
+    std::vector<std::string> leftovers;
+    ListDirectory(target, [&](const DirEntry& entry) {
+        if (entry.info.type == EntryType::kFile && IsTemporaryCopyName(entry.name) &&
+            run.backupSet.Find(source + entry.name) < 0) {
+            leftovers.push_back(entry.name);
+        }
+        return true;
+    });
+    for (const std::string& name : leftovers)
+        DeleteTargetFile(target + name, true);
+}
+
 }  // namespace
 
 int PercentOf(std::int64_t part, std::int64_t whole) {
@@ -182,7 +200,7 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
         }
         const std::string target = ToLongPath(mapping.MapToTarget(folder.Path), mapping.Style());
         if (CreatePath(target) == 0)
-            RemoveStaleTemporaryCopies(target);
+            RemoveLeftoverCopies(run, folder.Path, target);
     }
 }
 

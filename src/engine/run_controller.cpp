@@ -313,7 +313,12 @@ void RunController::ClockMain() {
             pausedTotal += Clock::now() - since;
         }
         const Clock::time_point count = Clock::now();
-        std::this_thread::sleep_for(kClockInterval);
+        {
+            // The end of the worker ends the wait at once, so a finished run
+            // does not linger for a clock period.
+            std::unique_lock lock(finishedLock_);
+            finishedSignal_.wait_for(lock, kClockInterval, [this] { return workerFinished_; });
+        }
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(count - start - pausedTotal);
         state_.UpdateStatistics([&](RunStatistics& s) { s.elapsedMs = elapsed.count(); });

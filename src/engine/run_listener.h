@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "job/captions.h"
+
 namespace vm {
 
 // Messages between the run and the window that shows it. The numbers are the
@@ -18,12 +20,6 @@ inline constexpr std::uint32_t WM_START_RUN = 1139;  // wParam: RunOperation, lP
 inline constexpr std::uint32_t WM_CONFIRM_BACKUP = 1140;
 inline constexpr std::uint32_t WM_CONFIRM_CLEANUP = 1141;
 inline constexpr std::uint32_t WM_CHECK_FOR_UPDATES = 1142;
-
-// Message box captions.
-inline constexpr int kCaptionError = 900;
-inline constexpr int kCaptionQuestion = 901;
-inline constexpr int kCaptionWarning = 902;
-inline constexpr int kCaptionInformation = 903;
 
 // Where a run reports to: the GUI's run window, the console runner's queue or
 // a test recorder. Post and ShowMessageBox are called from the worker and

@@ -164,7 +164,10 @@ void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& e
         return;
 
     ENTRY file;
-    file.Path = dir + entry.name;
+    // Sized exactly: `dir + name` would keep the doubled capacity of the
+    // append, and the backup set holds one such path for every file.
+    file.Path.reserve(dir.size() + entry.name.size());
+    file.Path.append(dir).append(entry.name);
     file.Time = time;
     file.Size = info.size;
     run_.backupSet.Append(std::move(file));

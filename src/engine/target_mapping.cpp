@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "job/backup_job.h"
+#include "job/directory_list.h"
 
 namespace vm {
 
@@ -189,25 +190,14 @@ std::string ToLongPath(std::string_view path, PathStyle style) {
 std::string CommonDirectoryOf(std::span<const std::string> includeDirectories, PathStyle style) {
     if (includeDirectories.empty())
         return {};
-    const std::string_view first = includeDirectories.front();
     // Not even the root shared gives nothing, so the shortest candidate is
     // the first directory's root.
-    const size_t rootSize = CFileName(std::string(first), style).Root().size();
+    const size_t rootSize = CFileName(includeDirectories.front(), style).Root().size();
     if (rootSize == 0)
         return {};
-    size_t common = 0;
-    for (size_t end = rootSize; end != 0 && end <= first.size();) {
-        const std::string_view prefix = first.substr(0, end);
-        const bool shared =
-            std::all_of(includeDirectories.begin(), includeDirectories.end(),
-                        [&](const std::string& dir) { return dir.starts_with(prefix); });
-        if (!shared)
-            break;
-        common = end;
-        const size_t next = first.find(style.separator, end);
-        end = next == std::string_view::npos ? 0 : next + 1;
-    }
-    return std::string(first.substr(0, common));
+    PathStyle exact = style;
+    exact.caseSensitive = true;
+    return HighestCommonDirectory(includeDirectories, exact, rootSize);
 }
 
 std::string CommonDirectoryOf(const CSortedStringArray& includeDirectories, PathStyle style) {

@@ -236,7 +236,7 @@ void CTargetScanner::DecideDirectory(const std::string& dir, const std::string& 
     // protected copies must stay with them.
     if (PathsEqual(dir, mapping_.TargetRoot(), style_) || protected_.HasAreaBelow(dir))
         return;
-    const std::optional<std::int32_t> state = StateOfSource(source);
+    const std::optional<std::int32_t> state = StateOfSource(source, EntryType::kDirectory);
     if (!state || (*state == source_state::kNotInBackupSet && DirectoryBelongsToJob(dir, source)))
         return;
     ENTRY entry;
@@ -256,7 +256,7 @@ void CTargetScanner::DecideFile(const std::string& dir, const DirEntry& entry) {
     const std::optional<std::string> source = mapping_.MapToSource(path);
     if (!source || FileBelongsToRun(path, *source))
         return;
-    if (const std::optional<std::int32_t> state = StateOfSource(*source))
+    if (const std::optional<std::int32_t> state = StateOfSource(*source, entry.info.type))
         AddFile(std::move(path), entry.info, *state);
 }
 
@@ -273,14 +273,24 @@ bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string
     return run_.backupSet.Find(source) >= 0;
 }
 
-std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& source) const {
+std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& source,
+                                                          EntryType copyType) const {
     FileInfo info;
     const int error = QueryFileInfo(source, info);
-    if (IsNotFound(error))
+    if (IsNotFound(error) || (error == 0 && IsOtherKind(info.type, copyType)))
         return source_state::kMissing;
     if (error != 0 || run_.job.cleanupFiles != CBackupJob::kCleanupUnmatchedFiles)
         return std::nullopt;
     return source_state::kNotInBackupSet;
+}
+
+bool CTargetScanner::IsOtherKind(EntryType sourceType, EntryType copyType) const {
+    // In compressed jobs the target's files are archives, which stand for
+    // directories.
+    if (copyType == EntryType::kDirectory)
+        return sourceType == EntryType::kFile;
+    return copyType == EntryType::kFile && sourceType == EntryType::kDirectory &&
+           !run_.job.compressionEnable;
 }
 
 bool CTargetScanner::SourceDriveAnswers(const std::string& source) const {

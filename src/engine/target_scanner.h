@@ -105,9 +105,15 @@ private:
     // file of the backup set, or in compressed jobs one of the run's
     // archives.
     bool FileBelongsToRun(const std::string& path, const std::string& source) const;
-    // The source state of a copy whose source is not part of the run, or
-    // nothing when the copy stays.
-    std::optional<std::int32_t> StateOfSource(const std::string& source) const;
+    // The source state of a copy (of the type `copyType`) whose source is not
+    // part of the run, or nothing when the copy stays. A source name that now
+    // holds the other kind of entry, a directory where the file was or the
+    // reverse, counts as missing: its copy would otherwise keep the new copy
+    // from being written, in every run.
+    std::optional<std::int32_t> StateOfSource(const std::string& source, EntryType copyType) const;
+    // Whether a source of `sourceType` is another kind of entry than a copy
+    // of `copyType`.
+    bool IsOtherKind(EntryType sourceType, EntryType copyType) const;
     // Whether the drive of a source path answers.
     bool SourceDriveAnswers(const std::string& source) const;
     void AddFile(std::string path, const FileInfo& info, std::int32_t state);

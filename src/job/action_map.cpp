@@ -19,12 +19,13 @@ void CActionMap::Load(const CIniFile& ini) {
         action.Load(ini, SectionName(n));
         AddOrReplace(action);
     }
+    IndexUnindexedNames();
 }
 
 void CActionMap::Save(CIniFile& ini) const {
     int n = 0;
-    for (const auto& entry : *this)
-        entry.second.Save(ini, SectionName(n++));
+    for (const auto* action : SaveOrder())
+        action->Save(ini, SectionName(n++));
 }
 
 }  // namespace vm

@@ -100,18 +100,27 @@ bool CDirectoryList::HasIncludedAncestor(std::string_view path) const {
 }
 
 std::string CDirectoryList::CommonRoot() const {
-    if (includes_.empty())
+    return HighestCommonDirectory(std::span<const std::string>(includes_.begin(), includes_.end()),
+                                  style_);
+}
+
+std::string HighestCommonDirectory(std::span<const std::string> directories, PathStyle style,
+                                   size_t rootSize) {
+    if (directories.empty())
         return {};
-    std::string_view root;
-    ForEachDirectoryPrefix(includes_[0], style_, [&](std::string_view prefix) {
-        for (const std::string& include : includes_) {
-            if (!PathStartsWith(include, prefix, style_))
+    const std::string_view first = directories.front();
+    std::string_view common;
+    ForEachDirectoryPrefix(first, style, [&](std::string_view prefix) {
+        if (prefix.size() < rootSize)
+            return true;
+        for (const std::string& directory : directories) {
+            if (!PathStartsWith(directory, prefix, style))
                 return false;
         }
-        root = prefix;
+        common = prefix;
         return true;
     });
-    return std::string(root);
+    return std::string(common);
 }
 
 }  // namespace vm

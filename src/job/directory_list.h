@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,8 @@ public:
     // Some prefix of `path` (the path itself included) is an include directory.
     bool HasIncludedAncestor(std::string_view path) const;
     // The longest directory that begins every include directory; empty when
-    // there is none or when not even the first root is shared.
+    // there is none or when not even the first root is shared
+    // (HighestCommonDirectory under the list's style).
     std::string CommonRoot() const;
 
     // Both lists element by element, compared exactly.
@@ -57,5 +59,13 @@ private:
     CSortedStringArray includes_;
     CSortedStringArray excludes_;
 };
+
+// The highest common directory of `directories` (each ending in a
+// separator): the longest prefix of the first one that ends in a separator,
+// is at least `rootSize` long, and begins every other one under the style's
+// comparison. Empty for an empty list, or when not even the shortest such
+// prefix is shared.
+std::string HighestCommonDirectory(std::span<const std::string> directories, PathStyle style,
+                                   size_t rootSize = 0);
 
 }  // namespace vm

@@ -19,12 +19,13 @@ void CFileFilterMap::Load(const CIniFile& ini) {
         filter.Load(ini, SectionName(n));
         AddOrReplace(filter);
     }
+    IndexUnindexedNames();
 }
 
 void CFileFilterMap::Save(CIniFile& ini) const {
     int n = 0;
-    for (const auto& entry : *this)
-        entry.second.Save(ini, SectionName(n++));
+    for (const auto* filter : SaveOrder())
+        filter->Save(ini, SectionName(n++));
 }
 
 }  // namespace vm

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "job/hash_map17.h"
 
@@ -35,6 +36,36 @@ public:
             UnindexName(old->name, item.guid);
         items_.Set(item.guid, item);
         names_.Set(item.name, item.guid);
+    }
+
+    // The items in the order a file must hold them to be read back into an
+    // equal map: iteration order, but an item whose name leads to another
+    // item (two items of one name, from a hand-edited file) comes before the
+    // items the index leads to, so that reading in file order ends with the
+    // same name index.
+    std::vector<const T*> SaveOrder() const {
+        std::vector<const T*> order;
+        order.reserve(items_.size());
+        for (const bool indexed : {false, true}) {
+            for (const auto& [guid, item] : items_) {
+                const std::string* owner = names_.Find(item.name);
+                if ((owner != nullptr && *owner == guid) == indexed)
+                    order.push_back(&item);
+            }
+        }
+        return order;
+    }
+
+    // Lets every name that leads nowhere lead to an item of that name. Reading
+    // a hand-edited file can leave an item without its name: two items of one
+    // name, then the one the name leads to replaced under its GUID with another
+    // name. Readers call this last, so that a map read from a file is written
+    // and read back the same.
+    void IndexUnindexedNames() {
+        for (const auto& [guid, item] : items_) {
+            if (!names_.Contains(item.name))
+                names_.Set(item.name, guid);
+        }
     }
 
     const T* GetByGuid(std::string_view guid) const { return items_.Find(guid); }

@@ -22,6 +22,15 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// The first byte of a UTF-8 sequence of two or more bytes, and the bytes
+// that follow it.
+bool IsLeadByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+}
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 bool IsComment(std::string_view line) {
     return line.empty() || line.front() == ';';
 }
@@ -91,6 +100,10 @@ std::string CIniFile::Escape(std::string_view value) {
                 out += c;
         }
     }
+    // Reading trims each line, which would take a value's trailing blanks
+    // with it. A final lone backslash, which reading drops, keeps them.
+    if (!out.empty() && kWhiteSpace.find(out.back()) != std::string_view::npos)
+        out += '\\';
     return out;
 }
 
@@ -103,7 +116,7 @@ std::string CIniFile::Unescape(std::string_view value) {
             continue;
         }
         // A backslash at the very end is dropped; with an unknown letter both
-        // characters go.
+        // characters go, the whole character and not just its first byte.
         if (++i == value.size())
             break;
         switch (value[i]) {
@@ -120,6 +133,10 @@ std::string CIniFile::Unescape(std::string_view value) {
                 out += '\t';
                 break;
             default:
+                if (IsLeadByte(value[i])) {
+                    while (i + 1 < value.size() && IsContinuationByte(value[i + 1]))
+                        ++i;
+                }
                 break;
         }
     }
@@ -339,6 +356,11 @@ CDateTime CIniFile::GetDateTime(std::string_view section, std::string_view key,
         return def;
     CDateTime time;
     time.FromText(text);
+    // SetDateTime writes a date outside the years 100 to 9999 as "Invalid
+    // DateTime"; such a date reads as that text does, so that what was read
+    // is written and read back the same.
+    if (time.Year() < 100 || time.Year() > 9999)
+        return CDateTime();
     return time;
 }
 

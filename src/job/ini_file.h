@@ -55,13 +55,15 @@ public:
     void SetColor(std::string_view section, std::string_view key, Color value);
     void SetDateTime(std::string_view section, std::string_view key, const CDateTime& value);
     void SetTimeSpan(std::string_view section, std::string_view key, const CDateTimeSpan& value);
-    void SetScrambledString(std::string_view section, std::string_view key,
-                            std::string_view value, ScrambleTableSet tables);
+    void SetScrambledString(std::string_view section, std::string_view key, std::string_view value,
+                            ScrambleTableSet tables);
 
     // Read-only views for tests and tools.
     const SectionTable& Sections() const { return sections_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
+    // The file form of a value: backslash, line feed, carriage return and tab
+    // escaped, and a value that ends in blanks closed by a lone backslash.
     static std::string Escape(std::string_view value);
     static std::string Unescape(std::string_view value);
 

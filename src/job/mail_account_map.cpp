@@ -19,12 +19,13 @@ void CMailAccountMap::Load(const CIniFile& ini) {
         account.Load(ini, SectionName(n));
         AddOrReplace(account);
     }
+    IndexUnindexedNames();
 }
 
 void CMailAccountMap::Save(CIniFile& ini) const {
     int n = 0;
-    for (const auto& entry : *this)
-        entry.second.Save(ini, SectionName(n++));
+    for (const auto* account : SaveOrder())
+        account->Save(ini, SectionName(n++));
 }
 
 }  // namespace vm

@@ -81,6 +81,9 @@ public:
     // reading the listing failed part way (the entries seen so far count).
     int List(const DirEntryCallback& onEntry) const;
     int List(std::vector<DirEntry>& entries) const;
+    // Lists only the names, without querying any entry (cheap); the callback
+    // returns false to stop.
+    int ListNames(const std::function<bool(std::string_view name)>& onName) const;
 
     // Details of the entry `name` of this directory, or of the directory
     // itself for ".". Returns 0 or the system error code.

@@ -8,13 +8,22 @@
 
 namespace vm {
 
-// A program started directly, without a shell, that may outlive its starter.
-// It runs in a session of its own (a terminal's signals do not reach it) with
-// the null device as standard input. Not copyable. The destructor detaches
-// a process that still runs: it runs on and is reaped when it ends, so it
-// never remains as a zombie.
+// A program started directly, without a shell, in a session of its own (a
+// terminal's signals do not reach it). Not copyable.
+//
+// Its standard streams are chosen at the start (see Streams). The destructor
+// detaches a process that still runs: it runs on and is reaped when it ends,
+// so it never remains as a zombie. A process whose pipes this object holds
+// is a helper of our own that cannot run on without them; the destructor
+// kills and reaps it instead.
 class CProcess {
 public:
+    enum class Streams {
+        kInherit,  // null input; this process's output and errors
+        kSilent,   // null input, output and errors
+        kPipes,    // input from a buffer; output and errors read by ReadOutput
+    };
+
     // How often Wait looks at the process.
     static constexpr std::chrono::milliseconds kPollInterval{100};
     // Wait without a limit.
@@ -27,12 +36,17 @@ public:
 
     // Starts `program` (a path, or a name looked up in PATH) with
     // `arguments` after the program name, in `workingDirectory` (empty: this
-    // process's current directory). With `silent` its standard output and
-    // error go to the null device, else they are this process's. Returns 0
-    // or the system error code; a program that cannot be executed fails
-    // here.
+    // process's current directory). With Streams::kPipes the program reads
+    // `input` followed by the end of input; `input` must fit a pipe's buffer
+    // (4 KiB are always safe). Returns 0 or the system error code; a program
+    // that cannot be executed fails here.
     int Start(const std::string& program, const std::vector<std::string>& arguments,
-              const std::string& workingDirectory, bool silent = false);
+              const std::string& workingDirectory, Streams streams = Streams::kInherit,
+              std::string_view input = {});
+
+    // Streams::kPipes: waits up to `timeoutMs` for output and appends what
+    // came. False once both streams have ended.
+    bool ReadOutput(int timeoutMs, std::string& output, std::string& errors);
 
     // False before Start and once the process has ended.
     bool IsRunning();
@@ -41,6 +55,13 @@ public:
     // returns at once). True when the process has ended. The process is
     // never ended here.
     bool Wait(std::chrono::milliseconds limit, const std::function<bool()>& cancelled = {});
+
+    // Stops and continues the process (it does no work in between). Suspend
+    // returns once the process has stopped or ended.
+    void Suspend();
+    void Resume();
+    // Asks the process to end, as a terminal's interrupt key would.
+    void Interrupt();
     // Ends the process at once and reaps it. Only for helper programs of our
     // own: a user's command is never ended.
     void Kill();
@@ -50,15 +71,22 @@ public:
     // The process id; -1 when none is held.
     int Id() const { return pid_; }
     // Once the process has ended: its exit code, or 128 plus the signal that
-    // ended it. -1 before.
+    // ended it. -1 before, and when its end could not be learnt.
     int ExitCode() const { return exitCode_; }
+    // Once the process has ended: the signal that ended it, else 0.
+    int Signal() const { return signal_; }
 
 private:
-    // Notes how a reaped process ended.
+    // Notes how a reaped process ended (a status from waitpid).
     void Ended(int status);
+    void CloseStreams();
 
     int pid_ = -1;
     int exitCode_ = -1;
+    int signal_ = 0;
+    bool piped_ = false;
+    int outputFd_ = -1;
+    int errorFd_ = -1;
 };
 
 // The path of an executable file `name` in the directories of PATH; empty

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fake_action_run.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -17,27 +18,24 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using test::FakeActionRun;
-using test::TempTree;
 
 class ActionRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(tree_.Root().empty()); }
-
     // A command that notes its pid, then runs until the test releases it.
     CAction BlockingCommand() {
         CAction action;
         action.type = kActionCommand;
         action.command = tree_.WriteScript(
             "block.sh", "echo $$ > pid; while [ ! -e release ]; do sleep 0.05; done; touch done");
-        action.workingDirectory = tree_.Root();
+        action.workingDirectory = tree_.Path();
         return action;
     }
     int StartedPid() {
-        for (int i = 0; i < 200 && tree_.ReadFile("pid").empty(); ++i)
+        for (int i = 0; i < 200 && TempDir::Read(tree_.PathOf("pid")).empty(); ++i)
             std::this_thread::sleep_for(milliseconds(25));
-        return std::atoi(tree_.ReadFile("pid").c_str());
+        return std::atoi(TempDir::Read(tree_.PathOf("pid")).c_str());
     }
-    void Release() { tree_.WriteFile("release", ""); }
+    void Release() { tree_.Write("release", ""); }
     bool WaitForDone() {
         for (int i = 0; i < 200 && !fs::exists(tree_.PathOf("done")); ++i)
             std::this_thread::sleep_for(milliseconds(25));
@@ -45,7 +43,7 @@ protected:
     }
     static bool IsAlive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
-    TempTree tree_;
+    TempDir tree_{"vm_action_"};
     FakeActionRun run_;
 };
 
@@ -54,14 +52,14 @@ TEST_F(ActionRunnerTest, CommandGetsExpandedTextsAndSplitParametersWithoutShell)
     action.type = kActionCommand;
     action.command = tree_.WriteScript("note.sh", R"(printf '%s|' "$@" > out.txt; pwd >> out.txt)");
     fs::create_directory(tree_.PathOf("Nightly-work"));
-    action.workingDirectory = tree_.Root() + "$JOB_NAME$-work";
+    action.workingDirectory = tree_.Path() + "$JOB_NAME$-work";
     action.parameter = R"("$JOB_NAME$ ran" $BACKUP_RESULT$ '$HOME' *.txt;id)";
     run_.values.jobPath = "/jobs/Nightly.vmj";
     run_.values.resultCode = 2;
 
     ExecuteAction(run_, action);  // waits: the defaults wait for the end
 
-    EXPECT_EQ(tree_.ReadFile("Nightly-work/out.txt"),
+    EXPECT_EQ(TempDir::Read(tree_.PathOf("Nightly-work/out.txt")),
               "Nightly ran|2|$HOME|*.txt;id|" +
                   fs::canonical(tree_.PathOf("Nightly-work")).string() + "\n");
 }

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,43 +12,6 @@
 #include "job/mail_account_map.h"
 
 namespace vm::test {
-
-// A fresh temporary directory, removed with everything in it.
-class TempTree {
-public:
-    TempTree() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vm_action_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            root_ = pattern + "/";
-    }
-    ~TempTree() {
-        std::error_code ignored;
-        if (!root_.empty())
-            std::filesystem::remove_all(root_, ignored);
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    const std::string& Root() const { return root_; }
-    std::string PathOf(const std::string& relative) const { return root_ + relative; }
-    std::string WriteFile(const std::string& relative, const std::string& content) const {
-        std::ofstream(PathOf(relative), std::ios::binary) << content;
-        return PathOf(relative);
-    }
-    std::string WriteScript(const std::string& relative, const std::string& body) const {
-        const std::string path = WriteFile(relative, "#!/bin/sh\n" + body + "\n");
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        return path;
-    }
-    std::string ReadFile(const std::string& relative) const {
-        std::ifstream in(PathOf(relative), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-private:
-    std::string root_;
-};
 
 // A run as actions see it, with every answer set by the test and every
 // message box recorded.

@@ -33,7 +33,7 @@ constexpr const char* kLogText =
 // engine would.
 int RunSevenZip(const std::string& directory, const std::vector<std::string>& arguments) {
     CProcess process;
-    if (process.Start("7zz", arguments, directory, /*silent=*/true) != 0)
+    if (process.Start("7zz", arguments, directory, CProcess::Streams::kSilent) != 0)
         return 2;
     process.Wait(CProcess::kNoLimit);
     return process.ExitCode();

@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +23,7 @@
 #include "job/settings.h"
 #include "job/string_table.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -63,10 +62,7 @@ protected:
     }
 
     std::string Root() const { return tree_.Root(); }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(Root() + relative, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Read(const std::string& relative) const { return TempDir::Read(Root() + relative); }
     bool Exists(const std::string& relative) const { return fs::exists(Root() + relative); }
 
     // Adds an action to the job; returns its GUID.
@@ -295,7 +291,7 @@ TEST_F(BackupRunActionsTest, MailCarriesTheZippedLog) {
 
     CProcess unzip;
     ASSERT_EQ(unzip.Start("7zz", {"x", "-o" + (received / "unpacked").string(), zip.string()}, {},
-                          /*silent=*/true),
+                          CProcess::Streams::kSilent),
               0);
     EXPECT_TRUE(unzip.Wait(CProcess::kNoLimit));
     EXPECT_EQ(unzip.ExitCode(), 0);

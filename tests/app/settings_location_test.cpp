@@ -6,40 +6,28 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/program_paths.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kProgramIni = "program/Vaultmoor.ini";
+constexpr const char* kUserIni = "config/Vaultmoor/Vaultmoor.ini";
+constexpr const char* kIniText = "[Settings]\r\n";
+
 // A fresh directory tree with a program and a user settings directory.
 class SettingsLocationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_settings_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        programDir_ = (root_ / "program").string() + "/";
-        userDir_ = (root_ / "config" / "Vaultmoor").string() + "/";
-        fs::create_directories(programDir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
-    static void WriteFile(const std::string& path) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path) << "[Settings]\r\n";
-    }
+    void SetUp() override { fs::create_directories(programDir_); }
 
-    fs::path root_;
-    std::string programDir_;
-    std::string userDir_;
+    TempDir temp_{"vm_settings_"};
+    const std::string programDir_ = temp_.PathOf("program/");
+    const std::string userDir_ = temp_.PathOf("config/Vaultmoor/");
 };
 
 TEST_F(SettingsLocationTest, NoFileAnywhereIsNotFoundAndCreatesNothing) {
@@ -51,8 +39,8 @@ TEST_F(SettingsLocationTest, NoFileAnywhereIsNotFoundAndCreatesNothing) {
 }
 
 TEST_F(SettingsLocationTest, ProgramDirectoryComesFirst) {
-    WriteFile(programDir_ + "Vaultmoor.ini");
-    WriteFile(userDir_ + "Vaultmoor.ini");
+    temp_.Write(kProgramIni, kIniText);
+    temp_.Write(kUserIni, kIniText);
     const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
     EXPECT_TRUE(location.found);
     EXPECT_FALSE(location.inUserDirectory);
@@ -60,7 +48,7 @@ TEST_F(SettingsLocationTest, ProgramDirectoryComesFirst) {
 }
 
 TEST_F(SettingsLocationTest, UserDirectoryWhenProgramDirectoryHasNone) {
-    WriteFile(userDir_ + "Vaultmoor.ini");
+    temp_.Write(kUserIni, kIniText);
     // A directory of that name is no settings file.
     fs::create_directories(programDir_ + "Vaultmoor.ini");
     const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
@@ -72,8 +60,8 @@ TEST_F(SettingsLocationTest, UserDirectoryWhenProgramDirectoryHasNone) {
 TEST_F(SettingsLocationTest, UnreadableFileIsPassedOver) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
-    WriteFile(programDir_ + "Vaultmoor.ini");
-    WriteFile(userDir_ + "Vaultmoor.ini");
+    temp_.Write(kProgramIni, kIniText);
+    temp_.Write(kUserIni, kIniText);
     ASSERT_EQ(chmod((programDir_ + "Vaultmoor.ini").c_str(), 0), 0);
     const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
     EXPECT_TRUE(location.inUserDirectory);
@@ -82,7 +70,7 @@ TEST_F(SettingsLocationTest, UnreadableFileIsPassedOver) {
 TEST_F(SettingsLocationTest, UnknownDirectoryIsNeverTheCurrentDirectory) {
     const fs::path previous = fs::current_path();
     fs::current_path(programDir_);
-    WriteFile(programDir_ + "Vaultmoor.ini");
+    temp_.Write(kProgramIni, kIniText);
     EXPECT_FALSE(LocateSettingsFile("", "").found);
     EXPECT_FALSE(NewSettingsLocation("", userDir_, false).found);
     fs::current_path(previous);
@@ -106,7 +94,7 @@ TEST_F(SettingsLocationTest, StartupValuesUseTheUserConfigDirectory) {
     }
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved != nullptr ? saved : "";
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", temp_.PathOf("config").c_str(), 1);
 
     StartupValues values = DetermineStartupValues();
     EXPECT_EQ(values.userSettingsDirectory, userDir_);
@@ -114,7 +102,7 @@ TEST_F(SettingsLocationTest, StartupValuesUseTheUserConfigDirectory) {
     EXPECT_FALSE(values.settingsInUserDirectory);
     EXPECT_TRUE(values.settingsPath.empty());
 
-    WriteFile(userDir_ + "Vaultmoor.ini");
+    temp_.Write(kUserIni, kIniText);
     values = DetermineStartupValues();
     EXPECT_TRUE(values.settingsInUserDirectory);
     EXPECT_EQ(values.settingsPath, userDir_ + "Vaultmoor.ini");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/archive_result.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -95,12 +96,9 @@ ArchiveFileInfo Member(std::string path, std::uint64_t size = 1, bool encrypted 
 class FilePackerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_packer_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tempDir_ = pattern;
         if (const char* old = getenv("TMPDIR"))
             oldTmpDir_ = old;
-        setenv("TMPDIR", tempDir_.c_str(), 1);
+        setenv("TMPDIR", temp_.Path().c_str(), 1);
         packer_.SetArchive(kArchive);
     }
     void TearDown() override {
@@ -108,10 +106,9 @@ protected:
             setenv("TMPDIR", oldTmpDir_->c_str(), 1);
         else
             unsetenv("TMPDIR");
-        fs::remove_all(tempDir_);
     }
 
-    bool TempDirEmpty() const { return fs::is_empty(tempDir_); }
+    bool TempDirEmpty() const { return fs::is_empty(temp_.Path()); }
 
     // Lists the archive with the given members and marks those named.
     void ListAndMark(std::vector<ArchiveFileInfo> members, const std::vector<std::string>& marked) {
@@ -125,7 +122,7 @@ protected:
         engine_.calls.clear();
     }
 
-    fs::path tempDir_;
+    TempDir temp_{"vm_packer_"};
     std::optional<std::string> oldTmpDir_;
     FakeEngine engine_;
     CFilePacker packer_{engine_, kBase};
@@ -176,7 +173,7 @@ TEST_F(FilePackerTest, AddCommandLinesAndListFile) {
         // UTF-8 without a mark, sorted, each name once, quoted, CR LF; in the
         // temporary directory and gone afterwards.
         EXPECT_EQ(call.listFileBytes, "\"a b.txt\"\r\n\"b.txt\"\r\n\"sub/Grüße.txt\"\r\n");
-        EXPECT_EQ(fs::path(call.listFilePath).parent_path(), tempDir_);
+        EXPECT_EQ(fs::path(call.listFilePath).remove_filename(), temp_.Path());
         EXPECT_TRUE(fs::path(call.listFilePath).filename().string().starts_with("vms"));
         EXPECT_TRUE(TempDirEmpty());
 
@@ -258,7 +255,7 @@ TEST_F(FilePackerTest, FailedListingLeavesNoMembers) {
 }
 
 TEST_F(FilePackerTest, ListFileThatCannotBeCreatedRunsNothing) {
-    setenv("TMPDIR", (tempDir_ / "missing").c_str(), 1);
+    setenv("TMPDIR", temp_.PathOf("missing").c_str(), 1);
     packer_.Queue("a.txt", 1);
     EXPECT_EQ(packer_.AddFiles(CFilePacker::kZip, 5, false), kArchiveListFileError);
     EXPECT_EQ(packer_.GetAddResult(), kArchiveListFileError);

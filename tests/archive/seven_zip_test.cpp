@@ -20,6 +20,7 @@
 #include "archive/seven_zip_engine.h"
 #include "archive/seven_zip_program.h"
 #include "platform/file_system.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -59,15 +60,12 @@ protected:
     void SetUp() override {
         program_ = FindSevenZipProgram();
         ASSERT_FALSE(program_.empty()) << SevenZipMissingText();
-        std::string pattern = (fs::temp_directory_path() / "vm_7zip_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "src");
-        fs::create_directories(root_ / "target");
-        fs::create_directories(root_ / "tmp");
+        fs::create_directories(temp_.PathOf("src"));
+        fs::create_directories(temp_.PathOf("target"));
+        fs::create_directories(temp_.PathOf("tmp"));
         if (const char* old = getenv("TMPDIR"))
             oldTmpDir_ = old;
-        setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+        setenv("TMPDIR", temp_.PathOf("tmp").c_str(), 1);
         engine_ = std::make_unique<CSevenZipEngine>(program_);
     }
     void TearDown() override {
@@ -75,20 +73,17 @@ protected:
             setenv("TMPDIR", oldTmpDir_->c_str(), 1);
         else
             unsetenv("TMPDIR");
-        fs::remove_all(root_);
     }
 
-    std::string Base() const { return (root_ / "src").string() + "/"; }
+    std::string Base() const { return temp_.PathOf("src/"); }
     std::string ArchivePath(const std::string& name) const {
-        return (root_ / "target" / name).string();
+        return temp_.PathOf("target/" + name);
     }
 
     // Writes a source file with a last-write time of its own.
     void WriteSource(const SourceFile& file, std::int64_t time) {
-        const fs::path path = root_ / "src" / file.name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << file.content;
-        ASSERT_EQ(SetLastWriteTime(path.string(), FileTime{time, 0}), 0);
+        const std::string path = temp_.Write("src/" + file.name, file.content);
+        ASSERT_EQ(SetLastWriteTime(path, FileTime{time, 0}), 0);
     }
 
     std::unique_ptr<CFilePacker> MakePacker(const std::string& archive, const std::string& password,
@@ -107,17 +102,17 @@ protected:
         return names;
     }
 
-    bool NoListFilesLeft() const { return fs::is_empty(root_ / "tmp"); }
+    bool NoListFilesLeft() const { return fs::is_empty(temp_.PathOf("tmp")); }
 
     std::vector<std::string> TargetFiles() const {
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "target"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp_.PathOf("target")))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
     std::string program_;
-    fs::path root_;
+    TempDir temp_{"vm_7zip_"};
     std::optional<std::string> oldTmpDir_;
     std::unique_ptr<CSevenZipEngine> engine_;
 };
@@ -369,16 +364,16 @@ TEST_F(SevenZipTest, EngineRefusesWhatItCannotRunSafely) {
     for (const Case& c : cases)
         EXPECT_EQ(engine_->CmdExec({}, c.arguments, c.password), exit_code::kCommandLineError);
 
-    CSevenZipEngine missing((root_ / "no-such-7zz").string());
+    CSevenZipEngine missing(temp_.PathOf("no-such-7zz"));
     EXPECT_EQ(missing.CmdExec({}, {"l", archive}, ""), exit_code::kFatalError);
-    EXPECT_EQ(engine_->CmdExec((root_ / "no-such-dir").string(), {"l", archive}, ""),
+    EXPECT_EQ(engine_->CmdExec(temp_.PathOf("no-such-dir"), {"l", archive}, ""),
               exit_code::kFatalError);
 }
 
 TEST_F(SevenZipTest, FindsTheProgramOnThePath) {
     EXPECT_EQ(fs::path(program_).filename(), "7zz");
     const std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    setenv("PATH", (root_.string() + ":relative/dir").c_str(), 1);
+    setenv("PATH", (temp_.Path() + ":relative/dir").c_str(), 1);
     EXPECT_EQ(FindSevenZipProgram(), "");
     setenv("PATH", oldPath.c_str(), 1);
 }

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "cli_job_fixture.h"
+#include "cli_test_support.h"
 #include "engine/run_result.h"
 #include "job/backup_job.h"
 
@@ -26,15 +26,6 @@ using ::testing::Not;
 
 constexpr const char* kSourceMissing = "1";
 constexpr const char* kSourceNotInSet = "2";
-
-// Every file below the copy of src/ with its content, for comparing a
-// target before and after a run.
-std::map<std::string, std::string> Contents(const std::string& dir) {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : ListTree(dir))
-        contents[name] = name.back() == '/' ? "" : ReadFile(dir + name);
-    return contents;
-}
 
 // --- The four cleanup modes --------------------------------------------------------
 
@@ -270,34 +261,6 @@ TEST_F(CliJobTest, KeepsTheNewestLogsOfTheJobOnly) {
 }
 
 // --- A full target ------------------------------------------------------------------------------
-
-// A size-limited tmpfs over a directory for the length of a test.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const std::string& dir, const char* size) : dir_(dir) {
-        const std::string options = std::string("size=") + size;
-        mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        error_ = mounted_ ? 0 : errno;
-    }
-    ~SmallFileSystem() {
-        if (mounted_)
-            umount2(dir_.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    int Error() const { return error_; }
-    bool Resize(const char* size) const {
-        const std::string options = std::string("size=") + size;
-        return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
-    }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
 
 TEST_F(CliJobTest, AFullTargetKeepsTheOldCopyAndLeavesNoTemporaryFile) {
     const SmallFileSystem target(dst_, "1m");

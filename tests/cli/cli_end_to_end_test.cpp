@@ -12,6 +12,8 @@
 
 #include "cli_job_fixture.h"
 #include "engine/run_result.h"
+#include "job/action.h"
+#include "job/action_condition.h"
 #include "job/backup_job.h"
 
 namespace vm::test {
@@ -397,12 +399,26 @@ TEST_F(CliJobTest, ConfirmationsWithoutATerminalFollowTheJobOrCancel) {
 
 class CliSignalTest : public CliJobTest, public ::testing::WithParamInterface<int> {};
 
-// Enough small files that the copy takes seconds even on a fast disk, while
-// the run stops within a fraction of one.
-constexpr int kSignalDirectories = 20;
+// Enough small files that the copy goes on long after the signal arrives
+// (each copy is flushed to the disk), while the run stops within a few files.
+constexpr int kSignalDirectories = 5;
 constexpr int kSignalFilesPerDirectory = 1000;
 
+// A post-backup action that leaves a marker file, run whatever the result.
+void AddMarkerAction(CBackupJob& job, const std::string& marker) {
+    CAction action;
+    action.type = kActionCommand;
+    action.name = "Marker";
+    action.command = "/usr/bin/touch";
+    action.parameter = "\"" + marker + "\"";
+    job.actions.AddOrReplace(action);
+    job.postBackupActions.Add(action.guid);
+    job.postBackupConditions.push_back(CActionCondition{kConditionAlways, ""});
+}
+
 TEST_P(CliSignalTest, StopsTheRunWritesTheLogAndEndsWith100) {
+    const std::string marker = tree_.Root() + "post-backup-action-ran";
+    AddMarkerAction(job_, marker);
     for (int d = 0; d < kSignalDirectories; ++d) {
         const std::string dir = tree_.Dir("src/d" + std::to_string(d));
         for (int f = 0; f < kSignalFilesPerDirectory; ++f)
@@ -434,6 +450,13 @@ TEST_P(CliSignalTest, StopsTheRunWritesTheLogAndEndsWith100) {
             EXPECT_EQ(ReadFile(Copy(name)), "some content") << name;
         }
     }
+
+    // A cancelled run runs no post-backup action; a finished one does.
+    EXPECT_FALSE(Exists(marker)) << "a post-backup action ran after the signal";
+    job_.directories.Clear();
+    job_.directories.AddInclude(tree_.Dir("empty"));
+    ASSERT_EQ(Run({"-b"}).exitCode, kResultNoError);
+    EXPECT_TRUE(Exists(marker)) << "the post-backup action never runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGINT, SIGTERM),

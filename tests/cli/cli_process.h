@@ -1,12 +1,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +24,22 @@ struct CliResult {
     std::string err;
 };
 
+// A user and group to run the program as, instead of the test's own.
+struct CliUser {
+    uid_t uid;
+    gid_t gid;
+};
+
 // The real vaultmoor-cli as a child process: standard input from /dev/null
 // (no terminal), standard output and error through pipes. The environment is
 // the test's own with `environment` ("NAME=value") replacing or adding
-// entries. A child still running when the object goes is killed.
+// entries. With `user` (which needs root) the program runs as that user
+// without supplementary groups; exit code 126 says the switch failed. A
+// child still running when the object goes is killed.
 class CliProcess {
 public:
-    CliProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    CliProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+               std::optional<CliUser> user = std::nullopt) {
         std::vector<std::string> argvText{VM_CLI_PATH};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<std::string> envText = MergedEnvironment(environment);
@@ -50,6 +61,10 @@ public:
             dup2(in, STDIN_FILENO);
             dup2(outPipe[1], STDOUT_FILENO);
             dup2(errPipe[1], STDERR_FILENO);
+            if (user &&
+                (setgroups(0, nullptr) != 0 || setresgid(user->gid, user->gid, user->gid) != 0 ||
+                 setresuid(user->uid, user->uid, user->uid) != 0))
+                _exit(126);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }

@@ -2,43 +2,16 @@
 // four encodings), parses them once more, saves and reloads the document.
 // A saved document must read back with the same sections, keys and values.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "job/ini_file.h"
 #include "platform/text_convert.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A fresh directory per input, removed again (libFuzzer may end the process
-// without running exit handlers).
-class ScopedDir {
-public:
-    ScopedDir() {
-        std::string pattern = (fs::temp_directory_path() / "vm_ini_fuzz_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path_ = pattern;
-    }
-    ~ScopedDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 bool SameTables(const vm::CIniFile& a, const vm::CIniFile& b) {
     if (a.Sections().size() != b.Sections().size())
@@ -75,13 +48,9 @@ void ReadEveryValue(const vm::CIniFile& ini) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const ScopedDir dir;
-    const std::string inPath = dir.File("in.ini");
-    const std::string outPath = dir.File("out.ini");
-    {
-        std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
-        out.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
+    static const vm::TempDir dir("vm_ini_fuzz_");
+    const std::string inPath = dir.Write("in.ini", input);
+    const std::string outPath = dir.PathOf("out.ini");
 
     // Raw bytes straight into Parse, whatever they are.
     vm::CIniFile raw;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "job/action_condition.h"
 #include "job/action_map.h"
 #include "job/action_validation.h"
 #include "job/ini_file.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -274,7 +274,8 @@ TEST(ActionTest, EqualityCoversEveryField) {
 }
 
 TEST(ActionTest, SaveLoadRoundTripThroughFile) {
-    const std::string path = testing::TempDir() + "vm_action_round_trip.vmj";
+    const TempDir temp("vm_action_");
+    const std::string path = temp.PathOf("round_trip.vmj");
     const CAction saved = FullAction();
     {
         CIniFile ini;
@@ -284,7 +285,6 @@ TEST(ActionTest, SaveLoadRoundTripThroughFile) {
     }
     CIniFile ini;
     ASSERT_TRUE(ini.Load(path));
-    std::remove(path.c_str());
     EXPECT_EQ(ini.GetString("Action_0", "Type"), "3");
     EXPECT_EQ(ini.GetString("Action_0", "WaitForCmdFinished"), "0");
     CAction loaded;

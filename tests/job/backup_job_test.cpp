@@ -1,11 +1,8 @@
 #include "job/backup_job.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "job/ini_file.h"
 #include "job/scramble.h"
 #include "job/string_table.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -37,37 +35,13 @@ std::string JobText(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
-class TempDirTest {
+class BackupJobTest : public ::testing::Test {
 protected:
-    void MakeTempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vm_job_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void RemoveTempDir() { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string WriteFile(const std::string& name, std::string_view bytes) const {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-        return path;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path dir_;
-};
-
-class BackupJobTest : public ::testing::Test, protected TempDirTest {
-protected:
-    void SetUp() override { MakeTempDir(); }
-    void TearDown() override { RemoveTempDir(); }
+    TempDir temp_{"vm_job_"};
 
     // Saves `job` (taking the path) and reads the file into a fresh job.
     CBackupJob SaveAndLoad(CBackupJob& job, const std::string& name = "job.vmj") {
-        const std::string path = PathOf(name);
+        const std::string path = temp_.PathOf(name);
         EXPECT_TRUE(job.Save(path, false));
         CBackupJob loaded;
         EXPECT_TRUE(loaded.Load(path));
@@ -277,10 +251,9 @@ CBackupJob FullJob() {
     return job;
 }
 
-class BackupJobMemberTest : public ::testing::TestWithParam<MemberChange>, protected TempDirTest {
+class BackupJobMemberTest : public ::testing::TestWithParam<MemberChange> {
 protected:
-    void SetUp() override { MakeTempDir(); }
-    void TearDown() override { RemoveTempDir(); }
+    TempDir temp_{"vm_job_"};
 };
 
 TEST_P(BackupJobMemberTest, TakesPartInEqualityAssignmentAndFile) {
@@ -294,7 +267,7 @@ TEST_P(BackupJobMemberTest, TakesPartInEqualityAssignmentAndFile) {
 
     if (!GetParam().roundTrips)
         return;
-    const std::string path = PathOf("member.vmj");
+    const std::string path = temp_.PathOf("member.vmj");
     ASSERT_TRUE(changed.Save(path, false));
     CBackupJob loaded;
     ASSERT_TRUE(loaded.Load(path));
@@ -326,7 +299,7 @@ TEST_F(BackupJobTest, NewJobHasTheDefaults) {
 
 TEST_F(BackupJobTest, FullJobRoundTripsIntoAJobThatHeldOtherSettings) {
     CBackupJob saved = FullJob();
-    const std::string path = PathOf("full.vmj");
+    const std::string path = temp_.PathOf("full.vmj");
     ASSERT_TRUE(saved.Save(path, false));
     EXPECT_EQ(saved.jobPath, path);
 
@@ -346,18 +319,18 @@ TEST_F(BackupJobTest, FullJobRoundTripsIntoAJobThatHeldOtherSettings) {
 TEST_F(BackupJobTest, SaveKeepsOrTakesThePath) {
     CBackupJob job = FullJob();
     job.jobPath = "/jobs/own.vmj";
-    ASSERT_TRUE(job.Save(PathOf("default.vmj"), true));
+    ASSERT_TRUE(job.Save(temp_.PathOf("default.vmj"), true));
     EXPECT_EQ(job.jobPath, "/jobs/own.vmj");
-    ASSERT_TRUE(job.Save(PathOf("other.vmj"), false));
-    EXPECT_EQ(job.jobPath, PathOf("other.vmj"));
+    ASSERT_TRUE(job.Save(temp_.PathOf("other.vmj"), false));
+    EXPECT_EQ(job.jobPath, temp_.PathOf("other.vmj"));
 }
 
 TEST_F(BackupJobTest, FailuresLeaveTheJobUnchanged) {
     CBackupJob job = FullJob();
     const CBackupJob before = job;
-    EXPECT_FALSE(job.Load(PathOf("missing.vmj")));
+    EXPECT_FALSE(job.Load(temp_.PathOf("missing.vmj")));
     EXPECT_TRUE(job == before);
-    EXPECT_FALSE(job.Save(PathOf("no-such-dir/job.vmj"), false));
+    EXPECT_FALSE(job.Save(temp_.PathOf("no-such-dir/job.vmj"), false));
     EXPECT_TRUE(job == before);
 }
 
@@ -371,16 +344,16 @@ TEST_F(BackupJobTest, WritesTheGoldenFile) {
         account.password.clear();
         job.mailAccounts.AddOrReplace(account);
     }
-    const std::string path = PathOf("golden.vmj");
+    const std::string path = temp_.PathOf("golden.vmj");
     ASSERT_TRUE(job.Save(path, false));
     const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "backup_job.vmj";
-    EXPECT_EQ(ReadFile(path), ReadFile(golden.string()));
+    EXPECT_EQ(TempDir::Read(path), TempDir::Read(golden.string()));
 }
 
 TEST_F(BackupJobTest, SectionsFollowTheHashOrder) {
     CBackupJob job = FullJob();
-    ASSERT_TRUE(job.Save(PathOf("order.vmj"), false));
-    std::istringstream file(ReadFile(PathOf("order.vmj")).substr(3));
+    ASSERT_TRUE(job.Save(temp_.PathOf("order.vmj"), false));
+    std::istringstream file(TempDir::Read(temp_.PathOf("order.vmj")).substr(3));
     std::vector<std::string> sections;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line.front() == '[')
@@ -396,9 +369,9 @@ TEST_F(BackupJobTest, SectionsFollowTheHashOrder) {
 
 TEST_F(BackupJobTest, ScramblesEachPasswordWithItsOwnTableSet) {
     CBackupJob job = FullJob();
-    ASSERT_TRUE(job.Save(PathOf("pw.vmj"), false));
+    ASSERT_TRUE(job.Save(temp_.PathOf("pw.vmj"), false));
     CIniFile ini;
-    ASSERT_TRUE(ini.Load(PathOf("pw.vmj")));
+    ASSERT_TRUE(ini.Load(temp_.PathOf("pw.vmj")));
     EXPECT_EQ(ini.GetString("Compression", "Password"),
               ScrambleText(job.archivePassword, ScrambleTableSet::kArchive));
     const std::string office =
@@ -406,7 +379,7 @@ TEST_F(BackupJobTest, ScramblesEachPasswordWithItsOwnTableSet) {
     EXPECT_EQ(
         ini.GetString(office, "Password"),
         ScrambleText(job.mailAccounts.GetByGuid(kGuidOffice)->password, ScrambleTableSet::kMail));
-    EXPECT_EQ(ReadFile(PathOf("pw.vmj")).find("Pässwort"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("pw.vmj")).find("Pässwort"), std::string::npos);
 }
 
 // Loading one hand-written file; `check` looks at the job read from it.
@@ -416,14 +389,13 @@ struct LoadCase {
     void (*check)(const CBackupJob&);
 };
 
-class BackupJobLoadTest : public ::testing::TestWithParam<LoadCase>, protected TempDirTest {
+class BackupJobLoadTest : public ::testing::TestWithParam<LoadCase> {
 protected:
-    void SetUp() override { MakeTempDir(); }
-    void TearDown() override { RemoveTempDir(); }
+    TempDir temp_{"vm_job_"};
 };
 
 TEST_P(BackupJobLoadTest, ReadsWhatTheFileHolds) {
-    const std::string path = WriteFile("case.vmj", GetParam().text);
+    const std::string path = temp_.Write("case.vmj", GetParam().text);
     CBackupJob job = FullJob();
     job.mailAccounts.Clear();
     ASSERT_TRUE(job.Load(path));
@@ -540,7 +512,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BackupJobLoadTest, ::testing::ValuesIn(kLoadCase
                          });
 
 TEST_F(BackupJobTest, SectionWithoutGuidGetsANewOneOnEveryLoad) {
-    const std::string path = WriteFile(
+    const std::string path = temp_.Write(
         "noguid.vmj",
         JobText({"[Filter_0]", "Name=A", "[Action_0]", "Name=B", "[MailAccount_0]", "Name=C"}));
     CBackupJob first;
@@ -558,28 +530,28 @@ TEST_F(BackupJobTest, MailAccountsAccumulateAcrossLoads) {
     CBackupJob a;
     a.directories.AddInclude("/a/");
     a.mailAccounts.AddOrReplace(MakeAccount(kGuidOffice, "Office", "x"));
-    ASSERT_TRUE(a.Save(PathOf("a.vmj"), false));
+    ASSERT_TRUE(a.Save(temp_.PathOf("a.vmj"), false));
     CBackupJob b;
     b.mailAccounts.AddOrReplace(MakeAccount(kGuidHome, "Home", "y"));
     CMailAccount renamed = MakeAccount(kGuidOffice, "Office renamed", "z");
     b.mailAccounts.AddOrReplace(renamed);
-    ASSERT_TRUE(b.Save(PathOf("b.vmj"), false));
+    ASSERT_TRUE(b.Save(temp_.PathOf("b.vmj"), false));
     CMailAccount onlyInA = MakeAccount("{3A3A3A3A-0000-4000-8000-000000000007}", "Only A", "");
     a.mailAccounts.AddOrReplace(onlyInA);
-    ASSERT_TRUE(a.Save(PathOf("a.vmj"), false));
+    ASSERT_TRUE(a.Save(temp_.PathOf("a.vmj"), false));
 
     CBackupJob job;
-    ASSERT_TRUE(job.Load(PathOf("a.vmj")));
-    ASSERT_TRUE(job.Load(PathOf("b.vmj")));
+    ASSERT_TRUE(job.Load(temp_.PathOf("a.vmj")));
+    ASSERT_TRUE(job.Load(temp_.PathOf("b.vmj")));
     EXPECT_TRUE(job.directories.Includes().empty());
     EXPECT_EQ(job.mailAccounts.size(), 3u);
     EXPECT_EQ(*job.mailAccounts.GetByGuid(kGuidOffice), renamed);
     EXPECT_EQ(job.mailAccounts.GetByName("Office"), nullptr);
     EXPECT_EQ(*job.mailAccounts.GetByName("Only A"), onlyInA);
 
-    ASSERT_TRUE(job.Save(PathOf("b.vmj"), false));
+    ASSERT_TRUE(job.Save(temp_.PathOf("b.vmj"), false));
     CBackupJob reread;
-    ASSERT_TRUE(reread.Load(PathOf("b.vmj")));
+    ASSERT_TRUE(reread.Load(temp_.PathOf("b.vmj")));
     EXPECT_EQ(reread.mailAccounts.size(), 3u);
 }
 
@@ -611,7 +583,7 @@ protected:
 };
 
 TEST_F(BackupJobTextTest, DefaultTextsComeFromTheStringTableWhenConstructedOrRead) {
-    const std::string path = WriteFile("empty.vmj", "");
+    const std::string path = temp_.Write("empty.vmj", "");
     CBackupJob job;
     SetTextOverrides({{800, "-Dateien-"}, {801, "Laufwerk_"}});
     ASSERT_TRUE(job.Load(path));

@@ -1,16 +1,15 @@
 #include "job/file_filter.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 #include <string>
 
 #include "job/file_filter_map.h"
 #include "job/ini_file.h"
 #include "platform/guid.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -242,10 +241,8 @@ TEST(FileFilterFile, SavesEveryKeyInItsForm) {
 }
 
 TEST(FileFilterFile, RoundTripsThroughAFile) {
-    char path[] = "/tmp/vm_filter_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const TempDir temp("vm_filter_");
+    const std::string path = temp.PathOf("filters.vmj");
 
     CFileFilterMap filters;
     filters.AddOrReplace(FullFilter());
@@ -260,7 +257,6 @@ TEST(FileFilterFile, RoundTripsThroughAFile) {
 
     CIniFile in;
     ASSERT_TRUE(in.Load(path));
-    std::remove(path);
     CFileFilterMap loaded;
     loaded.Load(in);
     EXPECT_EQ(loaded.size(), 2u);

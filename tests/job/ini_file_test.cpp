@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <langinfo.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 
 #include "platform/text_convert.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -29,33 +27,16 @@ constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_ini_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string WriteFile(const std::string& name, std::string_view bytes) const {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-        return path;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     // The file a document saves to, without its mark.
     std::string Saved(CIniFile& ini) const {
-        const std::string path = PathOf("saved.ini");
+        const std::string path = temp_.PathOf("saved.ini");
         EXPECT_TRUE(ini.Save(path));
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = TempDir::Read(path);
         EXPECT_TRUE(bytes.starts_with(kMark));
         return bytes.substr(std::min(bytes.size(), kMark.size()));
     }
 
-    fs::path dir_;
+    TempDir temp_{"vm_ini_"};
 };
 
 std::string Utf16(std::string_view utf8, bool bigEndian) {
@@ -91,7 +72,7 @@ TEST_F(IniFileTest, EveryMarkedEncodingLoadsAndIsWrittenBackAsUtf8) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CIniFile ini;
-        ASSERT_TRUE(ini.Load(WriteFile("in.ini", c.bytes)));
+        ASSERT_TRUE(ini.Load(temp_.Write("in.ini", c.bytes)));
         EXPECT_EQ(ini.GetString("G\xC3\xA9n\xC3\xA9ral", "Name"),
                   "Wert \xC3\xA4\xE6\xBC\xA2 \xF0\x9F\x99\x82");
         EXPECT_EQ(ini.GetString("G\xC3\xA9n\xC3\xA9ral", "Dir"), "C:\\Data\\");
@@ -115,7 +96,7 @@ private:
 
 TEST_F(IniFileTest, FileWithoutMarkIsReadInTheLocaleCharacterSet) {
     // "é" in UTF-8; read as Latin-1 it is two characters.
-    const std::string path = WriteFile("plain.ini", "[S]\r\nk=\xC3\xA9\r\n");
+    const std::string path = temp_.Write("plain.ini", "[S]\r\nk=\xC3\xA9\r\n");
     bool checked = false;
     for (const char* latin1 : {"de_DE.ISO-8859-1", "en_US.ISO-8859-1", "en_US"}) {
         ScopedCtype ctype(latin1);
@@ -142,13 +123,13 @@ TEST_F(IniFileTest, FileWithoutMarkIsReadInTheLocaleCharacterSet) {
 TEST_F(IniFileTest, LoadFailureLeavesAnEmptyDocument) {
     CIniFile ini;
     ini.Parse("[A]\nk=1");
-    const std::string missing = PathOf("missing.ini");
+    const std::string missing = temp_.PathOf("missing.ini");
     EXPECT_FALSE(ini.Load(missing));
     EXPECT_FALSE(ini.HasSection("A"));
     EXPECT_TRUE(ini.Lines().empty());
     EXPECT_EQ(ini.Path(), missing);
 
-    ASSERT_TRUE(ini.Load(WriteFile("empty.ini", "")));
+    ASSERT_TRUE(ini.Load(temp_.Write("empty.ini", "")));
     EXPECT_FALSE(ini.HasSection(""));
     EXPECT_EQ(ini.Lines(), std::vector<std::string>{""});
 }
@@ -221,16 +202,16 @@ TEST_F(IniFileTest, EscapedValuesSurviveSetGetAndTheFile) {
     EXPECT_EQ(*ini.Sections().Find("S")->Find("k1"), "C:\\\\Data\\\\");
     EXPECT_EQ(*ini.Sections().Find("S")->Find("k3"), "\\r\\n\\t\\\\");
 
-    ASSERT_TRUE(ini.Save(PathOf("escaped.ini")));
+    ASSERT_TRUE(ini.Save(temp_.PathOf("escaped.ini")));
     CIniFile loaded;
-    ASSERT_TRUE(loaded.Load(PathOf("escaped.ini")));
+    ASSERT_TRUE(loaded.Load(temp_.PathOf("escaped.ini")));
     for (size_t i = 0; i < std::size(values); ++i) {
         SCOPED_TRACE(testing::PrintToString(values[i]));
         const std::string key = "k" + std::to_string(i);
         EXPECT_EQ(ini.GetString("S", key), values[i]);
-        // Blanks at the ends of a value are trimmed from its line.
-        const std::string trimmed = values[i] == " padded " ? " padded" : values[i];
-        EXPECT_EQ(loaded.GetString("S", key), trimmed);
+        // Trailing blanks survive the trimming of the line: the value ends
+        // in a lone backslash, which reading drops.
+        EXPECT_EQ(loaded.GetString("S", key), values[i]);
     }
 }
 
@@ -412,7 +393,7 @@ TEST_F(IniFileTest, SaveMergesIntoTheLinesItRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CIniFile ini;
-        ASSERT_TRUE(ini.Load(WriteFile("settings.ini", c.file)));
+        ASSERT_TRUE(ini.Load(temp_.Write("settings.ini", c.file)));
         c.change(ini);
         EXPECT_EQ(Saved(ini), c.saved);
         // The merged lines are the document's lines now.
@@ -424,20 +405,20 @@ TEST_F(IniFileTest, SaveKeepsOrReplacesThePath) {
     CIniFile ini;
     ini.SetString("A", "k", "1");
     EXPECT_FALSE(ini.Save());  // no path yet
-    const std::string first = PathOf("first.ini");
+    const std::string first = temp_.PathOf("first.ini");
     ASSERT_TRUE(ini.Save(first));
     ini.SetString("A", "k", "2");
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadFile(first), std::string(kMark) + "[A]\r\nk=2\r\n");
+    EXPECT_EQ(TempDir::Read(first), std::string(kMark) + "[A]\r\nk=2\r\n");
     EXPECT_EQ(ini.Path(), first);
 }
 
 TEST_F(IniFileTest, FailedSaveLeavesTheDocumentUnchanged) {
     CIniFile ini;
-    ASSERT_TRUE(ini.Load(WriteFile("in.ini", "[A]\r\na=1\r\n\r\n")));
+    ASSERT_TRUE(ini.Load(temp_.Write("in.ini", "[A]\r\na=1\r\n\r\n")));
     ini.SetString("B", "b", "2");
     const std::vector<std::string> lines = ini.Lines();
-    EXPECT_FALSE(ini.Save(PathOf("no/such/dir.ini")));
+    EXPECT_FALSE(ini.Save(temp_.PathOf("no/such/dir.ini")));
     EXPECT_EQ(ini.Lines(), lines);
     EXPECT_EQ(ini.GetString("B", "b"), "2");
 }
@@ -452,35 +433,35 @@ std::vector<std::string> TreeOf(const fs::path& dir) {
 }
 
 TEST_F(IniFileTest, SaveReplacesTheFileALinkPointsToAndKeepsItsMode) {
-    fs::create_directory(dir_ / "real");
-    const std::string real = WriteFile("real/job.vmj", "[A]\r\na=1\r\n");
+    fs::create_directory(temp_.PathOf("real"));
+    const std::string real = temp_.Write("real/job.vmj", "[A]\r\na=1\r\n");
     ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
-    fs::create_symlink("real/job.vmj", dir_ / "job.vmj");
+    fs::create_symlink("real/job.vmj", temp_.PathOf("job.vmj"));
 
     CIniFile ini;
-    ASSERT_TRUE(ini.Load(PathOf("job.vmj")));
+    ASSERT_TRUE(ini.Load(temp_.PathOf("job.vmj")));
     ini.SetString("A", "a", "2");
     ASSERT_TRUE(ini.Save());
 
-    EXPECT_EQ(ReadFile(real), std::string(kMark) + "[A]\r\na=2\r\n");
-    EXPECT_EQ(fs::read_symlink(dir_ / "job.vmj"), "real/job.vmj");
+    EXPECT_EQ(TempDir::Read(real), std::string(kMark) + "[A]\r\na=2\r\n");
+    EXPECT_EQ(fs::read_symlink(temp_.PathOf("job.vmj")), "real/job.vmj");
     EXPECT_EQ(fs::status(real).permissions(), static_cast<fs::perms>(0640));
-    EXPECT_EQ(TreeOf(dir_), (std::vector<std::string>{"job.vmj", "real", "real/job.vmj"}));
+    EXPECT_EQ(TreeOf(temp_.Path()), (std::vector<std::string>{"job.vmj", "real", "real/job.vmj"}));
 }
 
 TEST_F(IniFileTest, SaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write into any directory";
     const std::string old = std::string(kMark) + "[A]\r\na=1\r\n";
-    const std::string path = WriteFile("job.vmj", old);
+    const std::string path = temp_.Write("job.vmj", old);
     CIniFile ini;
     ASSERT_TRUE(ini.Load(path));
     ini.SetString("A", "a", "2");
-    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(temp_.Path().c_str(), 0555), 0);
     EXPECT_FALSE(ini.Save());
-    ::chmod(dir_.c_str(), 0755);
-    EXPECT_EQ(ReadFile(path), old);
-    EXPECT_EQ(TreeOf(dir_), std::vector<std::string>{"job.vmj"});
+    ::chmod(temp_.Path().c_str(), 0755);
+    EXPECT_EQ(TempDir::Read(path), old);
+    EXPECT_EQ(TreeOf(temp_.Path()), std::vector<std::string>{"job.vmj"});
 }
 
 // The test directory becomes a 64 KiB tmpfs, so that a disk can run full.
@@ -488,20 +469,20 @@ class IniFileFullDiskTest : public IniFileTest {
 protected:
     void SetUp() override {
         IniFileTest::SetUp();
-        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (::mount("tmpfs", temp_.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
             GTEST_SKIP() << "cannot mount a small tmpfs for a full disk (needs root): "
                          << std::strerror(errno);
         mounted_ = true;
     }
     void TearDown() override {
         if (mounted_)
-            ::umount2(dir_.c_str(), MNT_DETACH);
+            ::umount2(temp_.Path().c_str(), MNT_DETACH);
         IniFileTest::TearDown();
     }
 
     // Writes a file until the disk is full.
     void FillDisk(const std::string& name) const {
-        std::FILE* filler = std::fopen(PathOf(name).c_str(), "wb");
+        std::FILE* filler = std::fopen(temp_.PathOf(name).c_str(), "wb");
         ASSERT_NE(filler, nullptr);
         std::setvbuf(filler, nullptr, _IONBF, 0);
         const std::string block(1024, 'f');
@@ -515,7 +496,7 @@ protected:
 
 TEST_F(IniFileFullDiskTest, FailedSaveLeavesTheOldFileByteForByte) {
     const std::string old = std::string(kMark) + "; kept\r\n[General]\r\nKey=old\r\n";
-    const std::string path = WriteFile("Vaultmoor.ini", old);
+    const std::string path = temp_.Write("Vaultmoor.ini", old);
     CIniFile ini;
     ASSERT_TRUE(ini.Load(path));
     const std::string big(8192, 'x');
@@ -523,14 +504,15 @@ TEST_F(IniFileFullDiskTest, FailedSaveLeavesTheOldFileByteForByte) {
     FillDisk("filler");
 
     EXPECT_FALSE(ini.Save());
-    EXPECT_EQ(ReadFile(path), old);
-    EXPECT_EQ(TreeOf(dir_), (std::vector<std::string>{"Vaultmoor.ini", "filler"}));
+    EXPECT_EQ(TempDir::Read(path), old);
+    EXPECT_EQ(TreeOf(temp_.Path()), (std::vector<std::string>{"Vaultmoor.ini", "filler"}));
 
     // With room again the same document is saved.
-    fs::remove(PathOf("filler"));
+    fs::remove(temp_.PathOf("filler"));
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadFile(path), std::string(kMark) + "; kept\r\n[General]\r\nKey=" + big + "\r\n");
-    EXPECT_EQ(TreeOf(dir_), std::vector<std::string>{"Vaultmoor.ini"});
+    EXPECT_EQ(TempDir::Read(path),
+              std::string(kMark) + "; kept\r\n[General]\r\nKey=" + big + "\r\n");
+    EXPECT_EQ(TreeOf(temp_.Path()), std::vector<std::string>{"Vaultmoor.ini"});
 }
 
 // Bucket of a name as the file format defines it, over its UTF-16 units.
@@ -610,7 +592,7 @@ TEST_F(IniFileTest, DocumentWrittenFromScratchFollowsTheHashOrder) {
 
 TEST_F(IniFileTest, NewKeysOfALoadedSectionComeLastIteratedFirst) {
     CIniFile ini;
-    ASSERT_TRUE(ini.Load(WriteFile("in.ini", "[S]\r\nold=1\r\n")));
+    ASSERT_TRUE(ini.Load(temp_.Write("in.ini", "[S]\r\nold=1\r\n")));
     std::vector<Name> keys = {{"old", u"old"}};
     for (const Name& key : TestNames()) {
         ini.SetString("S", key.utf8, "v");

@@ -1,12 +1,13 @@
 #include "job/job_consistency_check.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -49,46 +50,42 @@ private:
 class JobConsistencyCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_check_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
-        fs::create_directories(Dir("src/a/sub/"));
-        fs::create_directories(Dir("src/b/"));
+        fs::create_directories(temp_.PathOf("src/a/sub/"));
+        fs::create_directories(temp_.PathOf("src/b/"));
 
-        job_.directories.AddInclude(Dir("src/a/"));
-        job_.directories.AddInclude(Dir("gone/"));
-        job_.directories.AddExclude(Dir("src/a/sub/"));
-        job_.directories.AddExclude(Dir("src/b/"));
-        job_.directories.AddExclude(Dir("src/a/x/"));
+        job_.directories.AddInclude(temp_.PathOf("src/a/"));
+        job_.directories.AddInclude(temp_.PathOf("gone/"));
+        job_.directories.AddExclude(temp_.PathOf("src/a/sub/"));
+        job_.directories.AddExclude(temp_.PathOf("src/b/"));
+        job_.directories.AddExclude(temp_.PathOf("src/a/x/"));
         for (const char* dir : {"src/a/sub/", "gone/deep/", "elsewhere/", "src/a/"})
-            job_.dirFilters.Set(Dir(dir), DIRFILTER{DIRFILTER::kJobDefault, {}, {}});
+            job_.dirFilters.Set(temp_.PathOf(dir), DIRFILTER{DIRFILTER::kJobDefault, {}, {}});
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    std::string Dir(const std::string& relative) const { return root_ + relative; }
-
-    std::string root_;
+    TempDir temp_{"vm_check_"};
     CBackupJob job_;
 };
 
 TEST_F(JobConsistencyCheckTest, FindsMissingDirectoriesAndExcludesOutsideEveryInclude) {
     const JobConsistencyErrors errors = CJobConsistencyCheck().Find(job_);
-    EXPECT_EQ(Items(errors.invalidIncludes), std::vector<std::string>{Dir("gone/")});
+    EXPECT_EQ(Items(errors.invalidIncludes), std::vector<std::string>{temp_.PathOf("gone/")});
     EXPECT_EQ(Items(errors.invalidExcludes),
-              (std::vector<std::string>{Dir("src/a/x/"), Dir("src/b/")}));
+              (std::vector<std::string>{temp_.PathOf("src/a/x/"), temp_.PathOf("src/b/")}));
 }
 
 TEST_F(JobConsistencyCheckTest, FixErrorsRemovesReferencesAndSavesToTheJobFile) {
-    const std::string jobFile = Dir("job.vmj");
+    const std::string jobFile = temp_.PathOf("job.vmj");
     RecordingPrompt prompt(true);
     EXPECT_EQ(CJobConsistencyCheck().Run(job_, jobFile, true, prompt),
               CJobConsistencyCheck::kFixed);
 
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.noErrorsShown, 0);
-    EXPECT_EQ(Items(job_.directories.Includes()), std::vector<std::string>{Dir("src/a/")});
-    EXPECT_EQ(Items(job_.directories.Excludes()), std::vector<std::string>{Dir("src/a/sub/")});
-    EXPECT_EQ(Keys(job_.dirFilters), (std::vector<std::string>{Dir("src/a/"), Dir("src/a/sub/")}));
+    EXPECT_EQ(Items(job_.directories.Includes()), std::vector<std::string>{temp_.PathOf("src/a/")});
+    EXPECT_EQ(Items(job_.directories.Excludes()),
+              std::vector<std::string>{temp_.PathOf("src/a/sub/")});
+    EXPECT_EQ(Keys(job_.dirFilters),
+              (std::vector<std::string>{temp_.PathOf("src/a/"), temp_.PathOf("src/a/sub/")}));
     EXPECT_EQ(job_.jobPath, jobFile);
 
     CBackupJob saved;
@@ -106,25 +103,27 @@ TEST_F(JobConsistencyCheckTest, JobWithoutFileStaysUnsaved) {
     CJobConsistencyCheck().Run(job_, "", false, prompt);
     EXPECT_EQ(job_.directories.Includes().size(), 1u);
     EXPECT_TRUE(job_.jobPath.empty());
-    EXPECT_FALSE(fs::exists(Dir("job.vmj")));
+    EXPECT_FALSE(fs::exists(temp_.PathOf("job.vmj")));
 }
 
 TEST_F(JobConsistencyCheckTest, IgnoreLeavesEverythingAndAsksAgainNextTime) {
     const CBackupJob before = job_;
     RecordingPrompt prompt(false);
     const CJobConsistencyCheck check;
-    EXPECT_EQ(check.Run(job_, Dir("job.vmj"), false, prompt), CJobConsistencyCheck::kIgnored);
-    EXPECT_EQ(check.Run(job_, Dir("job.vmj"), false, prompt), CJobConsistencyCheck::kIgnored);
+    EXPECT_EQ(check.Run(job_, temp_.PathOf("job.vmj"), false, prompt),
+              CJobConsistencyCheck::kIgnored);
+    EXPECT_EQ(check.Run(job_, temp_.PathOf("job.vmj"), false, prompt),
+              CJobConsistencyCheck::kIgnored);
     EXPECT_TRUE(job_ == before);
     ASSERT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(prompt.asked[0], prompt.asked[1]);
-    EXPECT_FALSE(fs::exists(Dir("job.vmj")));
+    EXPECT_FALSE(fs::exists(temp_.PathOf("job.vmj")));
 }
 
 TEST_F(JobConsistencyCheckTest, ReportsSuccessOnlyWhenAsked) {
     CBackupJob consistent;
-    consistent.directories.AddInclude(Dir("src/"));
-    consistent.directories.AddExclude(Dir("src/b/"));
+    consistent.directories.AddInclude(temp_.PathOf("src/"));
+    consistent.directories.AddExclude(temp_.PathOf("src/b/"));
     for (const bool report : {true, false}) {
         RecordingPrompt prompt(true);
         EXPECT_EQ(CJobConsistencyCheck().Run(consistent, "", report, prompt),

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
 #include "job/ini_file.h"
 #include "job/mail_account_map.h"
 #include "job/mail_encoding.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -42,7 +42,8 @@ TEST(MailAccountTest, NewAccountDefaults) {
 }
 
 TEST(MailAccountTest, SaveLoadRoundTripThroughFileScramblesPassword) {
-    const std::string path = testing::TempDir() + "vm_mail_account_round_trip.vmj";
+    const TempDir temp("vm_mail_account_");
+    const std::string path = temp.PathOf("round_trip.vmj");
     const CMailAccount saved = FullAccount();
     {
         CIniFile ini;
@@ -52,7 +53,6 @@ TEST(MailAccountTest, SaveLoadRoundTripThroughFileScramblesPassword) {
     }
     CIniFile ini;
     ASSERT_TRUE(ini.Load(path));
-    std::remove(path.c_str());
     const std::string stored = ini.GetString("MailAccount_0", "Password");
     EXPECT_EQ(stored.size(), 62u);
     EXPECT_EQ(stored.find("pässwörd"), std::string::npos);

@@ -1,51 +1,28 @@
 #include "job/settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "platform/drives_to_ignore.h"
 #include "job/recent_job_list.h"
 #include "job/window_rect.h"
+#include "platform/drives_to_ignore.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vm-settings-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
-    std::string Write(const std::string& bytes, const char* name = "Vaultmoor.ini") const {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     // Loads a settings file with the given text on a 1280 x 800 screen.
     CSettings LoadText(const std::string& text) const {
         CSettings settings;
-        EXPECT_TRUE(settings.Load(Write(text), kScreen));
+        EXPECT_TRUE(settings.Load(temp_.Write("Vaultmoor.ini", text), kScreen));
         return settings;
     }
 
     static constexpr ScreenSize kScreen{1280, 800};
-    std::filesystem::path dir_;
+    TempDir temp_{"vm-settings-"};
 };
 
 CDateTime MakeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
@@ -94,11 +71,11 @@ TEST_F(SettingsFile, EmptyOrMissingFileGivesTheDefaults) {
         // Below 600 pixels the main window is 40 pixels less than the screen.
         {{640, 480}, {0, 0, 640, 440}, {95, 108, 450, 223}, {30, 20, 580, 400}},
     };
-    const std::string empty = Write("");
+    const std::string empty = temp_.Write("Vaultmoor.ini", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.screen.cx) + "x" + std::to_string(c.screen.cy));
         for (const bool exists : {true, false}) {
-            const std::string path = exists ? empty : PathOf("missing.ini");
+            const std::string path = exists ? empty : temp_.PathOf("missing.ini");
             CSettings s;
             s.SetLanguage(1031);
             s.RecentJobs().Append("/stale.vmj");
@@ -147,7 +124,8 @@ TEST_F(SettingsFile, StoredWindowsAreFittedOntoTheScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         CSettings s;
-        ASSERT_TRUE(s.Load(Write(std::string("[WindowSettings]\n") + c.keys), c.screen));
+        ASSERT_TRUE(s.Load(temp_.Write("Vaultmoor.ini", std::string("[WindowSettings]\n") + c.keys),
+                           c.screen));
         EXPECT_EQ(Rect(s.MainWindow()), Rect(c.main));
         EXPECT_EQ(Rect(s.BackupDlg()), Rect(c.backup));
     }
@@ -181,7 +159,8 @@ TEST_F(SettingsFile, RecentJobsStopAtAGapAndHonourTheLimit) {
 }
 
 TEST_F(SettingsFile, SaveWritesAtMostMaxRecentJobsAndNoStaleEntries) {
-    const std::string path = Write(
+    const std::string path = temp_.Write(
+        "Vaultmoor.ini",
         "[RecentJobs]\r\nMaxRecentJobs=4\r\nRecentJob_0=/a.vmj\r\nRecentJob_1=/b.vmj\r\n"
         "RecentJob_2=/c.vmj\r\nRecentJob_3=/d.vmj\r\n");
     CSettings s;
@@ -189,32 +168,32 @@ TEST_F(SettingsFile, SaveWritesAtMostMaxRecentJobsAndNoStaleEntries) {
     s.RecentJobs().RemoveAt(0);
     s.RecentJobs().RemoveAt(0);
     ASSERT_TRUE(s.Save());
-    std::string text = Read(path);
+    std::string text = TempDir::Read(path);
     EXPECT_NE(text.find("RecentJob_1=/d.vmj\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("RecentJob_2"), std::string::npos) << text;
     EXPECT_EQ(text.find("RecentJob_3"), std::string::npos) << text;
 
     s.SetMaxRecentJobs(0);
     ASSERT_TRUE(s.Save());
-    text = Read(path);
+    text = TempDir::Read(path);
     EXPECT_NE(text.find("MaxRecentJobs=0\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("RecentJob_"), std::string::npos) << text;
 }
 
 TEST_F(SettingsFile, HandEditedFileKeepsItsCommentsAndOrder) {
-    const std::string path = Write(
-        "; my settings\r\n"
-        "[Settings]\r\n"
-        "; keep tree tidy\r\n"
-        "ShowHiddenDir=0\r\n"
-        "MyOwnKey=whatever\r\n"
-        "\r\n"
-        "[RecentJobs]\r\n"
-        "; jobs I use\r\n"
-        "RecentJob_0=/jobs/a.vmj\r\n"
-        "\r\n"
-        "[Unrelated]\r\n"
-        "Foo=Bar\r\n");
+    const std::string path = temp_.Write("Vaultmoor.ini",
+                                         "; my settings\r\n"
+                                         "[Settings]\r\n"
+                                         "; keep tree tidy\r\n"
+                                         "ShowHiddenDir=0\r\n"
+                                         "MyOwnKey=whatever\r\n"
+                                         "\r\n"
+                                         "[RecentJobs]\r\n"
+                                         "; jobs I use\r\n"
+                                         "RecentJob_0=/jobs/a.vmj\r\n"
+                                         "\r\n"
+                                         "[Unrelated]\r\n"
+                                         "Foo=Bar\r\n");
     CSettings s;
     ASSERT_TRUE(s.Load(path, kScreen));
     EXPECT_FALSE(s.ShowHiddenDir());
@@ -222,7 +201,7 @@ TEST_F(SettingsFile, HandEditedFileKeepsItsCommentsAndOrder) {
     s.SetLastJobDirectory("/home/me/jobs/");
     ASSERT_TRUE(s.Save());
 
-    const std::string text = Read(path);
+    const std::string text = TempDir::Read(path);
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF; my settings\r\n[Settings]\r\n", 0), 0u) << text;
     const char* inOrder[] = {"; keep tree tidy\r\n",      "ShowHiddenDir=1\r\n",
                              "MyOwnKey=whatever\r\n",     "[RecentJobs]\r\n",
@@ -265,10 +244,10 @@ TEST_F(SettingsFile, SavedValuesLoadBack) {
     out.SetAutoCheck(true);
     out.SetAutoCheckInterval(0);
     out.SetLastAutoCheck(MakeDate(2024, 3, 7));
-    const std::string path = PathOf("saved.ini");
+    const std::string path = temp_.PathOf("saved.ini");
     ASSERT_TRUE(out.Save(path));
     EXPECT_EQ(out.Path(), path);
-    EXPECT_EQ(Read(path).find("BackupDlgHeight"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(path).find("BackupDlgHeight"), std::string::npos);
 
     CSettings in;
     ASSERT_TRUE(in.Load(path, kScreen));
@@ -314,7 +293,7 @@ TEST_F(SettingsFile, MalformedValuesReadAsDefaultsOrPrefixes) {
 TEST_F(SettingsFile, UnwritableFileFailsAndKeepsTheValues) {
     CSettings s;
     s.SetLanguage(1036);
-    EXPECT_FALSE(s.Save(PathOf("no-such-dir/Vaultmoor.ini")));
+    EXPECT_FALSE(s.Save(temp_.PathOf("no-such-dir/Vaultmoor.ini")));
     EXPECT_EQ(s.Language(), 1036);
 }
 

@@ -1,20 +1,15 @@
 #include "job/utf8_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
-
-namespace fs = std::filesystem;
 
 // UTF-8 text in a file's encoding, with the encoding's mark and line ends.
 std::string Encode(std::string_view utf8, int encoding) {
@@ -38,22 +33,6 @@ std::string AsRead(std::string_view utf8, int encoding) {
 
 class Utf8FileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_utf8_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string WriteFile(const std::string& name, std::string_view bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-        return path;
-    }
-    std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     std::vector<std::string> ReadAllLines(CUTF8File& file) {
         std::vector<std::string> lines;
         std::string line;
@@ -62,7 +41,7 @@ protected:
         return lines;
     }
 
-    fs::path dir_;
+    TempDir temp_{"vm_utf8_"};
 };
 
 TEST_F(Utf8FileTest, DetectEncodingComparesMarksOverTheirOwnLength) {
@@ -83,7 +62,7 @@ TEST_F(Utf8FileTest, DetectEncodingComparesMarksOverTheirOwnLength) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         CUTF8File file;
-        ASSERT_TRUE(file.OpenRead(WriteFile("detect", c.bytes)));
+        ASSERT_TRUE(file.OpenRead(temp_.Write("detect", c.bytes)));
         EXPECT_EQ(file.GetEncoding(), CUTF8File::kUndetected);
         const std::int64_t position = c.bytes.empty() ? 0 : 1;
         ASSERT_TRUE(file.Seek(position));
@@ -100,7 +79,7 @@ TEST_P(Utf8FileEncodingTest, ReadStringSplitsAtCrLfOnly) {
     // A lone line feed is part of the line; the last line has no terminator.
     const std::string text = "first line\r\nlone\nfeed \xC3\xA4\xE6\xBC\xA2\r\n\r\nlast";
     CUTF8File file;
-    ASSERT_TRUE(file.OpenRead(WriteFile("lines", Encode(text, encoding))));
+    ASSERT_TRUE(file.OpenRead(temp_.Write("lines", Encode(text, encoding))));
     EXPECT_EQ(ReadAllLines(file),
               (std::vector<std::string>{
                   "first line", AsRead("lone\nfeed \xC3\xA4\xE6\xBC\xA2", encoding), "", "last"}));
@@ -114,7 +93,7 @@ TEST_P(Utf8FileEncodingTest, ReadStringSplitsAtCrLfOnly) {
 TEST_P(Utf8FileEncodingTest, ReadToEndDecodesEverythingAfterTheMark) {
     const std::string text = "[A]\r\nk=\xF0\x9F\x99\x82\r\n";
     CUTF8File file;
-    ASSERT_TRUE(file.OpenRead(WriteFile("all", Encode(text, GetParam()))));
+    ASSERT_TRUE(file.OpenRead(temp_.Write("all", Encode(text, GetParam()))));
     std::string decoded;
     ASSERT_TRUE(file.ReadToEnd(decoded));
     EXPECT_EQ(decoded, AsRead(text, GetParam()));
@@ -144,16 +123,17 @@ TEST_F(Utf8FileTest, ReadStringFindsTerminatorAcrossBlockBoundary) {
         SCOPED_TRACE(testing::Message() << "encoding " << c.encoding << " length " << c.length);
         const std::string first(c.length, 'x');
         CUTF8File file;
-        ASSERT_TRUE(file.OpenRead(WriteFile("boundary", Encode(first + "\r\nsecond", c.encoding))));
+        ASSERT_TRUE(
+            file.OpenRead(temp_.Write("boundary", Encode(first + "\r\nsecond", c.encoding))));
         EXPECT_EQ(ReadAllLines(file), (std::vector<std::string>{first, "second"}));
     }
 }
 
 TEST_F(Utf8FileTest, ReadStringLeavesThePositionAfterTheTerminator) {
     CUTF8File file;
-    ASSERT_TRUE(file.OpenRead(WriteFile("pos",
-                                        "\xEF\xBB\xBF"
-                                        "ab\r\ncd")));
+    ASSERT_TRUE(file.OpenRead(temp_.Write("pos",
+                                          "\xEF\xBB\xBF"
+                                          "ab\r\ncd")));
     std::string line;
     ASSERT_TRUE(file.ReadString(line));
     EXPECT_EQ(file.GetPosition(), 3 + 4);
@@ -168,13 +148,13 @@ TEST_F(Utf8FileTest, Utf16LineEndsOnlyAtWholeCodeUnits) {
     // offset; that is no line end.
     const std::string text = "a\xE0\xB4\x80\xE0\xA8\x80z\r\nnext";
     CUTF8File file;
-    ASSERT_TRUE(file.OpenRead(WriteFile("units", Encode(text, CUTF8File::kUtf16LittleEndian))));
+    ASSERT_TRUE(file.OpenRead(temp_.Write("units", Encode(text, CUTF8File::kUtf16LittleEndian))));
     EXPECT_EQ(ReadAllLines(file), (std::vector<std::string>{"a\xE0\xB4\x80\xE0\xA8\x80z", "next"}));
 }
 
 TEST_F(Utf8FileTest, EncodingIsForgottenOnClose) {
-    const std::string utf16 = WriteFile("le", Encode("wide\r\n", CUTF8File::kUtf16LittleEndian));
-    const std::string utf8 = WriteFile("u8", Encode("narrow\r\n", CUTF8File::kUtf8));
+    const std::string utf16 = temp_.Write("le", Encode("wide\r\n", CUTF8File::kUtf16LittleEndian));
+    const std::string utf8 = temp_.Write("u8", Encode("narrow\r\n", CUTF8File::kUtf8));
     CUTF8File file;
     std::string line;
     ASSERT_TRUE(file.OpenRead(utf16));
@@ -201,14 +181,14 @@ TEST_F(Utf8FileTest, InvalidBytesDecodeAsReplacementCharacters) {
 }
 
 TEST_F(Utf8FileTest, WriteStringStartsANewFileWithTheMark) {
-    const std::string path = (dir_ / "out.txt").string();
+    const std::string path = temp_.PathOf("out.txt");
     CUTF8File file;
     ASSERT_TRUE(file.OpenWrite(path));
     EXPECT_TRUE(file.WriteString("a\xC3\xA4"));
     EXPECT_TRUE(file.WriteLine("b"));
     EXPECT_TRUE(file.WriteString("c"));
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(TempDir::Read(path),
               "\xEF\xBB\xBF"
               "a\xC3\xA4"
               "b\r\nc");
@@ -218,14 +198,14 @@ TEST_F(Utf8FileTest, WriteStringStartsANewFileWithTheMark) {
     EXPECT_TRUE(file.WriteRawLine("\"name\""));
     EXPECT_TRUE(file.WriteString("x"));
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(ReadFile(path), "\"name\"\r\nx");
+    EXPECT_EQ(TempDir::Read(path), "\"name\"\r\nx");
 }
 
 TEST_F(Utf8FileTest, OpenFailuresReportTheSystemError) {
     CUTF8File file;
-    EXPECT_FALSE(file.OpenRead((dir_ / "missing").string()));
+    EXPECT_FALSE(file.OpenRead(temp_.PathOf("missing")));
     EXPECT_EQ(file.LastError(), ENOENT);
-    EXPECT_FALSE(file.OpenWrite((dir_ / "no" / "dir.txt").string()));
+    EXPECT_FALSE(file.OpenWrite(temp_.PathOf("no/dir.txt")));
     EXPECT_EQ(file.LastError(), ENOENT);
     EXPECT_FALSE(file.IsOpen());
     std::string line = "kept";

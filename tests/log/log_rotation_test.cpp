@@ -1,11 +1,11 @@
 #include "log/log_rotation.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
+
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -35,25 +35,18 @@ TEST(LogRotationTest, PatternOfAJobsLogs) {
 
 class LogRotationDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_logrot_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void Create(std::initializer_list<std::string_view> names) {
         for (const std::string_view name : names)
-            std::ofstream(dir_ + std::string(name)) << "log";
+            temp_.Write(name, "log");
     }
     std::set<std::string> Names() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
+        for (const auto& entry : fs::directory_iterator(temp_.Path()))
             names.insert(entry.path().filename().string());
         return names;
     }
 
-    std::string dir_;
+    TempDir temp_{"vm_logrot_"};
 };
 
 TEST_F(LogRotationDirTest, KeepsTheNewestLogsOfTheJobOnly) {
@@ -62,9 +55,9 @@ TEST_F(LogRotationDirTest, KeepsTheNewestLogsOfTheJobOnly) {
             "Daily_2022_06_01_08_00_00.log", "Daily_2024_02_29_12_00_00.log",
             "Weekly_2020_01_01_00_00_00.log", "Weekly_2021_01_01_00_00_00.log",
             "Daily_2019_01_01_00_00_00.txt"});
-    fs::create_directory(dir_ + "Daily_2018_01_01_00_00_00.log");
+    fs::create_directory(temp_.PathOf("Daily_2018_01_01_00_00_00.log"));
 
-    EXPECT_EQ(RotateLogs(dir_, "Daily", 3), 3);
+    EXPECT_EQ(RotateLogs(temp_.Path(), "Daily", 3), 3);
     EXPECT_EQ(Names(), (std::set<std::string>{
                            "Daily_2024_05_17_13_45_10.log", "Daily_2024_05_17_13_45_09.log",
                            "Daily_2024_02_29_12_00_00.log", "Weekly_2020_01_01_00_00_00.log",
@@ -76,18 +69,18 @@ TEST_F(LogRotationDirTest, NamesWithoutAValidTimeAreFoundAndGoFirst) {
     Create({"Daily_2024_05_17_13_45_10.log", "Daily_2024_13_01_00_00_00.log",
             "Daily_9999_12_31_24_00_00.log", "Daily_abcd_ef_gh_ij_kl_mn.log",
             "Daily_2000_01_01_00_00_00.log"});
-    EXPECT_EQ(RotateLogs(dir_, "Daily", 2), 3);
+    EXPECT_EQ(RotateLogs(temp_.Path(), "Daily", 2), 3);
     EXPECT_EQ(Names(), (std::set<std::string>{"Daily_2024_05_17_13_45_10.log",
                                               "Daily_2000_01_01_00_00_00.log"}));
 }
 
 TEST_F(LogRotationDirTest, NothingDeletedWithinTheLimitAndTheNewestAlwaysKept) {
     Create({"Daily_2024_05_17_13_45_10.log", "Daily_2024_05_16_13_45_10.log"});
-    EXPECT_EQ(RotateLogs(dir_, "Daily", 2), 0);
+    EXPECT_EQ(RotateLogs(temp_.Path(), "Daily", 2), 0);
     EXPECT_EQ(Names().size(), 2u);
-    EXPECT_EQ(RotateLogs(dir_, "Daily", 0), 1);
+    EXPECT_EQ(RotateLogs(temp_.Path(), "Daily", 0), 1);
     EXPECT_EQ(Names(), (std::set<std::string>{"Daily_2024_05_17_13_45_10.log"}));
-    EXPECT_EQ(RotateLogs(dir_ + "missing/", "Daily", 1), 0);
+    EXPECT_EQ(RotateLogs(temp_.PathOf("missing/"), "Daily", 1), 0);
 }
 
 }  // namespace

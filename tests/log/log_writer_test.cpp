@@ -1,11 +1,9 @@
 #include "log/log_writer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "../engine/recording_run_listener.h"
@@ -14,6 +12,7 @@
 #include "log/log_builder.h"
 #include "log/log_file.h"
 #include "platform/text_convert.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -26,14 +25,10 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 class LogWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_logwrite_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-
         run_.listener = &listener_;
         run_.job.jobPath = "/jobs/Daily.vmj";
         run_.job.logTarget = CBackupJob::kLogFixedPath;
-        run_.job.logFixedPath = dir_ + "logs/sub";
+        run_.job.logFixedPath = temp_.PathOf("logs/sub");
         run_.job.logContent = CBackupJob::kLogSummary | CBackupJob::kLogErrors;
         run_.job.logFormat = CBackupJob::kLogMachineReadable;
         run_.job.limitNumLogfiles = false;
@@ -46,12 +41,6 @@ protected:
         failed.Result = EACCES;
         run_.accessErrorList.InsertOrReplace(failed);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     std::set<std::string> Names(const std::string& directory) const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(directory))
@@ -59,7 +48,7 @@ protected:
         return names;
     }
 
-    std::string dir_;
+    TempDir temp_{"vm_logwrite_"};
     RecordingRunListener listener_;
     RunState run_;
 };
@@ -67,9 +56,9 @@ protected:
 TEST_F(LogWriterTest, WritesBomAndCrLfBetweenElementsIntoANewDirectory) {
     const RunLogResult result = WriteRunLog(run_, LogEnvironment());
     EXPECT_TRUE(result.Written());
-    EXPECT_EQ(result.path, dir_ + "logs/sub/Daily_2024_05_17_13_45_10.log");
+    EXPECT_EQ(result.path, temp_.PathOf("logs/sub/Daily_2024_05_17_13_45_10.log"));
 
-    const std::string bytes = Read(result.path);
+    const std::string bytes = TempDir::Read(result.path);
     ASSERT_TRUE(bytes.starts_with(kBom));
     EXPECT_FALSE(bytes.ends_with("\n"));
     const std::string text = bytes.substr(kBom.size());
@@ -84,11 +73,11 @@ TEST_F(LogWriterTest, WritesBomAndCrLfBetweenElementsIntoANewDirectory) {
 }
 
 TEST_F(LogWriterTest, SavedBytesAreTheElementsJoined) {
-    const std::string path = dir_ + "plain.log";
+    const std::string path = temp_.PathOf("plain.log");
     ASSERT_EQ(SaveLogText(path, {"a", "", "b\r\nc", "\xFF"}), 0);
-    EXPECT_EQ(Read(path), std::string(kBom) + "a\r\n\r\nb\r\nc\r\n\\xFF");
+    EXPECT_EQ(TempDir::Read(path), std::string(kBom) + "a\r\n\r\nb\r\nc\r\n\\xFF");
     ASSERT_EQ(SaveLogText(path, {}), 0);
-    EXPECT_EQ(Read(path), kBom);
+    EXPECT_EQ(TempDir::Read(path), kBom);
 }
 
 TEST_F(LogWriterTest, NoLoggingWritesNothing) {
@@ -96,11 +85,11 @@ TEST_F(LogWriterTest, NoLoggingWritesNothing) {
     const RunLogResult result = WriteRunLog(run_, LogEnvironment());
     EXPECT_FALSE(result.Written());
     EXPECT_TRUE(result.path.empty());
-    EXPECT_FALSE(fs::exists(dir_ + "logs"));
+    EXPECT_FALSE(fs::exists(temp_.PathOf("logs")));
 }
 
 TEST_F(LogWriterTest, FailureToSaveIsReportedUnlessQuiet) {
-    std::ofstream(dir_ + "logs") << "a file where the directory should be";
+    temp_.Write("logs", "a file where the directory should be");
     const struct {
         std::uint32_t options;
         bool boxShown;
@@ -120,12 +109,11 @@ TEST_F(LogWriterTest, FailureToSaveIsReportedUnlessQuiet) {
 }
 
 TEST_F(LogWriterTest, RotationKeepsTheNewestIncludingTheNewLog) {
-    const std::string logs = dir_ + "logs/sub/";
-    fs::create_directories(logs);
+    const std::string logs = temp_.PathOf("logs/sub/");
     for (const char* name : {"Daily_2024_05_01_00_00_00.log", "Daily_2024_04_01_00_00_00.log",
                              "Daily_2024_03_01_00_00_00.log", "Daily_2024_02_01_00_00_00.log",
                              "Daily_2024_01_01_00_00_00.log", "Other_2020_01_01_00_00_00.log"}) {
-        std::ofstream(logs + name) << "old";
+        temp_.Write(std::string("logs/sub/") + name, "old");
     }
     run_.job.limitNumLogfiles = true;
     run_.job.numLogfiles = 3;

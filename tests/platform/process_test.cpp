@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -23,24 +23,6 @@ using std::chrono::milliseconds;
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_process_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string WriteScript(const std::string& name, const std::string& body) const {
-        const std::string path = PathOf(name);
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
-        return path;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     // Waits (bounded) for a file that a started program writes.
     static bool WaitForFile(const std::string& path) {
         for (int i = 0; i < 100 && !fs::exists(path); ++i)
@@ -49,52 +31,54 @@ protected:
     }
     static bool IsAlive(int pid) { return ::kill(pid, 0) == 0; }
 
-    fs::path dir_;
+    TempDir temp_{"vm_process_"};
 };
 
 TEST_F(ProcessTest, RunsProgramWithArgumentsInWorkingDirectoryAndReportsExitCode) {
     const std::string script =
-        WriteScript("args.sh", R"(printf '%s|' "$@" > out.txt; pwd >> out.txt; exit 3)");
-    fs::create_directory(PathOf("work"));
+        temp_.WriteScript("args.sh", R"(printf '%s|' "$@" > out.txt; pwd >> out.txt; exit 3)");
+    fs::create_directory(temp_.PathOf("work"));
 
     CProcess process;
-    ASSERT_EQ(process.Start(script, {"a b", "$HOME", ""}, PathOf("work")), 0);
+    ASSERT_EQ(process.Start(script, {"a b", "$HOME", ""}, temp_.PathOf("work")), 0);
     EXPECT_GT(process.Id(), 0);
     EXPECT_TRUE(process.Wait(CProcess::kNoLimit));
     EXPECT_EQ(process.ExitCode(), 3);
     EXPECT_FALSE(process.IsRunning());
     EXPECT_EQ(process.Id(), -1);
-    EXPECT_EQ(ReadFile(PathOf("work/out.txt")),
-              "a b|$HOME||" + fs::canonical(PathOf("work")).string() + "\n");
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("work/out.txt")),
+              "a b|$HOME||" + fs::canonical(temp_.PathOf("work")).string() + "\n");
 }
 
 TEST_F(ProcessTest, StartFailuresGiveTheSystemErrorCode) {
     CProcess process;
-    EXPECT_EQ(process.Start(PathOf("missing"), {}, {}), ENOENT);
+    EXPECT_EQ(process.Start(temp_.PathOf("missing"), {}, {}), ENOENT);
     EXPECT_EQ(process.Start("vm-no-such-program-anywhere", {}, {}), ENOENT);
-    EXPECT_EQ(process.Start("/bin/true", {}, PathOf("no-such-dir")), ENOENT);
-    std::ofstream(PathOf("plain.txt")) << "x";
-    EXPECT_EQ(process.Start(PathOf("plain.txt"), {}, {}), EACCES);
+    EXPECT_EQ(process.Start("/bin/true", {}, temp_.PathOf("no-such-dir")), ENOENT);
+    temp_.Write("plain.txt", "x");
+    EXPECT_EQ(process.Start(temp_.PathOf("plain.txt"), {}, {}), EACCES);
     EXPECT_FALSE(process.IsRunning());
 }
 
 TEST_F(ProcessTest, ProgramGetsNoInheritedDescriptorsAndNullInput) {
     // A descriptor without close-on-exec, as a library might leave one.
     // A high number, so that no descriptor of the listing program takes it.
-    const int opened = ::open(PathOf("held").c_str(), O_CREAT | O_WRONLY, 0600);
+    const int opened = ::open(temp_.PathOf("held").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(opened, 0);
     const int leaked = ::dup2(opened, 57);
     ::close(opened);
     ASSERT_EQ(leaked, 57);
-    const std::string script = WriteScript(
-        "fds.sh", "ls /proc/self/fd > " + PathOf("fds.txt") + "; cat > " + PathOf("in.txt"));
+    const std::string script =
+        temp_.WriteScript("fds.sh", "ls /proc/self/fd > " + temp_.PathOf("fds.txt") + "; cat > " +
+                                        temp_.PathOf("in.txt"));
     CProcess process;
     ASSERT_EQ(process.Start(script, {}, {}), 0);
     EXPECT_TRUE(process.Wait(milliseconds(10000)));
     ::close(leaked);
-    EXPECT_EQ(ReadFile(PathOf("fds.txt")).find(std::to_string(leaked) + "\n"), std::string::npos)
-        << ReadFile(PathOf("fds.txt"));
-    EXPECT_EQ(ReadFile(PathOf("in.txt")), "");
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("fds.txt")).find(std::to_string(leaked) + "\n"),
+              std::string::npos)
+        << TempDir::Read(temp_.PathOf("fds.txt"));
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("in.txt")), "");
 }
 
 TEST_F(ProcessTest, WaitEndsOnLimitOrCancelAndNeverEndsTheProcess) {
@@ -117,9 +101,9 @@ TEST_F(ProcessTest, WaitEndsOnLimitOrCancelAndNeverEndsTheProcess) {
 }
 
 TEST_F(ProcessTest, DetachedProcessRunsOnAndIsReapedWhenItEnds) {
-    const std::string release = PathOf("release");
-    const std::string done = PathOf("done");
-    const std::string script = WriteScript(
+    const std::string release = temp_.PathOf("release");
+    const std::string done = temp_.PathOf("done");
+    const std::string script = temp_.WriteScript(
         "late.sh", "while [ ! -e " + release + " ]; do sleep 0.05; done; touch " + done);
     int pid = -1;
     {
@@ -128,7 +112,7 @@ TEST_F(ProcessTest, DetachedProcessRunsOnAndIsReapedWhenItEnds) {
         pid = process.Id();
     }  // detached here
     EXPECT_TRUE(IsAlive(pid));
-    std::ofstream(release) << "";
+    temp_.Write("release", "");
     ASSERT_TRUE(WaitForFile(done));
     // Reaped by the detached waiter: the pid disappears instead of
     // remaining as a zombie.
@@ -141,13 +125,59 @@ TEST_F(ProcessTest, DetachedProcessRunsOnAndIsReapedWhenItEnds) {
     EXPECT_TRUE(gone);
 }
 
+TEST_F(ProcessTest, PipesCarryInputOutputAndErrors) {
+    const std::string script = temp_.WriteScript("echo.sh", "cat; echo oops >&2; exit 4");
+    CProcess process;
+    ASSERT_EQ(process.Start(script, {}, {}, CProcess::Streams::kPipes, "line 1\nline 2"), 0);
+    std::string output, errors;
+    while (process.ReadOutput(100, output, errors)) {
+    }
+    EXPECT_TRUE(process.Wait(CProcess::kNoLimit));
+    EXPECT_EQ(output, "line 1\nline 2");
+    EXPECT_EQ(errors, "oops\n");
+    EXPECT_EQ(process.ExitCode(), 4);
+    EXPECT_EQ(process.Signal(), 0);
+
+    // The input must fit the pipe at once.
+    EXPECT_EQ(process.Start(script, {}, {}, CProcess::Streams::kPipes, std::string(1 << 20, 'x')),
+              E2BIG);
+}
+
+TEST_F(ProcessTest, HelperIsSuspendedResumedAndInterrupted) {
+    // The state letter in /proc/<pid>/stat, after "pid (name) ".
+    const auto state = [](int pid) {
+        const std::string stat = TempDir::Read("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(") ");
+        return close == std::string::npos ? '?' : stat[close + 2];
+    };
+    CProcess process;
+    ASSERT_EQ(process.Start("/bin/sleep", {"30"}, {}, CProcess::Streams::kPipes), 0);
+    const int pid = process.Id();
+    process.Suspend();
+    EXPECT_EQ(state(pid), 'T');
+    process.Resume();
+    process.Interrupt();
+    EXPECT_TRUE(process.Wait(CProcess::kNoLimit));
+    EXPECT_EQ(process.Signal(), SIGINT);
+    EXPECT_EQ(process.ExitCode(), 128 + SIGINT);
+
+    // A helper whose pipes go with the object is killed and reaped.
+    int helperPid = -1;
+    {
+        CProcess helper;
+        ASSERT_EQ(helper.Start("/bin/sleep", {"30"}, {}, CProcess::Streams::kPipes), 0);
+        helperPid = helper.Id();
+    }
+    EXPECT_FALSE(IsAlive(helperPid));
+}
+
 TEST_F(ProcessTest, FindProgramSearchesAbsolutePathEntriesOnly) {
-    WriteScript("vm-tool", "exit 0");
-    std::ofstream(PathOf("vm-data")) << "x";
+    temp_.WriteScript("vm-tool", "exit 0");
+    temp_.Write("vm-data", "x");
     const char* saved = std::getenv("PATH");
     const std::string oldPath = saved ? saved : "";
-    ::setenv("PATH", ("relative:" + dir_.string() + ":/usr/bin:/bin").c_str(), 1);
-    EXPECT_EQ(FindProgram("vm-tool"), PathOf("vm-tool"));
+    ::setenv("PATH", ("relative:" + temp_.Path() + ":/usr/bin:/bin").c_str(), 1);
+    EXPECT_EQ(FindProgram("vm-tool"), temp_.PathOf("vm-tool"));
     EXPECT_EQ(FindProgram("vm-data"), "");  // not executable
     EXPECT_EQ(FindProgram("sh"), "/usr/bin/sh");
     EXPECT_EQ(FindProgram("/bin/sh"), "");
@@ -156,17 +186,17 @@ TEST_F(ProcessTest, FindProgramSearchesAbsolutePathEntriesOnly) {
 }
 
 TEST_F(ProcessTest, StartCommandRunsProgramsDirectlyAndOpensDocuments) {
-    const std::string log = PathOf("log.txt");
+    const std::string log = temp_.PathOf("log.txt");
     // The desktop opener, replaced by one that records what it was given.
-    fs::create_directory(PathOf("bin"));
-    WriteScript("bin/xdg-open", "printf 'open:%s|' \"$@\" >> " + log);
-    fs::create_directory(PathOf("work"));
-    WriteScript("work/tool.sh", "printf 'tool:%s|' \"$@\" >> " + log);
-    std::ofstream(PathOf("work/report.txt")) << "x";
+    fs::create_directory(temp_.PathOf("bin"));
+    temp_.WriteScript("bin/xdg-open", "printf 'open:%s|' \"$@\" >> " + log);
+    fs::create_directory(temp_.PathOf("work"));
+    temp_.WriteScript("work/tool.sh", "printf 'tool:%s|' \"$@\" >> " + log);
+    temp_.Write("work/report.txt", "x");
 
     const char* saved = std::getenv("PATH");
     const std::string oldPath = saved ? saved : "";
-    ::setenv("PATH", (PathOf("bin") + ":/usr/bin:/bin").c_str(), 1);
+    ::setenv("PATH", (temp_.PathOf("bin") + ":/usr/bin:/bin").c_str(), 1);
 
     struct Case {
         std::string command;
@@ -176,13 +206,14 @@ TEST_F(ProcessTest, StartCommandRunsProgramsDirectlyAndOpensDocuments) {
     };
     const Case cases[] = {
         // A relative program resolves against the working directory.
-        {"./tool.sh", R"("a b" 'c' $HOME;x)", PathOf("work"), "tool:a b|tool:c|tool:$HOME;x|"},
-        {PathOf("work/tool.sh"), "", "", "tool:|"},
+        {"./tool.sh", R"("a b" 'c' $HOME;x)", temp_.PathOf("work"),
+         "tool:a b|tool:c|tool:$HOME;x|"},
+        {temp_.PathOf("work/tool.sh"), "", "", "tool:|"},
         // A name found in PATH.
         {"xdg-open", "direct", "", "open:direct|"},
         // A document, a directory and a URL go to the opener, alone.
-        {"report.txt", "ignored", PathOf("work"), "open:report.txt|"},
-        {PathOf("work"), "", "", "open:" + PathOf("work") + "|"},
+        {"report.txt", "ignored", temp_.PathOf("work"), "open:report.txt|"},
+        {temp_.PathOf("work"), "", "", "open:" + temp_.PathOf("work") + "|"},
         {"https://example.org/a?b=$c", "", "", "open:https://example.org/a?b=$c|"},
     };
     for (const Case& c : cases) {
@@ -191,13 +222,13 @@ TEST_F(ProcessTest, StartCommandRunsProgramsDirectlyAndOpensDocuments) {
         ASSERT_EQ(StartCommand(process, c.command, c.parameters, c.workingDirectory), 0)
             << c.command;
         EXPECT_TRUE(process.Wait(milliseconds(10000)));
-        EXPECT_EQ(ReadFile(log), c.logged) << c.command;
+        EXPECT_EQ(TempDir::Read(log), c.logged) << c.command;
     }
 
     CProcess process;
     EXPECT_EQ(StartCommand(process, "", "", ""), ENOENT);
     ::setenv("PATH", "/nonexistent", 1);
-    EXPECT_EQ(StartCommand(process, "report.txt", "", PathOf("work")), ENOENT);  // no opener
+    EXPECT_EQ(StartCommand(process, "report.txt", "", temp_.PathOf("work")), ENOENT);  // no opener
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/wave_file.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -38,36 +37,19 @@ std::string Wave(std::uint32_t claimed, std::uint32_t present, bool extraChunk =
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_sound_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         const char* path = std::getenv("PATH");
         oldPath_ = path ? path : "";
-        fs::create_directory(dir_ / "bin");
+        fs::create_directory(temp_.PathOf("bin"));
         // Only the fake players of a test and the tools they need.
-        ::setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+        ::setenv("PATH", (temp_.PathOf("bin") + ":/usr/bin:/bin").c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("PATH", oldPath_.c_str(), 1);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { ::setenv("PATH", oldPath_.c_str(), 1); }
 
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string WriteFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-        return PathOf(name);
-    }
     void WritePlayer(const std::string& name, const std::string& body) const {
-        const std::string path = PathOf("bin/" + name);
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
-    }
-    std::string ReadFile(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        temp_.WriteScript("bin/" + name, body);
     }
 
-    fs::path dir_;
+    TempDir temp_{"vm_sound_"};
     std::string oldPath_;
 };
 
@@ -87,36 +69,37 @@ TEST_F(SoundTest, WaveDurationFromFormatAndDataChunks) {
         {"cut.wav", Wave(4000, 4000).substr(0, 30), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WaveDuration(WriteFile(c.name, c.bytes)), c.duration) << c.name;
-    EXPECT_EQ(WaveDuration(PathOf("missing.wav")), std::nullopt);
+        EXPECT_EQ(WaveDuration(temp_.Write(c.name, c.bytes)), c.duration) << c.name;
+    EXPECT_EQ(WaveDuration(temp_.PathOf("missing.wav")), std::nullopt);
 }
 
 TEST_F(SoundTest, PlaysThroughFirstWorkingPlayer) {
-    const std::string wave = WriteFile("bell.wav", Wave(800, 800));
+    const std::string wave = temp_.Write("bell.wav", Wave(800, 800));
     // No audio service for PipeWire: the player fails and the next is used.
-    WritePlayer("pw-play", "echo pw >> " + PathOf("calls.txt") + "; exit 1");
-    WritePlayer("aplay", "echo \"aplay $*\" >> " + PathOf("calls.txt"));
+    WritePlayer("pw-play", "echo pw >> " + temp_.PathOf("calls.txt") + "; exit 1");
+    WritePlayer("aplay", "echo \"aplay $*\" >> " + temp_.PathOf("calls.txt"));
     EXPECT_TRUE(PlaySoundFile(wave));
-    EXPECT_EQ(ReadFile("calls.txt"), "pw\naplay -q " + wave + "\n");
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("calls.txt")), "pw\naplay -q " + wave + "\n");
 }
 
 TEST_F(SoundTest, FailsSilentlyWithoutPlayerOrWaveFile) {
-    EXPECT_FALSE(PlaySoundFile(WriteFile("bell.wav", Wave(800, 800))));  // no player at all
-    WritePlayer("paplay", "echo called >> " + PathOf("calls.txt"));
-    EXPECT_FALSE(PlaySoundFile(PathOf("missing.wav")));
-    EXPECT_FALSE(PlaySoundFile(WriteFile("notes.txt", "not a wave file")));
-    EXPECT_EQ(ReadFile("calls.txt"), "");  // nothing given to a player
+    EXPECT_FALSE(PlaySoundFile(temp_.Write("bell.wav", Wave(800, 800))));  // no player at all
+    WritePlayer("paplay", "echo called >> " + temp_.PathOf("calls.txt"));
+    EXPECT_FALSE(PlaySoundFile(temp_.PathOf("missing.wav")));
+    EXPECT_FALSE(PlaySoundFile(temp_.Write("notes.txt", "not a wave file")));
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("calls.txt")), "");  // nothing given to a player
 }
 
 TEST_F(SoundTest, HangingPlayerIsEndedAfterTheSoundAndItsMargin) {
     WritePlayer("pw-play", "exec sleep 60");
-    WritePlayer("paplay", "echo called >> " + PathOf("calls.txt"));
+    WritePlayer("paplay", "echo called >> " + temp_.PathOf("calls.txt"));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(PlaySoundFile(WriteFile("bell.wav", Wave(800, 800))));
+    EXPECT_FALSE(PlaySoundFile(temp_.Write("bell.wav", Wave(800, 800))));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, milliseconds(100) + kSoundMargin - milliseconds(50));
     EXPECT_LT(took, milliseconds(100) + kSoundMargin + milliseconds(5000));
-    EXPECT_EQ(ReadFile("calls.txt"), "");  // a hanging service is not tried twice
+    EXPECT_EQ(TempDir::Read(temp_.PathOf("calls.txt")),
+              "");  // a hanging service is not tried twice
 }
 
 }  // namespace

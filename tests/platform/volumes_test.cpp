@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/temp_dir.h"
+
 namespace vm {
 namespace {
 
@@ -74,11 +76,8 @@ protected:
     void SetUp() override {
         if (geteuid() != 0)
             GTEST_SKIP() << "mounting a loop device needs root";
-        std::string pattern = (fs::temp_directory_path() / "vm_vol_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        image_ = dir_ + "/image";
-        mountPoint_ = dir_ + "/mnt";
+        image_ = temp_.PathOf("image");
+        mountPoint_ = temp_.PathOf("mnt");
         label_ = "vmt" + std::to_string(getpid());
         fs::create_directory(mountPoint_);
         const std::string make = "truncate -s 8M " + image_ + " && mkfs.ext4 -q -L " + label_ +
@@ -93,11 +92,10 @@ protected:
     void TearDown() override {
         if (mounted_)
             std::system(("umount " + mountPoint_).c_str());
-        if (!dir_.empty())
-            fs::remove_all(dir_);
     }
 
-    std::string dir_, image_, mountPoint_, label_;
+    TempDir temp_{"vm_vol_"};
+    std::string image_, mountPoint_, label_;
     bool mounted_ = false;
 };
 

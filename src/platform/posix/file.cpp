@@ -10,6 +10,8 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/posix/long_path.h"
+
 namespace vm {
 
 namespace {
@@ -29,20 +31,31 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// stat or lstat (with AT_SYMLINK_NOFOLLOW) on a path of any length.
+int StatPath(const std::string& path, struct stat& info, int flags) {
+    return AtPath(path, [&info, flags](int dir, const char* name) {
+        return ::fstatat(dir, name, &info, flags) == 0 ? 0 : errno;
+    });
+}
+
 // Follows symbolic links at the end of `path` until a name that is no link,
 // existing or not; a dangling link thus leads to the file it would create.
 int ResolveLinks(const std::string& path, std::string& resolved) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        if (StatPath(current, info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) {
             resolved = std::move(current);
             return 0;
         }
         char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer);
-        if (length < 0)
-            return errno;
+        ssize_t length = -1;
+        const int error = AtPath(current, [&](int dir, const char* name) {
+            length = ::readlinkat(dir, name, buffer, sizeof buffer);
+            return length >= 0 ? 0 : errno;
+        });
+        if (error != 0)
+            return error;
         if (static_cast<size_t>(length) == sizeof buffer)
             return ENAMETOOLONG;
         std::string link(buffer, static_cast<size_t>(length));
@@ -77,12 +90,14 @@ std::string TempTemplate(const std::string& target) {
 // Makes a rename durable. Not every file system can sync a directory, and
 // the rename has happened either way, so failures are ignored.
 void SyncDirectory(const std::string& directory) {
-    const int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    AtPath(directory.empty() ? std::string(".") : directory, [](int dir, const char* name) {
+        const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ::fsync(fd);
+        ::close(fd);
+        return 0;
+    });
 }
 
 // Gives the temporary file the owner and permission bits of the file it
@@ -91,7 +106,7 @@ void SyncDirectory(const std::string& directory) {
 // could read the unfinished file (mkstemp creates it with 0600).
 int TakeOverAttributes(int fd, const std::string& target) {
     struct stat info {};
-    if (::stat(target.c_str(), &info) != 0)
+    if (StatPath(target, info, 0) != 0)
         return ::fchmod(fd, 0666 & ~ProcessUmask()) == 0 ? 0 : errno;
     // The owner first: changing it clears set-id bits that fchmod then
     // restores. Only root, or a member of the group, may change them, so a
@@ -142,12 +157,15 @@ bool CFile::Open(const std::string& path, int flags) {
     Abort();
     lastError_ = 0;
     writeFailed_ = false;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return Fail(errno);
+    int fd = -1;
+    const int error = AtPath(path, [&fd, flags](int dir, const char* name) {
+        do {
+            fd = ::openat(dir, name, flags | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd >= 0 ? 0 : errno;
+    });
+    if (error != 0)
+        return Fail(error);
     fd_ = fd;
     return true;
 }
@@ -169,18 +187,24 @@ bool CFile::OpenReplace(const std::string& path) {
     if (const int rc = ResolveLinks(path, target); rc != 0)
         return Fail(rc);
     struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT)
-        return Fail(errno);
+    const int statError = StatPath(target, info, 0);
+    const bool exists = statError == 0;
+    if (!exists && statError != ENOENT)
+        return Fail(statError);
     if (exists && S_ISDIR(info.st_mode))
         return Fail(EISDIR);
     // Only the directory needs to be writable for a rename; a file its owner
     // made read-only must stay as protected as with a plain write.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return Fail(errno);
+    if (exists) {
+        const int error = AtPath(target, [](int dir, const char* name) {
+            return ::faccessat(dir, name, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+        });
+        if (error != 0)
+            return Fail(error);
+    }
 
     std::string temp = TempTemplate(target);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = CreateUniqueFile(temp, O_CLOEXEC);
     if (fd < 0)
         return Fail(errno);
     fd_ = fd;
@@ -262,8 +286,12 @@ bool CFile::Commit() {
     }
     if (rc == 0)
         rc = CloseDescriptor(std::exchange(fd_, -1));
-    if (rc == 0 && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
-        rc = errno;
+    if (rc == 0) {
+        rc = AtPaths(tempPath_, targetPath_,
+                     [](int fromDir, const char* fromName, int toDir, const char* toName) {
+                         return ::renameat(fromDir, fromName, toDir, toName) == 0 ? 0 : errno;
+                     });
+    }
     if (rc != 0) {
         lastError_ = rc;
         Abort();
@@ -288,7 +316,7 @@ void CFile::Abort() {
     if (fd_ >= 0)
         ::close(std::exchange(fd_, -1));
     if (IsReplacing()) {
-        ::unlink(tempPath_.c_str());
+        UnlinkPath(tempPath_);
         tempPath_.clear();
         targetPath_.clear();
     }

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
+#include "platform/posix/long_path.h"
 
 namespace vm {
 
@@ -71,7 +73,7 @@ public:
         if (fd_ >= 0)
             CloseDescriptor(fd_);
         if (!path_.empty())
-            ::unlink(path_.c_str());
+            UnlinkPath(path_);
     }
 
     // Creates the file (mode 0600, so it can be written whatever the final
@@ -89,7 +91,7 @@ public:
         path += ShortenUtf8(name, kMaxName);
         path += kTemporaryCopyMarker;
         path += kRandomPart;
-        fd_ = ::mkostemp(path.data(), O_CLOEXEC);
+        fd_ = CreateUniqueFile(path, O_CLOEXEC);
         if (fd_ < 0)
             return errno;
         path_ = std::move(path);
@@ -105,8 +107,8 @@ public:
         const int closeError = CloseDescriptor(std::exchange(fd_, -1));
         if (closeError != 0)
             return closeError;
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            return errno;
+        if (const int error = RenamePath(path_, target); error != 0)
+            return error;
         path_.clear();
         return 0;
     }
@@ -171,14 +173,15 @@ private:
 
     // Returns the bytes read and written, or -1 with errno.
     ssize_t ReadWrite(std::size_t wanted) {
-        if (buffer_.empty())
-            buffer_.resize(kMaxBufferSize);
-        const ssize_t got = ::read(source_, buffer_.data(), std::min(wanted, buffer_.size()));
+        // One buffer per thread, never zeroed: most files reach this only
+        // for the final read that finds the end.
+        thread_local const std::unique_ptr<char[]> buffer(new char[kMaxBufferSize]);
+        const ssize_t got = ::read(source_, buffer.get(), std::min(wanted, kMaxBufferSize));
         if (got <= 0)
             return got;
         for (ssize_t written = 0; written < got;) {
             const ssize_t n =
-                ::write(target_, buffer_.data() + written, static_cast<std::size_t>(got - written));
+                ::write(target_, buffer.get() + written, static_cast<std::size_t>(got - written));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -194,7 +197,6 @@ private:
     int source_;
     int target_;
     bool useCopyRange_ = true;
-    std::vector<char> buffer_;
 };
 
 bool Continue(const CopyProgressCallback& progress, std::int64_t total, std::int64_t done) {
@@ -287,9 +289,13 @@ void CopyUserAttributes(int source, int target) {
 int OpenSource(const std::string& path, struct stat& info) {
     // O_NONBLOCK keeps a FIFO at the source's name from blocking the open;
     // regular files, the only ones copied, ignore it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -errno;
+    int fd = -1;
+    const int openError = AtPath(path, [&fd](int dir, const char* name) {
+        fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        return fd >= 0 ? 0 : errno;
+    });
+    if (openError != 0)
+        return -openError;
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         CloseDescriptor(fd);
@@ -346,9 +352,12 @@ int RemoveStaleTemporaryCopies(const std::string& directory) {
     if (result != 0)
         return result;
     std::vector<std::string> stale;
-    result = handle.List([&stale](const DirEntry& entry) {
-        if (entry.info.type == EntryType::kFile && IsTemporaryCopyName(entry.name))
-            stale.push_back(entry.name);
+    // Names first: only a name that looks like a temporary copy is queried.
+    result = handle.ListNames([&](std::string_view name) {
+        FileInfo info;
+        if (IsTemporaryCopyName(name) && handle.QueryInfo(name, info) == 0 &&
+            info.type == EntryType::kFile)
+            stale.emplace_back(name);
         return true;
     });
     for (const std::string& name : stale) {

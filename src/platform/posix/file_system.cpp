@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/long_path.h"
+
 namespace vm {
 
 namespace {
@@ -123,6 +125,25 @@ bool NoExtendedAttributes(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+int SetTimes(const std::string& path, const timespec (&times)[2]) {
+    return AtPath(WithoutTrailingSlashes(path), [&times](int dir, const char* name) {
+        return ::utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    });
+}
+
+// fstatat on a path of any length; `flags` as fstatat takes them.
+int StatPath(const std::string& path, struct stat& st, int flags) {
+    return AtPath(path, [&st, flags](int dir, const char* name) {
+        return ::fstatat(dir, name, &st, flags) == 0 ? 0 : errno;
+    });
+}
+
+int MakeDirectoryLevel(const std::string& path) {
+    return AtPath(path, [](int dir, const char* name) {
+        return ::mkdirat(dir, name, 0777) == 0 ? 0 : errno;
+    });
+}
+
 }  // namespace
 
 // ---- CDirectoryHandle -------------------------------------------------------
@@ -159,7 +180,12 @@ int CDirectoryHandle::Open(const std::string& path) {
     Close();
     if (path.empty())
         return ENOENT;
-    return AdoptDescriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), dir_);
+    int fd = -1;
+    const int error = AtPath(path, [&fd](int dir, const char* name) {
+        fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 ? 0 : errno;
+    });
+    return error != 0 ? error : AdoptDescriptor(fd, dir_);
 }
 
 int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
@@ -203,6 +229,22 @@ int CDirectoryHandle::List(const DirEntryCallback& onEntry) const {
             entry.info.attributes = AttributesOf(entry.info.type, S_IWUSR, name);
         }
         if (!onEntry(entry))
+            return 0;
+    }
+}
+
+int CDirectoryHandle::ListNames(const std::function<bool(std::string_view name)>& onName) const {
+    if (dir_ == nullptr)
+        return EBADF;
+    DIR* stream = AsDir(dir_);
+    rewinddir(stream);
+    for (;;) {
+        errno = 0;
+        const dirent* item = readdir(stream);
+        if (item == nullptr)
+            return errno;
+        const std::string_view name(item->d_name);
+        if (!IsDotOrDotDot(name) && !onName(name))
             return 0;
     }
 }
@@ -257,28 +299,27 @@ int QueryFileInfo(const std::string& path, FileInfo& info) {
         return ENOENT;
     const std::string target = WithoutTrailingSlashes(path);
     struct stat st {};
-    if (lstat(target.c_str(), &st) != 0)
-        return errno;
+    if (const int error = StatPath(target, st, AT_SYMLINK_NOFOLLOW); error != 0)
+        return error;
     FillInfo(st, LastComponent(target), info);
     return 0;
 }
 
 int SetLastWriteTime(const std::string& path, FileTime lastWrite) {
-    const std::string target = WithoutTrailingSlashes(path);
-    timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(lastWrite)};
-    return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    const timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(lastWrite)};
+    return SetTimes(path, times);
 }
 
 int SetFileTimes(const std::string& path, FileTime lastAccess, FileTime lastWrite) {
-    const std::string target = WithoutTrailingSlashes(path);
-    timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
-    return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    const timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
+    return SetTimes(path, times);
 }
 
 int SetPermissions(const std::string& path, std::uint32_t mode) {
-    const std::string target = WithoutTrailingSlashes(path);
     const mode_t bits = static_cast<mode_t>(mode & 07777);
-    return fchmodat(AT_FDCWD, target.c_str(), bits, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return AtPath(WithoutTrailingSlashes(path), [bits](int dir, const char* name) {
+        return fchmodat(dir, name, bits, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    });
 }
 
 int SetReadOnly(const std::string& path, bool readOnly) {
@@ -291,7 +332,7 @@ int SetReadOnly(const std::string& path, bool readOnly) {
 }
 
 int MakeDirectory(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    return MakeDirectoryLevel(path);
 }
 
 int CreatePath(const std::string& path) {
@@ -299,19 +340,18 @@ int CreatePath(const std::string& path) {
         return ENOENT;
     struct stat st {};
     // Most calls meet a complete path; one query settles them.
-    if (stat(path.c_str(), &st) == 0)
+    if (StatPath(path, st, 0) == 0)
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 
     size_t pos = path.find_first_not_of('/');
     while (pos != std::string::npos && pos < path.size()) {
         const size_t end = path.find('/', pos);
         const std::string level = path.substr(0, end);
-        if (mkdir(level.c_str(), 0777) != 0) {
-            const int error = errno;
+        if (const int error = MakeDirectoryLevel(level); error != 0) {
             if (error != EEXIST)
                 return error;
-            if (stat(level.c_str(), &st) != 0)
-                return errno;
+            if (const int statError = StatPath(level, st, 0); statError != 0)
+                return statError;
             if (!S_ISDIR(st.st_mode))
                 return ENOTDIR;
         }
@@ -321,26 +361,29 @@ int CreatePath(const std::string& path) {
 }
 
 int RemoveEmptyDirectory(const std::string& path) {
-    const std::string target = WithoutTrailingSlashes(path);
-    return rmdir(target.c_str()) == 0 ? 0 : errno;
+    return AtPath(WithoutTrailingSlashes(path), [](int dir, const char* name) {
+        return ::unlinkat(dir, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    });
 }
 
 int RemoveFile(const std::string& path) {
-    const std::string target = WithoutTrailingSlashes(path);
-    struct stat st {};
-    if (lstat(target.c_str(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-        return EACCES;
-    return unlink(target.c_str()) == 0 ? 0 : errno;
+    return AtPath(WithoutTrailingSlashes(path), [](int dir, const char* name) {
+        struct stat st {};
+        if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+            return EACCES;
+        return ::unlinkat(dir, name, 0) == 0 ? 0 : errno;
+    });
 }
 
 int RenamePath(const std::string& from, const std::string& to) {
-    const std::string source = WithoutTrailingSlashes(from);
-    const std::string target = WithoutTrailingSlashes(to);
-    return rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+    return AtPaths(WithoutTrailingSlashes(from), WithoutTrailingSlashes(to),
+                   [](int fromDir, const char* fromName, int toDir, const char* toName) {
+                       return ::renameat(fromDir, fromName, toDir, toName) == 0 ? 0 : errno;
+                   });
 }
 
 int WriteProbe(const std::string& directory, const std::string& name) {
@@ -350,27 +393,31 @@ int WriteProbe(const std::string& directory, const std::string& name) {
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += name;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    close(fd);
-    return unlink(path.c_str()) == 0 ? 0 : errno;
+    return AtPath(path, [](int dir, const char* entry) {
+        const int fd =
+            ::openat(dir, entry, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return ::unlinkat(dir, entry, 0) == 0 ? 0 : errno;
+    });
 }
 
 // ---- Extended attributes ----------------------------------------------------
 
-int ListStreams(const std::string& path, std::vector<StreamInfo>& streams) {
+namespace {
+
+int ListUserStreams(const char* path, std::vector<StreamInfo>& streams) {
     streams.clear();
-    const std::string target = WithoutTrailingSlashes(path);
     std::string names;
     for (;;) {
-        const ssize_t needed = llistxattr(target.c_str(), nullptr, 0);
+        const ssize_t needed = llistxattr(path, nullptr, 0);
         if (needed < 0)
             return NoExtendedAttributes(errno) ? 0 : errno;
         names.resize(static_cast<size_t>(needed));
         if (needed == 0)
             return 0;
-        const ssize_t got = llistxattr(target.c_str(), names.data(), names.size());
+        const ssize_t got = llistxattr(path, names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<size_t>(got));
             break;
@@ -384,7 +431,7 @@ int ListStreams(const std::string& path, std::vector<StreamInfo>& streams) {
         pos = end == std::string::npos ? names.size() : end + 1;
         if (!IsUserStreamName(name))
             continue;
-        const ssize_t size = lgetxattr(target.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t size = lgetxattr(path, name.c_str(), nullptr, 0);
         if (size < 0)
             continue;  // removed meanwhile
         streams.push_back(StreamInfo{std::move(name), static_cast<std::uint64_t>(size)});
@@ -392,19 +439,16 @@ int ListStreams(const std::string& path, std::vector<StreamInfo>& streams) {
     return 0;
 }
 
-int ReadStream(const std::string& path, const std::string& name, std::string& data) {
+int ReadUserStream(const char* path, const std::string& name, std::string& data) {
     data.clear();
-    if (!IsUserStreamName(name))
-        return EINVAL;
-    const std::string target = WithoutTrailingSlashes(path);
     for (;;) {
-        const ssize_t needed = lgetxattr(target.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t needed = lgetxattr(path, name.c_str(), nullptr, 0);
         if (needed < 0)
             return errno;
         data.resize(static_cast<size_t>(needed));
         if (needed == 0)
             return 0;
-        const ssize_t got = lgetxattr(target.c_str(), name.c_str(), data.data(), data.size());
+        const ssize_t got = lgetxattr(path, name.c_str(), data.data(), data.size());
         if (got >= 0) {
             data.resize(static_cast<size_t>(got));
             return 0;
@@ -414,18 +458,38 @@ int ReadStream(const std::string& path, const std::string& name, std::string& da
     }
 }
 
+}  // namespace
+
+int ListStreams(const std::string& path, std::vector<StreamInfo>& streams) {
+    streams.clear();
+    return ThroughDescriptorPath(WithoutTrailingSlashes(path), [&streams](const char* target) {
+        return ListUserStreams(target, streams);
+    });
+}
+
+int ReadStream(const std::string& path, const std::string& name, std::string& data) {
+    data.clear();
+    if (!IsUserStreamName(name))
+        return EINVAL;
+    return ThroughDescriptorPath(WithoutTrailingSlashes(path), [&](const char* target) {
+        return ReadUserStream(target, name, data);
+    });
+}
+
 int WriteStream(const std::string& path, const std::string& name, std::string_view data) {
     if (!IsUserStreamName(name))
         return EINVAL;
-    const std::string target = WithoutTrailingSlashes(path);
-    return lsetxattr(target.c_str(), name.c_str(), data.data(), data.size(), 0) == 0 ? 0 : errno;
+    return ThroughDescriptorPath(WithoutTrailingSlashes(path), [&](const char* target) {
+        return lsetxattr(target, name.c_str(), data.data(), data.size(), 0) == 0 ? 0 : errno;
+    });
 }
 
 int RemoveStream(const std::string& path, const std::string& name) {
     if (!IsUserStreamName(name))
         return EINVAL;
-    const std::string target = WithoutTrailingSlashes(path);
-    return lremovexattr(target.c_str(), name.c_str()) == 0 ? 0 : errno;
+    return ThroughDescriptorPath(WithoutTrailingSlashes(path), [&name](const char* target) {
+        return lremovexattr(target, name.c_str()) == 0 ? 0 : errno;
+    });
 }
 
 }  // namespace vm

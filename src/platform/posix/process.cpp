@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,56 @@ bool IsExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
+// Closes a descriptor once; the holder becomes -1.
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// A pipe whose ends close when it goes out of scope, unless released.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() = default;
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        CloseFd(read);
+        CloseFd(write);
+    }
+    int Open() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return errno;
+        read = fds[0];
+        write = fds[1];
+        return 0;
+    }
+};
+
+// Writes all of `input` into an empty pipe without blocking.
+int Fill(int fd, std::string_view input) {
+    if (input.empty())
+        return 0;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return errno;
+    const ssize_t written = ::write(fd, input.data(), input.size());
+    if (written < 0)
+        return errno == EAGAIN ? E2BIG : errno;
+    return static_cast<size_t>(written) == input.size() ? 0 : E2BIG;
+}
+
+// The standard streams of a program to start: the pipes' far ends, or none
+// (-1) for the null device or this process's own stream.
+struct ChildStreams {
+    int input = -1;
+    int output = -1;
+    int errors = -1;
+    bool silent = false;
+};
+
 // The attributes and file actions of a spawn, released on every path.
 class SpawnSetup {
 public:
@@ -45,7 +97,7 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    int Prepare(const std::string& workingDirectory, bool silent) {
+    int Prepare(const std::string& workingDirectory, const ChildStreams& streams) {
         if (int rc = ::posix_spawn_file_actions_init(&actions_); rc != 0)
             return rc;
         actionsReady_ = true;
@@ -53,12 +105,18 @@ public:
             return rc;
         attributesReady_ = true;
 
-        int rc =
-            ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, kNullDevice, O_RDONLY, 0);
-        if (rc == 0 && silent)
+        int rc = streams.input >= 0
+                     ? ::posix_spawn_file_actions_adddup2(&actions_, streams.input, STDIN_FILENO)
+                     : ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, kNullDevice,
+                                                          O_RDONLY, 0);
+        if (rc == 0 && streams.output >= 0)
+            rc = ::posix_spawn_file_actions_adddup2(&actions_, streams.output, STDOUT_FILENO);
+        if (rc == 0 && streams.errors >= 0)
+            rc = ::posix_spawn_file_actions_adddup2(&actions_, streams.errors, STDERR_FILENO);
+        if (rc == 0 && streams.silent)
             rc = ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, kNullDevice, O_WRONLY,
                                                     0);
-        if (rc == 0 && silent)
+        if (rc == 0 && streams.silent)
             rc = ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
         if (rc == 0 && !workingDirectory.empty())
             rc = ::posix_spawn_file_actions_addchdir_np(&actions_, workingDirectory.c_str());
@@ -123,17 +181,41 @@ std::string ExecutablePath(const std::string& command, const std::string& workin
 }  // namespace
 
 CProcess::~CProcess() {
+    if (piped_)
+        Kill();
     Detach();
+    CloseStreams();
 }
 
 int CProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingDirectory, bool silent) {
+                    const std::string& workingDirectory, Streams streams, std::string_view input) {
+    if (piped_)
+        Kill();
     Detach();
+    CloseStreams();
     if (program.empty())
         return ENOENT;
 
+    Pipe in, out, err;
+    ChildStreams child;
+    if (streams == Streams::kPipes) {
+        for (Pipe* pipe : {&in, &out, &err}) {
+            if (const int rc = pipe->Open(); rc != 0)
+                return rc;
+        }
+        // The input waits in the pipe; closing the writing end now gives the
+        // program the end of input after it, and this process never writes
+        // to a pipe whose reader may be gone.
+        if (const int rc = Fill(in.write, input); rc != 0)
+            return rc;
+        CloseFd(in.write);
+        child = {in.read, out.write, err.write, false};
+    } else {
+        child.silent = streams == Streams::kSilent;
+    }
+
     SpawnSetup setup;
-    if (int rc = setup.Prepare(workingDirectory, silent); rc != 0)
+    if (const int rc = setup.Prepare(workingDirectory, child); rc != 0)
         return rc;
 
     std::vector<char*> argv;
@@ -153,15 +235,49 @@ int CProcess::Start(const std::string& program, const std::vector<std::string>& 
         return rc;
     pid_ = pid;
     exitCode_ = -1;
+    signal_ = 0;
+    piped_ = streams == Streams::kPipes;
+    std::swap(outputFd_, out.read);
+    std::swap(errorFd_, err.read);
     return 0;
+}
+
+bool CProcess::ReadOutput(int timeoutMs, std::string& output, std::string& errors) {
+    std::array<pollfd, 2> fds{};
+    nfds_t count = 0;
+    for (const int fd : {outputFd_, errorFd_}) {
+        if (fd >= 0)
+            fds[count++] = {fd, POLLIN, 0};
+    }
+    if (count == 0)
+        return false;
+    const int ready = ::poll(fds.data(), count, timeoutMs);
+    if (ready <= 0)
+        return true;  // timeout, or a signal interrupted the wait
+    for (nfds_t i = 0; i < count; ++i) {
+        if (fds[i].revents == 0)
+            continue;
+        int& fd = fds[i].fd == outputFd_ ? outputFd_ : errorFd_;
+        std::string& target = fds[i].fd == outputFd_ ? output : errors;
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            target.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            CloseFd(fd);
+    }
+    return outputFd_ >= 0 || errorFd_ >= 0;
 }
 
 void CProcess::Ended(int status) {
     pid_ = -1;
-    if (WIFEXITED(status))
+    piped_ = false;
+    if (WIFEXITED(status)) {
         exitCode_ = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        exitCode_ = 128 + WTERMSIG(status);
+    } else if (WIFSIGNALED(status)) {
+        signal_ = WTERMSIG(status);
+        exitCode_ = 128 + signal_;
+    }
 }
 
 bool CProcess::IsRunning() {
@@ -179,6 +295,15 @@ bool CProcess::IsRunning() {
 }
 
 bool CProcess::Wait(std::chrono::milliseconds limit, const std::function<bool()>& cancelled) {
+    if (limit == kNoLimit && !cancelled && pid_ >= 0) {
+        // Nothing to look at in between: sleep in the kernel until it ends.
+        int status = 0;
+        if (WaitForChild(pid_, 0, status) == pid_)
+            Ended(status);
+        else
+            pid_ = -1;
+        return true;
+    }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::max(limit, std::chrono::milliseconds(0));
     for (;;) {
@@ -197,6 +322,25 @@ bool CProcess::Wait(std::chrono::milliseconds limit, const std::function<bool()>
     }
 }
 
+void CProcess::Suspend() {
+    if (pid_ < 0 || ::kill(pid_, SIGSTOP) != 0)
+        return;
+    // Wait until it has stopped indeed; it may have ended instead.
+    int status = 0;
+    if (WaitForChild(pid_, WUNTRACED, status) == pid_ && !WIFSTOPPED(status))
+        Ended(status);
+}
+
+void CProcess::Resume() {
+    if (pid_ >= 0)
+        ::kill(pid_, SIGCONT);
+}
+
+void CProcess::Interrupt() {
+    if (pid_ >= 0)
+        ::kill(pid_, SIGINT);
+}
+
 void CProcess::Kill() {
     if (pid_ < 0)
         return;
@@ -213,6 +357,7 @@ void CProcess::Detach() {
         return;
     const pid_t pid = pid_;
     pid_ = -1;
+    piped_ = false;
     try {
         std::thread([pid] {
             int status = 0;
@@ -222,6 +367,11 @@ void CProcess::Detach() {
         // Without a thread the ended process stays a zombie until this
         // program ends; it still runs as it should.
     }
+}
+
+void CProcess::CloseStreams() {
+    CloseFd(outputFd_);
+    CloseFd(errorFd_);
 }
 
 std::string FindProgram(std::string_view name) {

@@ -40,7 +40,7 @@ bool PlaySoundFile(const std::string& path) {
         std::vector<std::string> arguments = player.options;
         arguments.push_back(path);
         CProcess process;
-        if (process.Start(program, arguments, {}, /*silent=*/true) != 0)
+        if (process.Start(program, arguments, {}, CProcess::Streams::kSilent) != 0)
             continue;
         if (!process.Wait(*duration + kSoundMargin)) {
             // A player that hangs (a stalled audio service) would hang every
