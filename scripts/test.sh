@@ -8,8 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/fuzz.sh
 
+# Prints the name of the next stage and the time taken so far.
+stage() {
+  echo "== $1 (after $((SECONDS / 60)) min $((SECONDS % 60)) s)"
+}
+
 VM_SETUP_NO_BUILD=1 scripts/setup.sh
 
+stage "build and ctest"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVM_WERROR=ON -DVM_SANITIZE=ON -DVM_BUILD_TESTS=ON
 cmake --build build/test
@@ -18,6 +24,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Every reader of outside input meets 10 s of fuzzed input, starting from
 # its seeds alone.
+stage "fuzz targets, 10 s each"
 vm_fuzz_build
 rm -rf "$VM_FUZZ_BUILD/ci-corpus"
 vm_fuzz_run 10 "$VM_FUZZ_BUILD/ci-corpus"
@@ -25,9 +32,11 @@ vm_fuzz_run 10 "$VM_FUZZ_BUILD/ci-corpus"
 # The programs that run the worker and clock threads, under ThreadSanitizer:
 # any data race fails the run. Warnings are left to the build above (GCC
 # warns about constructs ThreadSanitizer cannot see into).
+stage "ThreadSanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVM_TSAN=ON -DVM_BUILD_TESTS=ON
 cmake --build build/tsan --target vm_engine_tests vm_app_tests
 for program in vm_engine_tests vm_app_tests; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LC_ALL=C.UTF-8 \
     "build/tsan/tests/$program" --gtest_brief=1
 done
+stage "done"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Builds and runs the libFuzzer targets of tests/fuzz. Sourced by
 # scripts/fuzz.sh and scripts/test.sh from the repository root.
 
@@ -5,7 +6,10 @@ VM_FUZZ_BUILD=build/fuzz
 
 # The names of the targets: one per tests/fuzz/*_fuzz.cpp.
 vm_fuzz_targets() {
-  (cd tests/fuzz && ls -- *_fuzz.cpp | sed 's/\.cpp$//')
+  local source
+  for source in tests/fuzz/*_fuzz.cpp; do
+    basename "$source" .cpp
+  done
 }
 
 # Configures build/fuzz with clang (libFuzzer, AddressSanitizer and
