@@ -149,8 +149,8 @@ async def serve(args):
     make_certificates(certs)
     loop = asyncio.get_running_loop()
     counter = itertools.count(1)
-    for spec in args.listen:
-        name, security, mechanisms = spec.split(":")
+    for listener in args.listen:
+        name, security, mechanisms = listener.split(":")
         allowed = ALL_MECHANISMS if mechanisms == "*" else mechanisms.split("+")
         excluded = [m for m in ALL_MECHANISMS if m not in allowed]
         handler = Handler(name, Path(args.mail_dir), counter)
