@@ -1,6 +1,5 @@
 #include "engine/file_copier.h"
 
-#include "engine/file_deleter.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
@@ -26,7 +25,9 @@ private:
     void CountCopyList();
     void StartProgress();
     void CopyPlainFiles();
-    void CopyEntry(std::ptrdiff_t index);
+    void CopyEntry(std::ptrdiff_t index, CCopyBatch& batch);
+    void Commit(CCopyBatch& batch);
+    void RecordFailedCommit(std::ptrdiff_t index, int result);
     CopyProgress OnProgress(std::int64_t totalSize, std::int64_t bytesCopied);
     void FinishProgress();
     void PostPercentage(int percentage);
@@ -72,15 +73,39 @@ void CFileCopier::StartProgress() {
 }
 
 void CFileCopier::CopyPlainFiles() {
+    CCopyBatch batch;
     for (std::ptrdiff_t i = 0; i < run_.copyList.Size(); ++i) {
         run_.WaitWhilePaused();
         if (run_.IsStopped())
-            return;
-        CopyEntry(i);
+            break;
+        CopyEntry(i, batch);
+        if (batch.Full())
+            Commit(batch);
     }
+    // Copies that are complete when a stop comes are kept.
+    Commit(batch);
 }
 
-void CFileCopier::CopyEntry(std::ptrdiff_t index) {
+void CFileCopier::Commit(CCopyBatch& batch) {
+    batch.Commit([this](std::size_t index, int result) {
+        if (result != 0)
+            RecordFailedCommit(static_cast<std::ptrdiff_t>(index), result);
+    });
+}
+
+void CFileCopier::RecordFailedCommit(std::ptrdiff_t index, int result) {
+    ENTRY entry = run_.copyList[index];
+    entry.Result = result;
+    run_.SetErrorResult();
+    run_.UpdateStatistics([&entry](RunStatistics& s) {
+        --s.copiedFiles;
+        s.copiedBytes -= entry.Size;
+        s.bytesCopiedInclCurrent = s.copiedBytes;
+    });
+    run_.copyList.Set(index, std::move(entry));
+}
+
+void CFileCopier::CopyEntry(std::ptrdiff_t index, CCopyBatch& batch) {
     ENTRY entry = run_.copyList[index];
     const PathStyle style = mapping_.Style();
     const CFileName source(entry.Path, style);
@@ -91,8 +116,9 @@ void CFileCopier::CopyEntry(std::ptrdiff_t index) {
         s.currentFileShare = PercentOf(entry.Size, bytesToCopy_);
     });
 
-    const int result = CopyBackupFile(
-        ToLongPath(entry.Path, style), ToLongPath(target, style), run_.job.allowDecryption,
+    const int result = AddBackupCopy(
+        batch, static_cast<std::size_t>(index), ToLongPath(entry.Path, style),
+        ToLongPath(target, style), run_.job.allowDecryption,
         [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
     entry.Result = result;
     if (result != 0)
@@ -153,16 +179,9 @@ void CFileCopier::PostPercentage(int percentage) {
 // copy is backup content and stays.
 void RemoveLeftoverCopies(const RunState& run, const std::string& source,
                           const std::string& target) {
-    std::vector<std::string> leftovers;
-    ListDirectory(target, [&](const DirEntry& entry) {
-        if (entry.info.type == EntryType::kFile && IsTemporaryCopyName(entry.name) &&
-            run.backupSet.Find(source + entry.name) < 0) {
-            leftovers.push_back(entry.name);
-        }
-        return true;
+    RemoveStaleTemporaryCopies(target, [&](std::string_view name) {
+        return run.backupSet.Find(source + std::string(name)) >= 0;
     });
-    for (const std::string& name : leftovers)
-        DeleteTargetFile(target + name, true);
 }
 
 }  // namespace
@@ -173,17 +192,18 @@ int PercentOf(std::int64_t part, std::int64_t whole) {
     return static_cast<int>(part * 100 / whole);
 }
 
-int CopyBackupFile(const std::string& source, const std::string& target, bool allowDecryption,
-                   const CopyProgressCallback& progress) {
+int AddBackupCopy(CCopyBatch& batch, std::size_t tag, const std::string& source,
+                  const std::string& target, bool allowDecryption,
+                  const CopyProgressCallback& progress) {
     CopyOptions options;
     options.allowDecryption = allowDecryption;
-    const int result = CopyFileWithProgress(source, target, progress, options);
+    const int result = batch.Add(source, target, tag, progress, options);
     FileInfo existing;
     if (!IsAccessDenied(result) || QueryFileInfo(target, existing) != 0)
         return result;
     SetReadOnly(target, false);
     options.allowDecryption = false;
-    return CopyFileWithProgress(source, target, progress, options);
+    return batch.Add(source, target, tag, progress, options);
 }
 
 void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {

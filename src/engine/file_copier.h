@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/copy_batch.h"
 #include "platform/file_copy.h"
 
 namespace vm {
@@ -11,15 +12,17 @@ namespace vm {
 class CTargetMapping;
 class RunState;
 
-// The copy routine: copies `source` over `target` (both in the form the file
-// services take). When that is refused with "access denied" while a target
+// The copy routine: writes the copy of `source` for `target` (both in the
+// form the file services take) into `batch`, which puts it in place at its
+// next commit. When that is refused with "access denied" while a target
 // exists, the target's read-only attribute is cleared and the copy tried
 // once more without the decryption permission; that attempt's result is the
 // result. Returns 0 or the system error code (err::kCancelled when the
 // progress callback stopped it). The target keeps what the copy gives it;
 // no time or attribute setting follows.
-int CopyBackupFile(const std::string& source, const std::string& target, bool allowDecryption,
-                   const CopyProgressCallback& progress);
+int AddBackupCopy(CCopyBatch& batch, std::size_t tag, const std::string& source,
+                  const std::string& target, bool allowDecryption,
+                  const CopyProgressCallback& progress);
 
 // Creates the target folder of every FolderList entry, which reproduces
 // empty source folders, and removes from each the temporary files that an
@@ -33,8 +36,9 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping);
 // CopyList, which the confirmation may have shortened, and copies every
 // entry, recording each one's result. A failed copy sets the run's result to
 // 1 and the next file follows; a stop leaves the remaining entries with
-// err::kCancelled. Posts progress from 0 to 100, a percentage only when it
-// changes. (Status 223 is posted by the caller.)
+// err::kCancelled. Copies are put in place in batches: a copy whose flush or
+// rename fails after it was counted as copied is counted again as failed. Posts progress from 0 to
+// 100, a percentage only when it changes. (Status 223 is posted by the caller.)
 //
 // `writeList` writes CopyList in place of the plain copies (compressed jobs
 // pack it into their archives); it is called once the list is counted and

@@ -36,26 +36,78 @@ inline constexpr std::string_view kTemporaryCopyMarker = ".vmtmp-";
 // Whether a directory entry's name has the form of a temporary copy.
 bool IsTemporaryCopyName(std::string_view name);
 
-// Copies the regular file `source` to `target`, replacing an existing target
-// file (also a read-only one) or a symbolic link of that name (the link
-// itself, never the file it points to). The copy gets the source's contents,
-// last-write time, permission bits (without set-user-ID, set-group-ID and
-// sticky bits) and, as far as the target's file system can hold them, its
-// extended attributes of the "user." namespace. The target changes only when
-// the whole copy succeeded: on any failure or cancel the old target stays as
-// it was and no temporary file remains.
+// A complete copy under its temporary name, not yet in its target's place.
+// Unless it was published, the temporary file is deleted when the object
+// goes.
+class CPendingCopy {
+public:
+    CPendingCopy() = default;
+    CPendingCopy(CPendingCopy&& other) noexcept;
+    CPendingCopy& operator=(CPendingCopy&& other) noexcept;
+    ~CPendingCopy();
+
+    // The copy's open file, or -1 once it is closed.
+    int Descriptor() const { return fd_; }
+    // The file system that holds the copy.
+    std::uint64_t Device() const { return device_; }
+    // The bytes the copy holds.
+    std::int64_t Size() const { return size_; }
+
+    // Closes the file. Returns 0 or the system error code.
+    int Close();
+    // Writes the copy's data and attributes to the disk (the file must be
+    // open). Returns 0 or the system error code.
+    int Flush();
+    // Closes the file if it is open and renames the copy over its target.
+    // Returns 0 or the system error code; after a failure the temporary
+    // file is still deleted when the object goes.
+    int Publish();
+
+private:
+    friend int WriteTemporaryCopy(const std::string& source, const std::string& target,
+                                  const CopyProgressCallback& progress, const CopyOptions& options,
+                                  CPendingCopy& copy);
+    void Discard();
+
+    int fd_ = -1;
+    std::string path_;
+    std::string target_;
+    std::uint64_t device_ = 0;
+    std::int64_t size_ = 0;
+};
+
+// Writes the copy of the regular file `source` that is to replace `target`
+// under a temporary name beside `target` and leaves it, open, in `copy`.
+// The copy gets the source's contents, last-write time, permission bits
+// (without set-user-ID, set-group-ID and sticky bits) and, as far as the
+// target's file system can hold them, its extended attributes of the
+// "user." namespace. Nothing is flushed to the disk yet: writing back the
+// data is only started. On any failure or cancel no temporary file
+// remains.
 //
 // A symbolic link as `source` is refused (ELOOP), as is a directory (EISDIR)
 // or any other file that is not a regular file (EINVAL). Returns 0, the
 // system error code (errno) or err::kCancelled when the callback asked to
 // stop. An empty callback lets the copy run to its end.
+int WriteTemporaryCopy(const std::string& source, const std::string& target,
+                       const CopyProgressCallback& progress, const CopyOptions& options,
+                       CPendingCopy& copy);
+
+// Copies `source` to `target` as WriteTemporaryCopy does, flushes the copy
+// to the disk and renames it over the target, replacing an existing target
+// file (also a read-only one) or a symbolic link of that name (the link
+// itself, never the file it points to). The target changes only when the
+// whole copy succeeded: on any failure or cancel the old target stays as it
+// was and no temporary file remains. Returns as WriteTemporaryCopy does, or
+// the system error code of the flush or the rename.
 int CopyFileWithProgress(const std::string& source, const std::string& target,
                          const CopyProgressCallback& progress, const CopyOptions& options = {});
 
 // Deletes the temporary copies (regular files only) that interrupted copies
-// left in `directory`. Returns 0, or the first system error code of listing
-// the directory or deleting one of them; a failed deletion does not keep the
-// others from going.
-int RemoveStaleTemporaryCopies(const std::string& directory);
+// left in `directory`, except those whose name `keep` accepts. Returns 0, or
+// the first system error code of listing the directory or deleting one of
+// them; a failed deletion does not keep the others from going.
+using TemporaryNameFilter = std::function<bool(std::string_view name)>;
+int RemoveStaleTemporaryCopies(const std::string& directory, const TemporaryNameFilter& keep = {});
 
 }  // namespace vm

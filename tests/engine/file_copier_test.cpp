@@ -136,6 +136,42 @@ TEST_F(FileCopierTest, FailedCopyIsRecordedAndTheOthersFollow) {
     EXPECT_EQ(s.copiedBytes, 10);
 }
 
+// Copies are put in place in batches; one whose rename fails then counts
+// as failed after all.
+TEST_F(FileCopierTest, CopyThatCannotBePutInPlaceIsCountedAsFailed) {
+    t_.SourceFile("a.txt", "alpha");
+    t_.SourceFile("z.txt", std::string(95, 'z'));
+    // While z.txt is copied, a directory that holds something takes the name
+    // of a.txt's copy.
+    class BlockOnProgress : public RecordingRunListener {
+    public:
+        explicit BlockOnProgress(std::string blocker) : blocker_(std::move(blocker)) {}
+        void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+            RecordingRunListener::Post(message, wParam, lParam);
+            if (message == WM_RUN_PROGRESS && lParam >= 50 && !blocked_)
+                blocked_ = CreatePath(blocker_) == 0;
+        }
+
+    private:
+        std::string blocker_;
+        bool blocked_ = false;
+    } listener(t_.Target("a.txt/held/"));
+    t_.StartRun(&listener);
+    t_.Check();
+    t_.Copy();
+
+    EXPECT_NE(t_.CopyEntry("a.txt")->Result, 0);
+    EXPECT_EQ(t_.CopyEntry("z.txt")->Result, 0);
+    EXPECT_EQ(InfoOf(t_.Target("a.txt")).type, EntryType::kDirectory);
+    EXPECT_EQ(Names(t_.Target()), (std::vector<std::string>{"a.txt", "z.txt"}));
+    EXPECT_EQ(t_.Run().resultCode, kResultErrors);
+    const RunStatistics s = t_.Run().Statistics();
+    EXPECT_EQ(s.processedFiles, 2);
+    EXPECT_EQ(s.copiedFiles, 1);
+    EXPECT_EQ(s.copiedBytes, 95);
+    EXPECT_EQ(s.bytesCopiedInclCurrent, 95);
+}
+
 TEST_F(FileCopierTest, ReplacesReadOnlyCopy) {
     t_.SourceFile("a.txt", "new", CopyTestRun::kBaseTime + 100);
     const std::string copy = t_.TargetFile("a.txt", "old");

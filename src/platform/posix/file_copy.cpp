@@ -65,58 +65,26 @@ private:
     int fd_;
 };
 
-// The file a copy is written to before it replaces the target. Unless it was
-// committed, it is deleted when the object goes.
-class TemporaryCopy {
-public:
-    ~TemporaryCopy() {
-        if (fd_ >= 0)
-            CloseDescriptor(fd_);
-        if (!path_.empty())
-            UnlinkPath(path_);
+// Creates the temporary file (mode 0600, so it can be written whatever the
+// final permissions) beside `target`: stores its path in `path` and returns
+// its descriptor, or -1 with errno.
+int CreateTemporaryFile(const std::string& target, std::string& path) {
+    const size_t slash = target.rfind('/');
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(target)
+                                      : std::string_view(target).substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        errno = EINVAL;
+        return -1;
     }
-
-    // Creates the file (mode 0600, so it can be written whatever the final
-    // permissions) beside `target`. Returns 0 or the system error code.
-    int Create(const std::string& target) {
-        const size_t slash = target.rfind('/');
-        const std::string_view name = slash == std::string::npos
-                                          ? std::string_view(target)
-                                          : std::string_view(target).substr(slash + 1);
-        if (name.empty() || name == "." || name == "..")
-            return EINVAL;
-        constexpr size_t kMaxName = NAME_MAX - 1 - kTemporaryCopyMarker.size() - kRandomPart.size();
-        std::string path = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
-        path += '.';
-        path += ShortenUtf8(name, kMaxName);
-        path += kTemporaryCopyMarker;
-        path += kRandomPart;
-        fd_ = CreateUniqueFile(path, O_CLOEXEC);
-        if (fd_ < 0)
-            return errno;
-        path_ = std::move(path);
-        return 0;
-    }
-
-    int Get() const { return fd_; }
-
-    // Flushes the file to the disk and renames it over `target`.
-    int Commit(const std::string& target) {
-        if (::fsync(fd_) != 0)
-            return errno;
-        const int closeError = CloseDescriptor(std::exchange(fd_, -1));
-        if (closeError != 0)
-            return closeError;
-        if (const int error = RenamePath(path_, target); error != 0)
-            return error;
-        path_.clear();
-        return 0;
-    }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
+    constexpr size_t kMaxName = NAME_MAX - 1 - kTemporaryCopyMarker.size() - kRandomPart.size();
+    path = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    path += '.';
+    path += ShortenUtf8(name, kMaxName);
+    path += kTemporaryCopyMarker;
+    path += kRandomPart;
+    return CreateUniqueFile(path, O_CLOEXEC);
+}
 
 // Moves the data from one descriptor to the other, chunk by chunk, with
 // copy_file_range where the kernel can do it and read/write otherwise. Both
@@ -203,6 +171,13 @@ bool Continue(const CopyProgressCallback& progress, std::int64_t total, std::int
     return !progress || progress(std::max(total, done), done) == CopyProgress::kContinue;
 }
 
+// Starts writing a copied range back to the disk while the copy goes on, so
+// that the flush before the copy is published finds most of it written. A
+// file system that cannot do this writes it back at the flush.
+void StartWriteBack(int fd, std::int64_t offset, std::int64_t bytes) {
+    ::sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE);
+}
+
 // Shares the source's blocks with the copy where the file system offers
 // that (btrfs, XFS, ...). A clone that fails leaves the copy as it was:
 // empty.
@@ -225,6 +200,10 @@ int CopyData(int source, int target, std::int64_t size, const CopyProgressCallba
         const DataMover::Chunk chunk = mover.Move(std::max<std::size_t>(chunkSize, 1));
         if (chunk.error != 0)
             return chunk.error;
+        // A file that fits into one chunk is left to the flush: starting
+        // the write of each small file costs more than it saves.
+        if (chunk.bytes > 0 && (done > 0 || !chunk.endOfFile))
+            StartWriteBack(target, done, chunk.bytes);
         done += chunk.bytes;
         if (chunk.endOfFile) {
             // The size read is the real one, also for a file that changed
@@ -320,33 +299,107 @@ bool IsTemporaryCopyName(std::string_view name) {
                        tail.end(), IsLetterOrDigit);
 }
 
-int CopyFileWithProgress(const std::string& source, const std::string& target,
-                         const CopyProgressCallback& progress, const CopyOptions& options) {
+CPendingCopy::CPendingCopy(CPendingCopy&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      device_(other.device_),
+      size_(other.size_) {
+    other.path_.clear();
+}
+
+CPendingCopy& CPendingCopy::operator=(CPendingCopy&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        other.path_.clear();
+        target_ = std::move(other.target_);
+        device_ = other.device_;
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+CPendingCopy::~CPendingCopy() {
+    Discard();
+}
+
+void CPendingCopy::Discard() {
+    if (fd_ >= 0)
+        CloseDescriptor(std::exchange(fd_, -1));
+    if (!path_.empty())
+        UnlinkPath(path_);
+    path_.clear();
+}
+
+int CPendingCopy::Close() {
+    return fd_ >= 0 ? CloseDescriptor(std::exchange(fd_, -1)) : 0;
+}
+
+int CPendingCopy::Flush() {
+    return ::fsync(fd_) == 0 ? 0 : errno;
+}
+
+int CPendingCopy::Publish() {
+    if (const int error = Close(); error != 0)
+        return error;
+    if (const int error = RenamePath(path_, target_); error != 0)
+        return error;
+    path_.clear();
+    return 0;
+}
+
+int WriteTemporaryCopy(const std::string& source, const std::string& target,
+                       const CopyProgressCallback& progress, const CopyOptions& options,
+                       CPendingCopy& copy) {
+    copy = CPendingCopy();
     struct stat info {};
     const int sourceFd = OpenSource(source, info);
     if (sourceFd < 0)
         return -sourceFd;
     const Descriptor sourceFile(sourceFd);
 
-    TemporaryCopy copy;
-    if (const int error = copy.Create(target); error != 0)
-        return error;
-    if (const int error = CopyData(sourceFd, copy.Get(), info.st_size, progress, options.chunkSize);
+    CPendingCopy written;
+    written.fd_ = CreateTemporaryFile(target, written.path_);
+    if (written.fd_ < 0) {
+        written.path_.clear();
+        return errno;
+    }
+    written.target_ = target;
+    if (const int error =
+            CopyData(sourceFd, written.fd_, info.st_size, progress, options.chunkSize);
         error != 0) {
         return error;
     }
-    CopyUserAttributes(sourceFd, copy.Get());
+    CopyUserAttributes(sourceFd, written.fd_);
     // Set-user-ID and the like are not carried over: the copy belongs to
     // whoever runs the backup, possibly root.
-    if (::fchmod(copy.Get(), info.st_mode & 0777) != 0)
+    if (::fchmod(written.fd_, info.st_mode & 0777) != 0)
         return errno;
     const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-    if (::futimens(copy.Get(), times) != 0)
+    if (::futimens(written.fd_, times) != 0)
         return errno;
-    return copy.Commit(target);
+    struct stat copied {};
+    if (::fstat(written.fd_, &copied) != 0)
+        return errno;
+    written.device_ = copied.st_dev;
+    written.size_ = copied.st_size;
+    copy = std::move(written);
+    return 0;
 }
 
-int RemoveStaleTemporaryCopies(const std::string& directory) {
+int CopyFileWithProgress(const std::string& source, const std::string& target,
+                         const CopyProgressCallback& progress, const CopyOptions& options) {
+    CPendingCopy copy;
+    if (const int error = WriteTemporaryCopy(source, target, progress, options, copy); error != 0)
+        return error;
+    if (const int error = copy.Flush(); error != 0)
+        return error;
+    return copy.Publish();
+}
+
+int RemoveStaleTemporaryCopies(const std::string& directory, const TemporaryNameFilter& keep) {
     CDirectoryHandle handle;
     int result = handle.Open(directory);
     if (result != 0)
@@ -356,7 +409,7 @@ int RemoveStaleTemporaryCopies(const std::string& directory) {
     result = handle.ListNames([&](std::string_view name) {
         FileInfo info;
         if (IsTemporaryCopyName(name) && handle.QueryInfo(name, info) == 0 &&
-            info.type == EntryType::kFile)
+            info.type == EntryType::kFile && !(keep && keep(name)))
             stale.emplace_back(name);
         return true;
     });

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_copy.h"
+
+namespace vm {
+
+// Copies files so that they share their flush to the disk. Each Add writes
+// a complete copy under its temporary name; Commit flushes all of them with
+// one flush of each file system that holds some and only then renames each
+// copy over its target. So no copy replaces an old one, or appears under
+// its real name, before its data is on the disk, while the disk is not
+// asked to flush once per file.
+class CCopyBatch {
+public:
+    struct Limits {
+        std::size_t files = 1000;
+        std::int64_t bytes = std::int64_t{256} << 20;
+    };
+
+    CCopyBatch() = default;
+    explicit CCopyBatch(Limits limits) : limits_(limits) {}
+    CCopyBatch(const CCopyBatch&) = delete;
+    CCopyBatch& operator=(const CCopyBatch&) = delete;
+    // Copies that were not committed are deleted.
+    ~CCopyBatch() = default;
+
+    // Writes the copy of `source` for `target` (see WriteTemporaryCopy) and
+    // keeps it for the next Commit under `tag`. Returns 0, or the error of
+    // the copy, which then is not kept.
+    int Add(const std::string& source, const std::string& target, std::size_t tag,
+            const CopyProgressCallback& progress, const CopyOptions& options = {});
+
+    // Whether the kept copies reached the limits: time to commit.
+    bool Full() const;
+    bool Empty() const { return pending_.empty(); }
+
+    // Flushes the kept copies and publishes them in the order they were
+    // added, then reports each one's tag and result (0 or the system error
+    // code of its flush or rename). Leaves the batch empty.
+    using CommitCallback = std::function<void(std::size_t tag, int result)>;
+    void Commit(const CommitCallback& done);
+
+private:
+    struct Pending {
+        CPendingCopy copy;
+        std::size_t tag = 0;
+    };
+
+    struct DeviceResult {
+        std::uint64_t device = 0;
+        int error = 0;
+    };
+    // Flushes the file system of each open copy.
+    std::vector<DeviceResult> FlushOpenCopies() const;
+
+    Limits limits_;
+    std::vector<Pending> pending_;
+    std::int64_t pendingBytes_ = 0;
+};
+
+}  // namespace vm

@@ -1,0 +1,66 @@
+#include "platform/copy_batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace vm {
+
+int CCopyBatch::Add(const std::string& source, const std::string& target, std::size_t tag,
+                    const CopyProgressCallback& progress, const CopyOptions& options) {
+    CPendingCopy copy;
+    if (const int error = WriteTemporaryCopy(source, target, progress, options, copy); error != 0)
+        return error;
+    // One open copy per file system is enough to flush it; the others are
+    // closed now, so that a batch needs few descriptors.
+    const bool deviceOpen = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+        return p.copy.Descriptor() >= 0 && p.copy.Device() == copy.Device();
+    });
+    if (deviceOpen) {
+        if (const int error = copy.Close(); error != 0)
+            return error;
+    }
+    pendingBytes_ += copy.Size();
+    pending_.push_back({std::move(copy), tag});
+    return 0;
+}
+
+bool CCopyBatch::Full() const {
+    return pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes;
+}
+
+std::vector<CCopyBatch::DeviceResult> CCopyBatch::FlushOpenCopies() const {
+    std::vector<DeviceResult> results;
+    for (const Pending& pending : pending_) {
+        const CPendingCopy& copy = pending.copy;
+        if (copy.Descriptor() < 0)
+            continue;
+        const bool alone = std::count_if(pending_.begin(), pending_.end(), [&](const Pending& p) {
+                               return p.copy.Device() == copy.Device();
+                           }) == 1;
+        // A single copy needs only its own flush; several share the flush of
+        // their file system, which also reports a failure to write any of
+        // them back.
+        const int fd = copy.Descriptor();
+        results.push_back({copy.Device(), (alone ? ::fsync(fd) : ::syncfs(fd)) == 0 ? 0 : errno});
+    }
+    return results;
+}
+
+void CCopyBatch::Commit(const CommitCallback& done) {
+    const std::vector<DeviceResult> flushed = FlushOpenCopies();
+    std::vector<Pending> batch = std::exchange(pending_, {});
+    pendingBytes_ = 0;
+    for (Pending& pending : batch) {
+        const auto device =
+            std::find_if(flushed.begin(), flushed.end(),
+                         [&](const DeviceResult& d) { return d.device == pending.copy.Device(); });
+        const int result =
+            device != flushed.end() && device->error != 0 ? device->error : pending.copy.Publish();
+        done(pending.tag, result);
+    }
+}
+
+}  // namespace vm
