@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
+#include "actions/curl_api.h"
 #include "actions/smtp_error.h"
 #include "actions/smtp_failure.h"
 #include "actions/smtp_transcript.h"
@@ -18,17 +18,25 @@ namespace {
 
 constexpr int kTextDisconnected = 4030;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 SmtpError TransportError(CURLcode code, std::string detail) {
     return SmtpError(MakeSmtpErrorCode(kSmtpFacilityTransport, code), {}, std::move(detail));
 }
 
+// libcurl, loaded on the first mail. Without it no session can start, as
+// when its initialisation fails.
+const CurlApi& LoadedCurl() {
+    const CurlApi& curl = Curl();
+    if (!curl.loaded)
+        throw TransportError(CURLE_FAILED_INIT, curl.error);
+    return curl;
+}
+
 SmtpError UrlError(CURLUcode code) {
-    return TransportError(CURLE_URL_MALFORMAT, curl_url_strerror(code));
+    return TransportError(CURLE_URL_MALFORMAT, LoadedCurl().urlStrerror(code));
+}
+
+SmtpError OutOfMemoryError() {
+    return TransportError(CURLE_OUT_OF_MEMORY, LoadedCurl().easyStrerror(CURLE_OUT_OF_MEMORY));
 }
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -59,7 +67,7 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
 }
 
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { LoadedCurl().slistFreeAll(list); }
 };
 
 const char* EnvironmentValue(const char* name) {
@@ -82,30 +90,34 @@ public:
 
 private:
     void Check(CURLcode code);
+    template <typename Value>
+    void SetOption(CURLoption option, Value value) {
+        curl_.easySetopt(handle_.get(), option, value);
+    }
 
-    struct CurlDeleter {
-        void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    struct HandleDeleter {
+        void operator()(CURL* handle) const { LoadedCurl().easyCleanup(handle); }
     };
     struct UrlDeleter {
-        void operator()(CURLU* url) const { curl_url_cleanup(url); }
+        void operator()(CURLU* url) const { LoadedCurl().urlCleanup(url); }
     };
 
     // Declared before the handle: cleaning the handle up sends QUIT, which
     // still reports to the transcript and may use the URL.
+    const CurlApi& curl_;
     SmtpServer server_;
     SmtpTranscript transcript_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::unique_ptr<CURLU, UrlDeleter> url_;
-    std::unique_ptr<CURL, CurlDeleter> curl_;
+    std::unique_ptr<CURL, HandleDeleter> handle_;
 };
 
 CSmtpClient::Session::Session(const SmtpServer& server, const SmtpClientOptions& options)
-    : server_(server) {
-    InitCurlOnce();
-    url_.reset(curl_url());
-    curl_.reset(curl_easy_init());
-    if (curl_ == nullptr || url_ == nullptr)
-        throw TransportError(CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    : curl_(LoadedCurl()), server_(server) {
+    url_.reset(curl_.url());
+    handle_.reset(curl_.easyInit());
+    if (handle_ == nullptr || url_ == nullptr)
+        throw OutOfMemoryError();
 
     const bool implicitTls = server.security == kSmtpSecurityTls;
     std::string host = server.host;
@@ -117,56 +129,55 @@ CSmtpClient::Session::Session(const SmtpServer& server, const SmtpClientOptions&
     for (const auto& [part, value] :
          {std::pair{CURLUPART_SCHEME, implicitTls ? "smtps" : "smtp"},
           std::pair{CURLUPART_HOST, host.c_str()}, std::pair{CURLUPART_PORT, port.c_str()}}) {
-        if (const CURLUcode uc = curl_url_set(url_.get(), part, value, 0); uc != CURLUE_OK)
+        if (const CURLUcode uc = curl_.urlSet(url_.get(), part, value, 0); uc != CURLUE_OK)
             throw UrlError(uc);
     }
 
-    curl_easy_setopt(curl_.get(), CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(curl_.get(), CURLOPT_CURLU, url_.get());
-    curl_easy_setopt(curl_.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl_.get(), CURLOPT_NOSIGNAL, 1L);
+    SetOption(CURLOPT_ERRORBUFFER, errorBuffer_);
+    SetOption(CURLOPT_CURLU, url_.get());
+    SetOption(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    SetOption(CURLOPT_NOSIGNAL, 1L);
     // The debug stream is the only way to see each command and response;
     // nothing of it is printed.
-    curl_easy_setopt(curl_.get(), CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(curl_.get(), CURLOPT_DEBUGFUNCTION, OnDebug);
-    curl_easy_setopt(curl_.get(), CURLOPT_DEBUGDATA, &transcript_);
-    curl_easy_setopt(curl_.get(), CURLOPT_WRITEFUNCTION, OnWrite);
+    SetOption(CURLOPT_VERBOSE, 1L);
+    SetOption(CURLOPT_DEBUGFUNCTION, OnDebug);
+    SetOption(CURLOPT_DEBUGDATA, &transcript_);
+    SetOption(CURLOPT_WRITEFUNCTION, OnWrite);
 
     const SmtpTimeouts& timeouts = options.timeouts;
-    curl_easy_setopt(curl_.get(), CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max<std::int64_t>(1, timeouts.connect.count())));
+    SetOption(CURLOPT_CONNECTTIMEOUT_MS,
+              static_cast<long>(std::max<std::int64_t>(1, timeouts.connect.count())));
     const auto responseSeconds = std::chrono::ceil<std::chrono::seconds>(timeouts.response).count();
-    curl_easy_setopt(curl_.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                     static_cast<long>(std::max<std::int64_t>(1, responseSeconds)));
-    curl_easy_setopt(curl_.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl_.get(), CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(std::max<std::int64_t>(1, timeouts.stall.count())));
+    SetOption(CURLOPT_SERVER_RESPONSE_TIMEOUT,
+              static_cast<long>(std::max<std::int64_t>(1, responseSeconds)));
+    SetOption(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    SetOption(CURLOPT_LOW_SPEED_TIME,
+              static_cast<long>(std::max<std::int64_t>(1, timeouts.stall.count())));
 
     // TLS is required whenever it is asked for, and the peer is always
     // verified. The trusted authorities are the system's; OpenSSL's usual
     // variables may point elsewhere.
     if (server.security == kSmtpSecurityTls || server.security == kSmtpSecurityStartTls)
-        curl_easy_setopt(curl_.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl_.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl_.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+        SetOption(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    SetOption(CURLOPT_SSL_VERIFYPEER, 1L);
+    SetOption(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caFileForTests.empty()) {
-        curl_easy_setopt(curl_.get(), CURLOPT_CAINFO, options.caFileForTests.c_str());
+        SetOption(CURLOPT_CAINFO, options.caFileForTests.c_str());
     } else {
         if (const char* file = EnvironmentValue("SSL_CERT_FILE"))
-            curl_easy_setopt(curl_.get(), CURLOPT_CAINFO, file);
+            SetOption(CURLOPT_CAINFO, file);
         if (const char* dir = EnvironmentValue("SSL_CERT_DIR"))
-            curl_easy_setopt(curl_.get(), CURLOPT_CAPATH, dir);
+            SetOption(CURLOPT_CAPATH, dir);
     }
 
     if (server.authentication != kSmtpAuthNone) {
-        curl_easy_setopt(curl_.get(), CURLOPT_USERNAME, server.user.c_str());
-        curl_easy_setopt(curl_.get(), CURLOPT_PASSWORD, server.password.c_str());
+        SetOption(CURLOPT_USERNAME, server.user.c_str());
+        SetOption(CURLOPT_PASSWORD, server.password.c_str());
         // Without a preference list libcurl would also try mechanisms the
         // program does not offer (EXTERNAL, GSSAPI, DIGEST-MD5, XOAUTH2).
-        curl_easy_setopt(curl_.get(), CURLOPT_LOGIN_OPTIONS,
-                         server.authentication == kSmtpAuthCramMd5
-                             ? "AUTH=CRAM-MD5"
-                             : "AUTH=NTLM;AUTH=CRAM-MD5;AUTH=LOGIN;AUTH=PLAIN");
+        SetOption(CURLOPT_LOGIN_OPTIONS, server.authentication == kSmtpAuthCramMd5
+                                             ? "AUTH=CRAM-MD5"
+                                             : "AUTH=NTLM;AUTH=CRAM-MD5;AUTH=LOGIN;AUTH=PLAIN");
     }
 }
 
@@ -180,27 +191,26 @@ void CSmtpClient::Session::Send(const SmtpMessage& message) {
     std::unique_ptr<curl_slist, SlistDeleter> receivers;
     for (const MailAddress& receiver : message.Receivers()) {
         curl_slist* extended =
-            curl_slist_append(receivers.get(), ("<" + receiver.address + ">").c_str());
+            curl_.slistAppend(receivers.get(), ("<" + receiver.address + ">").c_str());
         if (extended == nullptr)
-            throw TransportError(CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+            throw OutOfMemoryError();
         receivers.release();
         receivers.reset(extended);
     }
     const std::string from = "<" + message.Sender().address + ">";
     Upload upload{content};
 
-    curl_easy_setopt(curl_.get(), CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl_.get(), CURLOPT_MAIL_RCPT, receivers.get());
-    curl_easy_setopt(curl_.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl_.get(), CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(curl_.get(), CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl_.get(), CURLOPT_INFILESIZE_LARGE,
-                     static_cast<curl_off_t>(content.size()));
+    SetOption(CURLOPT_MAIL_FROM, from.c_str());
+    SetOption(CURLOPT_MAIL_RCPT, receivers.get());
+    SetOption(CURLOPT_UPLOAD, 1L);
+    SetOption(CURLOPT_READFUNCTION, OnRead);
+    SetOption(CURLOPT_READDATA, &upload);
+    SetOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(content.size()));
     errorBuffer_[0] = '\0';
-    const CURLcode code = curl_easy_perform(curl_.get());
+    const CURLcode code = curl_.easyPerform(handle_.get());
     // The list and the upload live on this stack frame only.
-    curl_easy_setopt(curl_.get(), CURLOPT_MAIL_RCPT, nullptr);
-    curl_easy_setopt(curl_.get(), CURLOPT_READDATA, nullptr);
+    SetOption(CURLOPT_MAIL_RCPT, nullptr);
+    SetOption(CURLOPT_READDATA, nullptr);
     Check(code);
 }
 
@@ -209,8 +219,8 @@ void CSmtpClient::Session::Check(CURLcode code) {
         return;
     SmtpTransportFailure failure;
     failure.code = code;
-    curl_easy_getinfo(curl_.get(), CURLINFO_OS_ERRNO, &failure.systemError);
-    failure.detail = errorBuffer_;
+    curl_.easyGetinfo(handle_.get(), CURLINFO_OS_ERRNO, &failure.systemError);
+    failure.detail = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_.easyStrerror(code);
     failure.tlsInUse = server_.security == kSmtpSecurityTls || transcript_.TlsStarted();
     failure.authentication = server_.authentication;
     throw MakeSmtpError(failure, transcript_);

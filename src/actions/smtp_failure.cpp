@@ -18,7 +18,7 @@ constexpr int kTextEhlo = 4001;
 constexpr int kTextCramMd5 = 4017;
 
 std::string Detail(const SmtpTransportFailure& failure) {
-    return failure.detail.empty() ? curl_easy_strerror(failure.code) : failure.detail;
+    return failure.detail;
 }
 
 }  // namespace

@@ -4,36 +4,68 @@
 
 #include <string_view>
 
+#include "platform/shared_library.h"
+
 namespace vm {
 
 namespace {
 
+constexpr const char* kLibrary = "libsystemd.so.0";
 constexpr const char* kService = "org.freedesktop.login1";
 constexpr const char* kObject = "/org/freedesktop/login1";
 constexpr const char* kInterface = "org.freedesktop.login1.Manager";
 
-// Frees an sd-bus error and message when the call is done with them.
-struct CallResult {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
+// The sd-bus functions this file calls. libsystemd is loaded only when the
+// power state is to change: every other run does without it and the
+// libraries it pulls in. The headers give the types only.
+struct SdBus {
+    SharedLibrary library;
+    decltype(&sd_bus_open_system) openSystem = nullptr;
+    decltype(&sd_bus_flush_close_unref) flushCloseUnref = nullptr;
+    decltype(&sd_bus_call_method) callMethod = nullptr;
+    decltype(&sd_bus_message_read) messageRead = nullptr;
+    decltype(&sd_bus_message_unref) messageUnref = nullptr;
+    decltype(&sd_bus_error_free) errorFree = nullptr;
 
-    CallResult() = default;
-    CallResult(const CallResult&) = delete;
-    CallResult& operator=(const CallResult&) = delete;
-    ~CallResult() {
-        sd_bus_error_free(&error);
-        sd_bus_message_unref(reply);
+    // False when the library or one of the functions is missing.
+    bool Load() {
+        library = SharedLibrary(kLibrary);
+        return library.IsLoaded() && library.Resolve("sd_bus_open_system", openSystem) &&
+               library.Resolve("sd_bus_flush_close_unref", flushCloseUnref) &&
+               library.Resolve("sd_bus_call_method", callMethod) &&
+               library.Resolve("sd_bus_message_read", messageRead) &&
+               library.Resolve("sd_bus_message_unref", messageUnref) &&
+               library.Resolve("sd_bus_error_free", errorFree);
     }
 };
 
-// systemd-logind on the system bus. The connection is made on first use
-// and kept; when it cannot be made, every call answers false at once.
+// Frees an sd-bus error and message when the call is done with them.
+struct CallResult {
+    const SdBus& sd;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+
+    explicit CallResult(const SdBus& api) : sd(api) {}
+    CallResult(const CallResult&) = delete;
+    CallResult& operator=(const CallResult&) = delete;
+    ~CallResult() {
+        sd.errorFree(&error);
+        sd.messageUnref(reply);
+    }
+};
+
+// systemd-logind on the system bus. The library is loaded and the
+// connection made on first use and both are kept; when either fails, every
+// call answers false at once.
 class LogindPowerManager final : public PowerManager {
 public:
     LogindPowerManager() = default;
     LogindPowerManager(const LogindPowerManager&) = delete;
     LogindPowerManager& operator=(const LogindPowerManager&) = delete;
-    ~LogindPowerManager() override { sd_bus_flush_close_unref(bus_); }
+    ~LogindPowerManager() override {
+        if (bus_ != nullptr)
+            sd_.flushCloseUnref(bus_);
+    }
 
     bool CanSuspend() override { return IsAllowed("CanSuspend"); }
     bool CanHibernate() override { return IsAllowed("CanHibernate"); }
@@ -44,8 +76,15 @@ public:
     bool PowerOff() override { return Request("PowerOff"); }
 
 private:
+    // A missing libsystemd is a missing service.
     sd_bus* Bus() {
-        if (bus_ == nullptr && sd_bus_open_system(&bus_) < 0)
+        if (!loadTried_) {
+            loadTried_ = true;
+            loaded_ = sd_.Load();
+        }
+        if (!loaded_)
+            return nullptr;
+        if (bus_ == nullptr && sd_.openSystem(&bus_) < 0)
             bus_ = nullptr;
         return bus_;
     }
@@ -56,13 +95,13 @@ private:
         sd_bus* bus = Bus();
         if (bus == nullptr)
             return false;
-        CallResult call;
-        if (sd_bus_call_method(bus, kService, kObject, kInterface, method, &call.error, &call.reply,
-                               "") < 0) {
+        CallResult call(sd_);
+        if (sd_.callMethod(bus, kService, kObject, kInterface, method, &call.error, &call.reply,
+                           "") < 0) {
             return false;
         }
         const char* answer = nullptr;
-        if (sd_bus_message_read(call.reply, "s", &answer) < 0 || answer == nullptr)
+        if (sd_.messageRead(call.reply, "s", &answer) < 0 || answer == nullptr)
             return false;
         const std::string_view text(answer);
         return text == "yes" || text == "challenge";
@@ -73,11 +112,14 @@ private:
         sd_bus* bus = Bus();
         if (bus == nullptr)
             return false;
-        CallResult call;
-        return sd_bus_call_method(bus, kService, kObject, kInterface, method, &call.error,
-                                  &call.reply, "b", 0) >= 0;
+        CallResult call(sd_);
+        return sd_.callMethod(bus, kService, kObject, kInterface, method, &call.error, &call.reply,
+                              "b", 0) >= 0;
     }
 
+    SdBus sd_;
+    bool loadTried_ = false;
+    bool loaded_ = false;
     sd_bus* bus_ = nullptr;
 };
 

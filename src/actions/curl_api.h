@@ -1,0 +1,41 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace vm {
+
+inline constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The libcurl functions the program calls. libcurl is loaded at run time:
+// it pulls in TLS, Kerberos, LDAP and compression libraries, several MiB
+// that a run which sends no mail should not carry. The headers give the
+// types only.
+struct CurlApi {
+    // False when libcurl or one of the functions could not be loaded; `error`
+    // then reads "libcurl.so.4 could not be loaded: " and the loader's text,
+    // and every function is null.
+    bool loaded = false;
+    std::string error;
+
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;  // variadic, as the original
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_cleanup) urlCleanup = nullptr;
+    decltype(&curl_url_set) urlSet = nullptr;
+    decltype(&curl_url_strerror) urlStrerror = nullptr;
+};
+
+// libcurl's functions, loaded and libcurl initialised by the first call
+// from any thread. The library then stays loaded until the process ends.
+const CurlApi& Curl();
+
+}  // namespace vm
