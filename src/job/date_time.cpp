@@ -15,8 +15,6 @@ constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 27
 constexpr int kDaysOfMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 constexpr std::int64_t kDaysPer400Years = 146097;
-constexpr std::int64_t kDaysPer100Years = 36524;
-constexpr std::int64_t kDaysPer4Years = 1461;
 constexpr std::int64_t kDaysPerYear = 365;
 
 // Floor division: the day arithmetic must stay right for year 0 and for day
@@ -29,32 +27,32 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }
 
 struct CalendarDate {
-    std::int64_t year;
+    int year;
     int month;
     int day;
 };
 
-CalendarDate DateOfDayNumber(std::int64_t dayNumber) {
-    std::int64_t n = dayNumber - 1;  // days since 0001-01-01
-    const std::int64_t cycles400 = FloorDiv(n, kDaysPer400Years);
-    n -= cycles400 * kDaysPer400Years;
-    // The last day of a 400-year cycle and of a 4-year cycle belong to the
-    // leap year that ends it, hence the clamps to 3.
-    const std::int64_t cycles100 = std::min<std::int64_t>(n / kDaysPer100Years, 3);
-    n -= cycles100 * kDaysPer100Years;
-    const std::int64_t cycles4 = n / kDaysPer4Years;
-    n -= cycles4 * kDaysPer4Years;
-    const std::int64_t years = std::min<std::int64_t>(n / kDaysPerYear, 3);
-    n -= years * kDaysPerYear;
-
+// Howard Hinnant's civil_from_days, counted from 0000-03-01 so that the leap
+// day closes each year of the computation. Whole 400-year eras are added
+// first so that every 32-bit day number counts from a non-negative start and
+// all divisions can be unsigned ones.
+CalendarDate DateOfDayNumber(std::int32_t dayNumber) {
+    constexpr std::int64_t kDaysFromMarchFirstOfYearZero = 305;
+    constexpr std::int64_t kEraShift = 14700;  // > 2^31 / 146097
+    const auto days = static_cast<std::uint64_t>(
+        std::int64_t{dayNumber} + kDaysFromMarchFirstOfYearZero + kEraShift * kDaysPer400Years);
+    const std::uint64_t era = days / kDaysPer400Years;
+    const auto dayOfEra = static_cast<std::uint32_t>(days - era * kDaysPer400Years);  // 0..146096
+    const std::uint32_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // 0..399
+    const std::uint32_t dayOfYear =
+        dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // 0..365
+    const std::uint32_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March .. 11 = February
     CalendarDate date{};
-    date.year = 1 + cycles400 * 400 + cycles100 * 100 + cycles4 * 4 + years;
-    const bool leap = CDateTime::IsLeapYear(date.year);
-    int month = 12;
-    while (month > 1 && n < kDaysBeforeMonth[month - 1] + (leap && month > 2 ? 1 : 0))
-        --month;
-    date.month = month;
-    date.day = static_cast<int>(n) - kDaysBeforeMonth[month - 1] - (leap && month > 2 ? 1 : 0) + 1;
+    date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    date.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    date.year = static_cast<int>((static_cast<std::int64_t>(era) - kEraShift) * 400 + yearOfEra +
+                                 (date.month <= 2 ? 1 : 0));
     return date;
 }
 
@@ -178,32 +176,40 @@ CDateTime CDateTime::Now() {
 
 CDateTime CDateTime::FromDayNumber(std::int32_t dayNumber, std::int32_t secondsOfDay) {
     CDateTime result;
-    result.SetDayNumber(dayNumber);
-    result.SetSecondsOfDay(std::clamp(secondsOfDay, 0, kSecondsPerDay - 1));
+    result.dayNumber_ = dayNumber;
+    result.secondsOfDay_ = std::clamp(secondsOfDay, 0, kSecondsPerDay - 1);
     return result;
 }
 
+// Called for every scanned file: the C library's fields go straight into the
+// day number, without the checks of SetDate and SetTime, which they pass by
+// construction (apart from the year limits tested here).
 void CDateTime::FromFileTime(std::int64_t unixSeconds) {
     std::tm local{};
     const std::time_t seconds = static_cast<std::time_t>(unixSeconds);
-    if (seconds != unixSeconds || localtime_r(&seconds, &local) == nullptr ||
-        !SetDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) {
-        SetDayNumber(kUnixEpochDayNumber);
-        SetSecondsOfDay(0);
-        return;
+    if (seconds == unixSeconds && localtime_r(&seconds, &local) != nullptr) {
+        const std::int64_t year = std::int64_t{local.tm_year} + 1900;
+        const std::int64_t dayNumber = DayNumberOf(year, local.tm_mon + 1, local.tm_mday);
+        if (year >= 0 && dayNumber <= std::numeric_limits<std::int32_t>::max()) {
+            dayNumber_ = static_cast<std::int32_t>(dayNumber);
+            // A leap second (tm_sec 60) is shown as the last second of its minute.
+            secondsOfDay_ = local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
+            return;
+        }
     }
-    // A leap second (tm_sec 60) is shown as the last second of its minute.
-    SetTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
+    dayNumber_ = kUnixEpochDayNumber;
+    secondsOfDay_ = 0;
 }
 
 std::int64_t CDateTime::ToFileTime() const {
+    const CalendarDate date = DateOfDayNumber(dayNumber_);
     std::tm local{};
-    local.tm_year = year_ - 1900;
-    local.tm_mon = month_ - 1;
-    local.tm_mday = day_;
-    local.tm_hour = hour_;
-    local.tm_min = minute_;
-    local.tm_sec = second_;
+    local.tm_year = date.year - 1900;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = Hour();
+    local.tm_min = Minute();
+    local.tm_sec = Second();
     local.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&local));
 }
@@ -215,16 +221,13 @@ bool CDateTime::SetDate(int year, int month, int day) {
     if (dayNumber > std::numeric_limits<std::int32_t>::max())
         return false;
     dayNumber_ = static_cast<std::int32_t>(dayNumber);
-    year_ = year;
-    month_ = month;
-    day_ = day;
     return true;
 }
 
 bool CDateTime::SetTime(int hour, int minute, int second) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
-    SetSecondsOfDay(hour * 3600 + minute * 60 + second);
+    secondsOfDay_ = hour * 3600 + minute * 60 + second;
     return true;
 }
 
@@ -251,17 +254,9 @@ CDateTime CDateTime::MovedBy(std::int64_t days, std::int64_t seconds) const {
     dayNumber = std::clamp<std::int64_t>(dayNumber, std::numeric_limits<std::int32_t>::min(),
                                          std::numeric_limits<std::int32_t>::max());
     CDateTime result;
-    result.SetDayNumber(static_cast<std::int32_t>(dayNumber));
-    result.SetSecondsOfDay(static_cast<std::int32_t>(secondsOfDay));
+    result.dayNumber_ = static_cast<std::int32_t>(dayNumber);
+    result.secondsOfDay_ = static_cast<std::int32_t>(secondsOfDay);
     return result;
-}
-
-int CDateTime::Compare(const CDateTime& other) const {
-    if (dayNumber_ != other.dayNumber_)
-        return dayNumber_ < other.dayNumber_ ? -1 : 1;
-    if (secondsOfDay_ != other.secondsOfDay_)
-        return secondsOfDay_ < other.secondsOfDay_ ? -1 : 1;
-    return 0;
 }
 
 int CDateTime::CompareWithin(const CDateTime& other, const CDateTimeSpan& span) const {
@@ -279,15 +274,16 @@ int CDateTime::CompareWithin(const CDateTime& other, const CDateTimeSpan& span) 
 }
 
 std::string CDateTime::ToText(std::string_view format) const {
-    if (year_ < 100 || year_ > 9999)
+    const CalendarDate date = DateOfDayNumber(dayNumber_);
+    if (date.year < 100 || date.year > 9999)
         return "Invalid DateTime";
     std::tm tm{};
-    tm.tm_year = year_ - 1900;
-    tm.tm_mon = month_ - 1;
-    tm.tm_mday = day_;
-    tm.tm_hour = hour_;
-    tm.tm_min = minute_;
-    tm.tm_sec = second_;
+    tm.tm_year = date.year - 1900;
+    tm.tm_mon = date.month - 1;
+    tm.tm_mday = date.day;
+    tm.tm_hour = Hour();
+    tm.tm_min = Minute();
+    tm.tm_sec = Second();
     tm.tm_isdst = -1;
     // Let the C library supply the zone of that moment (%Z, %z), then put
     // back our own fields, which mktime may have shifted in a DST gap.
@@ -302,7 +298,7 @@ std::string CDateTime::ToText(std::string_view format) const {
         tm = zoned;
     }
     tm.tm_wday = dayNumber_ % 7;  // day 1 (0001-01-01) was a Monday
-    tm.tm_yday = static_cast<int>(dayNumber_ - DayNumberOf(year_, 1, 1));
+    tm.tm_yday = static_cast<int>(dayNumber_ - DayNumberOf(date.year, 1, 1));
     return FormatUtf8(format, tm);
 }
 
@@ -323,19 +319,16 @@ void CDateTime::FromText(std::string_view text) {
         SetTime(numbers[3], numbers[4], numbers[5]);
 }
 
-void CDateTime::SetDayNumber(std::int32_t dayNumber) {
-    const CalendarDate date = DateOfDayNumber(dayNumber);
-    dayNumber_ = dayNumber;
-    year_ = static_cast<std::int32_t>(date.year);
-    month_ = date.month;
-    day_ = date.day;
+int CDateTime::Year() const {
+    return DateOfDayNumber(dayNumber_).year;
 }
 
-void CDateTime::SetSecondsOfDay(std::int32_t seconds) {
-    secondsOfDay_ = seconds;
-    hour_ = seconds / 3600;
-    minute_ = seconds / 60 % 60;
-    second_ = seconds % 60;
+int CDateTime::Month() const {
+    return DateOfDayNumber(dayNumber_).month;
+}
+
+int CDateTime::Day() const {
+    return DateOfDayNumber(dayNumber_).day;
 }
 
 }  // namespace vm

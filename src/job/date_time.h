@@ -10,8 +10,8 @@ namespace vm {
 
 // Local calendar date and time of day in whole seconds, on its own
 // day-number arithmetic (proleptic Gregorian, 0001-01-01 is day 1).
-// The day number and the seconds of day are the value; the calendar members
-// are a cache renewed by every change.
+// Only the day number and the seconds of day are stored (every file entry of
+// a backup holds one); the calendar fields are worked out when asked for.
 class CDateTime {
 public:
     static constexpr std::int32_t kSecondsPerDay = 86400;
@@ -46,7 +46,10 @@ public:
     CDateTime Subtract(const CDateTimeSpan& span) const;
 
     // -1, 0 or 1 by day number, then seconds of day.
-    int Compare(const CDateTime& other) const;
+    int Compare(const CDateTime& other) const {
+        const std::int64_t a = OrderKey(), b = other.OrderKey();
+        return (a > b) - (a < b);
+    }
     // 1 when later than other + span, -1 when earlier than other - span,
     // else 0 (both ends inclusive).
     int CompareWithin(const CDateTime& other, const CDateTimeSpan& span) const;
@@ -63,22 +66,26 @@ public:
 
     std::int32_t DayNumber() const { return dayNumber_; }
     std::int32_t SecondsOfDay() const { return secondsOfDay_; }
-    int Year() const { return year_; }
-    int Month() const { return month_; }
-    int Day() const { return day_; }
-    int Hour() const { return hour_; }
-    int Minute() const { return minute_; }
-    int Second() const { return second_; }
+    int Year() const;
+    int Month() const;
+    int Day() const;
+    int Hour() const { return secondsOfDay_ / 3600; }
+    int Minute() const { return secondsOfDay_ / 60 % 60; }
+    int Second() const { return secondsOfDay_ % 60; }
 
 private:
-    void SetDayNumber(std::int32_t dayNumber);
-    void SetSecondsOfDay(std::int32_t seconds);
     CDateTime MovedBy(std::int64_t days, std::int64_t seconds) const;
+    // The seconds of day are always 0..86399, so the day number in the high
+    // half and the seconds in the low half order like the pair.
+    std::int64_t OrderKey() const {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(dayNumber_) << 32 |
+                                         static_cast<std::uint32_t>(secondsOfDay_));
+    }
 
     std::int32_t dayNumber_ = 1;
     std::int32_t secondsOfDay_ = 0;
-    std::int32_t day_ = 1, month_ = 1, year_ = 1;
-    std::int32_t hour_ = 0, minute_ = 0, second_ = 0;
 };
+
+static_assert(sizeof(CDateTime) == 8);
 
 }  // namespace vm

@@ -109,6 +109,41 @@ TEST(DateTime, EveryDayFromYearZeroTo2500RoundTrips) {
     EXPECT_EQ(y, 2501);
 }
 
+TEST(DateTime, FieldsAtTheEndsOfTheDayNumberRange) {
+    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t dayNumber, secondsOfDay;
+        Ymdhms expected;
+    } cases[] = {
+        {min, 0, {-5879610, 6, 22, 0, 0, 0}},
+        {min + 1, 86399, {-5879610, 6, 23, 23, 59, 59}},
+        {max - 1, 0, {5879611, 7, 10, 0, 0, 0}},
+        {max, 86399, {5879611, 7, 11, 23, 59, 59}},
+        // Before year 0, across a 400-year cycle.
+        {-366, 3661, {-1, 12, 31, 1, 1, 1}},
+        {-146462, 0, {-400, 1, 1, 0, 0, 0}},
+        {-146097, 0, {-400, 12, 31, 0, 0, 0}},
+        {-146096, 0, {-399, 1, 1, 0, 0, 0}},
+        {3652060, 0, {10000, 1, 1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dayNumber);
+        const CDateTime value = CDateTime::FromDayNumber(c.dayNumber, c.secondsOfDay);
+        EXPECT_EQ(value.Year(), c.expected.year);
+        EXPECT_EQ(value.Month(), c.expected.month);
+        EXPECT_EQ(value.Day(), c.expected.day);
+        EXPECT_EQ(value.Hour(), c.expected.hour);
+        EXPECT_EQ(value.Minute(), c.expected.minute);
+        EXPECT_EQ(value.Second(), c.expected.second);
+    }
+    const CDateTime saturated = Make({2024, 3, 7, 14, 5, 9}).Add(CDateTimeSpan(max * 86400LL * 4));
+    EXPECT_EQ(saturated.Year(), 5879611);
+    EXPECT_EQ(saturated.Month(), 7);
+    EXPECT_EQ(saturated.Day(), 11);
+    EXPECT_EQ(saturated.Hour(), 14);
+}
+
 TEST(DateTime, SetDateValidatesAndKeepsTimeOfDay) {
     const struct {
         int year, month, day;
