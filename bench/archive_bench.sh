@@ -24,8 +24,9 @@
 # /tmp) holds the data and the archives and is removed at the end unless it
 # was given.
 set -eu
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build-bench-archive}
 work=${2:-}
 data_mib=${DATA_MIB:-1024}
@@ -33,24 +34,12 @@ small_kib=${SMALL_KIB:-16}
 level=${LEVEL:-1}
 runs=${RUNS:-2}
 
-for tool in 7zz python3; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
-done
+require 7zz python3
+build_release_cli "$build"
+open_work vm_archive_bench
+use_work_config
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target vaultmoor-cli -j2 >/dev/null
-cli=$build/vaultmoor-cli
-
-if [ -z "$work" ]; then
-    work=$(mktemp -d "${TMPDIR:-/tmp}/vm_archive_bench_XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-mkdir -p "$work/config" "$work/logs"
-export XDG_CONFIG_HOME="$work/config" LC_ALL=C.UTF-8
-
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores, $(7zz | sed -n 2p)"
+print_load_before "$(nproc) cores, $(7zz | sed -n 2p)"
 
 # The data below data/mix/, so that directory level 1 packs it into one
 # archive "mix" with the member names "mix/...".
@@ -91,15 +80,16 @@ data_bytes=$(du -sb "$work/data" | cut -f1)
 
 # write_job <job file> <format>
 write_job() {
-    printf '[Target]\r\nType=0\r\nFixedPath=%s/\r\nSubdirectories=2\r\n' "$work/vm" >"$1"
-    printf '[IncludeDirectories]\r\nDir_0=%s/\r\n' "$work/data" >>"$1"
-    printf '[Logging]\r\nTarget=2\r\nFixedPath=%s/\r\nLogFormat=1\r\n' "$work/logs" >>"$1"
-    printf '[Compression]\r\nCompressionEnable=1\r\nGranularityEnable=1\r\nGranularity=1\r\n' >>"$1"
-    printf 'Format=%s\r\nLevel=%s\r\n' "$2" "$level" >>"$1"
+    {
+        printf '[Target]\r\nType=0\r\nFixedPath=%s/\r\nSubdirectories=2\r\n' "$work/vm"
+        printf '[IncludeDirectories]\r\nDir_0=%s/\r\n' "$work/data"
+        printf '[Logging]\r\nTarget=2\r\nFixedPath=%s/\r\nLogFormat=1\r\n' "$work/logs"
+        printf '[Compression]\r\nCompressionEnable=1\r\nGranularityEnable=1\r\nGranularity=1\r\n'
+        printf 'Format=%s\r\nLevel=%s\r\n' "$2" "$level"
+    } >"$1"
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-warm() { tar -cf - "$1" 2>/dev/null | cat >/dev/null; }
 best() { sort -n | head -n 1; }
 
 results=$work/results
@@ -117,7 +107,7 @@ for format in 0 1; do
         start=$(now_ms)
         "$cli" -q -b "$work/job$format.vmj" >/dev/null || echo "warning: the run ended with $?" >&2
         echo $(($(now_ms) - start)) >>"$work/vm-wall"
-        log=$(ls "$work/logs"/*.log | head -n 1)
+        for log in "$work/logs"/*.log; do break; done
         awk -F= '/^CopiedBytes=/ { b = $2 } /^BytesPerSecond=/ { s = $2 }
                  END { if (s > 0) printf "%d\n", b * 1000 / s }' "$log" | tr -d '\r' >>"$work/vm-pack"
         [ -f "$work/vm/mix.$ext" ] || echo "warning: the run wrote no archive" >&2
@@ -136,7 +126,7 @@ for format in 0 1; do
         "$(stat -c %s "$work/direct-out/mix.$ext")" >>"$results"
 done
 
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+print_load_after
 echo
 printf 'data: %s bytes in %s files, level %s, best of %s\n\n' "$data_bytes" \
     "$(find "$work/data" -type f | wc -l)" "$level" "$runs"

@@ -11,10 +11,10 @@
 #
 # Every command runs under /usr/bin/time with a hot cache for the source.
 # Printed: wall and CPU seconds, peak memory (maximum resident set size) and
-# the throughput. vaultmoor-cli flushes every copy to the disk before it
-# renames it into place (no half-written copy ever replaces an old one),
-# which cp and rsync do not, so each full copy is also timed with a `sync`
-# after it ("+sync"): that is the same guarantee for all three.
+# the throughput. vaultmoor-cli flushes its copies to the disk (in batches)
+# before it renames them into place (no half-written copy ever replaces an
+# old one), which cp and rsync do not, so each full copy is also timed with
+# a `sync` after it ("+sync"): that is the same guarantee for all three.
 #
 # Goals: the run with nothing to do no slower than rsync; full copies at
 # least 0.9 times cp's throughput; peak memory under 300 bytes per file of
@@ -27,8 +27,9 @@
 # (default a new one under $TMPDIR or /tmp) holds the data and the copies and
 # is removed at the end unless it was given.
 set -eu
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build-bench}
 work=${2:-}
 small_files=${SMALL_FILES:-100000}
@@ -36,29 +37,16 @@ large_files=${LARGE_FILES:-4}
 large_mib=${LARGE_MIB:-512}
 noop_runs=${NOOP_RUNS:-3}
 
-for tool in rsync /usr/bin/time python3; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
+require rsync /usr/bin/time python3
 cli=${VM_CLI:-}
-if [ -z "$cli" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target vaultmoor-cli -j2 >/dev/null
-    cli=$build/vaultmoor-cli
-fi
+[ -n "$cli" ] || build_release_cli "$build"
 
-if [ -z "$work" ]; then
-    work=$(mktemp -d "${TMPDIR:-/tmp}/vm_cli_bench_XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+open_work vm_cli_bench
 measures=$work/measures
-mkdir -p "$work/config" "$work/logs"
-export XDG_CONFIG_HOME="$work/config" LC_ALL=C.UTF-8
+use_work_config
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-echo "file system of $work: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
+print_load_before "$(nproc) cores"
+print_file_system
 
 # make_small <dir>: the small-file tree, sizes from a fixed random sequence.
 make_small() {
@@ -106,17 +94,6 @@ write_job() {
         "$work/logs" >>"$1"
 }
 
-# timed <label> <command...>: runs the command under /usr/bin/time and
-# appends "<label> <wall s> <cpu s> <peak KiB>" to the measures.
-timed() {
-    label=$1
-    shift
-    /usr/bin/time -o "$work/time.out" -f '%e %U %S %M' "$@" >/dev/null ||
-        echo "warning: $label exited with status $?" >&2
-    tail -n 1 "$work/time.out" |
-        awk -v label="$label" '{ printf "%s %s %.2f %s\n", label, $1, $2 + $3, $4 }' >>"$measures"
-}
-
 # timed_sync <label> <command...>: timed, then once more as "<label>+sync"
 # with the time of a sync after the command added to the wall time.
 timed_sync() {
@@ -125,27 +102,11 @@ timed_sync() {
     timed "$@"
     sync
     end=$(date +%s%N)
-    tail -n 1 "$measures" | awk -v wall="$(((end - start) / 1000000))" \
-        '{ printf "%s+sync %.2f %s %s\n", $1, wall / 1000, $3, $4 }' >>"$measures"
+    last=$(tail -n 1 "$measures")
+    echo "$last" | awk -v wall="$(((end - start) / 1000000))" \
+        '{ printf "%s+sync %.2f %s %s %s\n", $1, wall / 1000, $3, $4, $5 }' >>"$measures"
 }
 
-# best_of <label> <command...>: the run with the least wall time of
-# NOOP_RUNS runs.
-best_of() {
-    : >"$work/best"
-    i=0
-    while [ "$i" -lt "$noop_runs" ]; do
-        timed "$@"
-        tail -n 1 "$measures" >>"$work/best"
-        sed -i '$d' "$measures"
-        i=$((i + 1))
-    done
-    sort -k2 -n "$work/best" | head -n 1 >>"$measures"
-}
-
-warm() { tar -cf - "$1" 2>/dev/null | cat >/dev/null; }
-
-value() { awk -v label="$1" -v col="$2" '$1 == label { v = $col } END { print v }' "$measures"; }
 bytes_of() { du -sb "$1" | cut -f1; }
 
 : >"$measures"
@@ -183,10 +144,10 @@ rm -rf "$work/large-rsync"
 timed_sync large-full-cp cp -a "$work/large" "$work/large-cp"
 rm -rf "$work/large-cp"
 
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+print_load_after
 echo
 printf '%-28s %9s %9s %10s %10s\n' run "wall s" "cpu s" "peak KiB" "MiB/s"
-while read -r label wall cpu rss; do
+while read -r label wall cpu rss _; do
     case $label in
     small-full* | small-noop* | small-1pct*) bytes=$small_bytes ;;
     *) bytes=$large_bytes ;;

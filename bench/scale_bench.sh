@@ -26,8 +26,9 @@
 # takes long). A work directory made here is removed at the end; a given
 # one is emptied of what the bench made.
 set -eu
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build-scale}
 work=${2:-}
 files=${FILES:-1000000}
@@ -35,24 +36,11 @@ dirs=${DIRS:-1000}
 noop_runs=${NOOP_RUNS:-3}
 limit_kib=$((300 * 1000 * 1000 / 1024))
 
-for tool in rsync /usr/bin/time python3; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
+require rsync /usr/bin/time python3
 cli=${VM_CLI:-}
-if [ -z "$cli" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target vaultmoor-cli -j2 >/dev/null
-    cli=$build/vaultmoor-cli
-fi
+[ -n "$cli" ] || build_release_cli "$build"
 
-made_work=0
-if [ -z "$work" ]; then
-    work=$(mktemp -d "${TMPDIR:-/tmp}/vm_scale_bench_XXXXXX")
-    made_work=1
-fi
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+open_work vm_scale_bench
 mounted=0
 cleanup() {
     if [ "$mounted" = 1 ]; then
@@ -79,13 +67,12 @@ if [ "$free_inodes" != "-" ] && [ "$free_inodes" -lt "$inodes" ]; then
     exit 1
 fi
 
-mkdir -p "$work/config" "$work/logs"
-export XDG_CONFIG_HOME="$work/config" LC_ALL=C.UTF-8
+use_work_config
 measures=$work/measures
 : >"$measures"
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-echo "file system of $work: $(df -P -T "$work" | awk 'NR == 2 { print $2 }')"
+print_load_before "$(nproc) cores"
+print_file_system
 
 # make_tree <dir>: <files> empty files spread evenly over <dirs> directories.
 make_tree() {
@@ -103,37 +90,6 @@ for d in range(dirs):
     made += min(per_dir, count - made)
 EOF
 }
-
-# timed <label> <command...>: runs the command under /usr/bin/time, its
-# output into $work/output, and appends "<label> <wall s> <cpu s> <peak KiB>
-# <exit status>" to the measures.
-timed() {
-    label=$1
-    shift
-    status=0
-    /usr/bin/time -o "$work/time.out" -f '%e %U %S %M' "$@" >"$work/output" 2>&1 || status=$?
-    tail -n 1 "$work/time.out" | awk -v label="$label" -v status="$status" \
-        '{ printf "%s %s %.2f %s %s\n", label, $1, $2 + $3, $4, status }' >>"$measures"
-}
-
-# best_of <label> <command...>: the run with the least wall time of
-# NOOP_RUNS runs (the highest peak memory of all of them).
-best_of() {
-    : >"$work/best"
-    i=0
-    while [ "$i" -lt "$noop_runs" ]; do
-        timed "$@"
-        tail -n 1 "$measures" >>"$work/best"
-        sed -i '$d' "$measures"
-        i=$((i + 1))
-    done
-    peak=$(sort -k4 -n "$work/best" | tail -n 1 | cut -d' ' -f4)
-    worst=$(sort -k5 -n "$work/best" | tail -n 1 | cut -d' ' -f5)
-    sort -k2 -n "$work/best" | head -n 1 |
-        awk -v peak="$peak" -v worst="$worst" '{ print $1, $2, $3, peak, worst }' >>"$measures"
-}
-
-value() { awk -v label="$1" -v col="$2" '$1 == label { v = $col } END { print v }' "$measures"; }
 
 printf 'making %s empty files in %s directories...\n' "$files" "$dirs"
 start=$(date +%s)
@@ -154,7 +110,6 @@ copy=$work/target/${work#/}/src
 
 echo "first backup..."
 timed first-vaultmoor "$cli" -q -b -c "$job"
-[ "$(value first-vaultmoor 5)" = 0 ] || echo "warning: the first backup ended with status $(value first-vaultmoor 5)" >&2
 copies=$(find "$copy" -type f | wc -l)
 [ "$copies" -eq "$files" ] || echo "warning: the copy holds $copies files, not $files" >&2
 
@@ -164,7 +119,7 @@ best_of noop-vaultmoor "$cli" -q -b -c "$job"
 best_of noop-rsync rsync -a --delete --dry-run -i "$work/src/" "$copy/"
 rsync_items=$(wc -l <"$work/output")
 
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+print_load_after
 echo
 printf '%-18s %8s %8s %10s %14s %7s\n' run "wall s" "cpu s" "peak KiB" "bytes per file" status
 while read -r label wall cpu rss status; do

@@ -75,12 +75,15 @@ ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'
 }
 
-set -- $(best_ms "$bench" scan "$tree" 1)
-scan_wall=$1 scan_cpu=$2
-set -- $(best_ms find "$tree" -printf '')
-find_wall=$1 find_cpu=$2
-set -- $(best_ms find "$tree" -printf '%s %T@\n')
-stat_wall=$1 stat_cpu=$2
+read -r scan_wall scan_cpu <<EOF
+$(best_ms "$bench" scan "$tree" 1)
+EOF
+read -r find_wall find_cpu <<EOF
+$(best_ms find "$tree" -printf '')
+EOF
+read -r stat_wall stat_cpu <<EOF
+$(best_ms find "$tree" -printf '%s %T@\n')
+EOF
 
 "$bench" scan "$tree" "$runs"
 echo "best of $runs, hot cache, whole programs (wall / cpu ms):"

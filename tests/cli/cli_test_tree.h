@@ -1,17 +1,17 @@
 #pragma once
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace vm::test {
 
@@ -19,45 +19,16 @@ namespace vm::test {
 // (read-only and locked entries included) when the object goes.
 class CliTestTree {
 public:
-    CliTestTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vm_cli_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            root_ = pattern + "/";
-    }
-    ~CliTestTree() {
-        if (root_.empty())
-            return;
-        OpenUp(root_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    CliTestTree(const CliTestTree&) = delete;
-    CliTestTree& operator=(const CliTestTree&) = delete;
-
-    bool Ok() const { return !root_.empty(); }
+    bool Ok() const { return std::filesystem::is_directory(dir_.Path()); }
     // Ends in '/'.
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return dir_.Path(); }
 
     // Creates a directory (and its parents) below the root; returns its
     // path with '/'.
-    std::string Dir(std::string_view relative) const {
-        std::string path = root_ + std::string(relative);
-        std::filesystem::create_directories(path);
-        return path.back() == '/' ? path : path + "/";
-    }
-
-    // Opens every directory again, so the tree can be removed.
-    static void OpenUp(const std::filesystem::path& dir) {
-        chmod(dir.c_str(), 0755);
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            if (entry.is_directory(ec) && !entry.is_symlink(ec))
-                OpenUp(entry.path());
-        }
-    }
+    std::string Dir(std::string_view relative) const { return dir_.MakeDir(relative); }
 
 private:
-    std::string root_;
+    TempDir dir_{"vm_cli_"};
 };
 
 // Writes a file with its directories; returns the path.
@@ -68,10 +39,7 @@ inline std::string WriteFile(const std::string& path, std::string_view content) 
 }
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return TempDir::Read(path);
 }
 
 inline bool Exists(const std::string& path) {

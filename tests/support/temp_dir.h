@@ -39,6 +39,14 @@ public:
     const std::string& Path() const { return path_; }
     std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
 
+    // Creates a directory below this one, with any missing parents; returns
+    // its path, ending in '/'.
+    std::string MakeDir(std::string_view name) const {
+        std::string path = PathOf(name);
+        std::filesystem::create_directories(path);
+        return path.back() == '/' ? path : path + '/';
+    }
+
     // Writes a file below the directory, with any missing parent
     // directories; returns its path.
     std::string Write(std::string_view name, std::string_view bytes) const {
