@@ -1,6 +1,7 @@
 #include "engine/file_checker.h"
 
-#include <utility>
+#include <optional>
+#include <string_view>
 
 #include "engine/file_name.h"
 #include "engine/run_state.h"
@@ -38,38 +39,66 @@ std::int32_t StateOfCopy(const ENTRY& source, int queryError, const FileInfo& in
     return CompareWithCopy(source, copyTime, info.size, rules);
 }
 
-// Queries the copies through their directory, held open while its files
-// follow each other (the backup set is in path order): each query looks up
-// one name instead of walking the whole path again.
+// Queries the copies directory by directory. The backup set is in path
+// order, so the files of a directory follow each other: their target
+// directory is mapped and opened once, and each query looks up one name.
 class CCopyQuery {
 public:
-    explicit CCopyQuery(PathStyle style) : style_(style) {}
+    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {}
 
-    // The same answer as QueryFileInfo(path, info).
-    int Query(const std::string& path, FileInfo& info) {
-        const size_t separator = path.rfind(style_.separator);
-        if (separator == std::string::npos || separator + 1 == path.size())
-            return QueryFileInfo(path, info);
-        const std::string_view directory(path.data(), separator + 1);
-        if (directory != directory_) {
-            directory_.assign(directory);
-            openError_ = handle_.Open(directory_);
+    // Makes `directory` (a source path up to its last separator) the one
+    // whose files are queried next.
+    void EnterDirectory(const std::string& directory) {
+        const PathStyle style = mapping_.Style();
+        sourceDirectory_ = directory;
+        const std::optional<std::string> target =
+            mapping_.MapFilesToTarget(CFileName(directory, style));
+        byName_ = target.has_value();
+        if (!byName_) {
+            handle_.Close();
+            return;
         }
+        targetDirectory_ = ToLongPath(*target, style);
+        openError_ = handle_.Open(targetDirectory_);
+    }
+
+    // The answer of QueryFileInfo for the copy of the file `name` of the
+    // current directory.
+    int Query(std::string_view name, FileInfo& info) {
+        if (!byName_ || name.empty())
+            return QueryFileInfo(CopyPath(name), info);
         // Nothing is below a directory that is not there; one that may be
         // searched but not read still answers queries of its paths.
         if (IsNotFound(openError_))
             return openError_;
         if (openError_ != 0)
-            return QueryFileInfo(path, info);
-        return handle_.QueryInfo(std::string_view(path).substr(separator + 1), info);
+            return QueryFileInfo(CopyPath(name), info);
+        return handle_.QueryInfo(name, info);
     }
 
 private:
-    PathStyle style_;
-    std::string directory_;
+    std::string CopyPath(std::string_view name) const {
+        const PathStyle style = mapping_.Style();
+        if (byName_)
+            return targetDirectory_ + std::string(name);
+        return ToLongPath(mapping_.MapToTarget(sourceDirectory_ + std::string(name)), style);
+    }
+
+    const CTargetMapping& mapping_;
+    std::string sourceDirectory_;
+    // Whether the copies are named as their sources in targetDirectory_.
+    bool byName_ = false;
+    std::string targetDirectory_;
     CDirectoryHandle handle_;
     int openError_ = 0;
 };
+
+// The part of a path up to and with its last separator (the directory of a
+// file path), as CFileName::RootAndDirectory has it.
+std::string_view DirectoryPart(std::string_view path, PathStyle style) {
+    const size_t separator = path.rfind(style.separator);
+    return path.substr(0, separator == std::string_view::npos ? 0 : separator + 1);
+}
 
 }  // namespace
 
@@ -110,7 +139,9 @@ void AddToCopyList(RunState& run, const ENTRY& entry) {
 void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateFunction& stateOf) {
     const CompareRules rules = CompareRules::FromJob(run.job);
     const PathStyle style = mapping.Style();
-    CCopyQuery copies(style);
+    CCopyQuery copies(mapping);
+    std::string directory;
+    bool entered = false;
     FileInfo info;
     // Room for the whole backup set at once: the list is never moved while
     // it grows, and the room no entry takes is never touched.
@@ -119,20 +150,25 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
         run.WaitWhilePaused();
         if (run.IsStopped())
             return;
-        ENTRY entry = run.backupSet[i];
-        const CFileName source(entry.Path, style);
-        run.UpdateCurrentDirectory(source.RootAndDirectory());
+        ENTRY& entry = run.backupSet.At(i);
+        const std::string_view entryDirectory = DirectoryPart(entry.Path, style);
+        if (!entered || entryDirectory != directory) {
+            directory.assign(entryDirectory);
+            entered = true;
+            run.UpdateCurrentDirectory(directory);
+            if (!stateOf)
+                copies.EnterDirectory(directory);
+        }
 
         if (stateOf) {
-            entry.State = stateOf(entry, source);
+            entry.State = stateOf(entry, CFileName(entry.Path, style));
         } else {
-            const std::string target = ToLongPath(mapping.MapToTarget(source), style);
-            entry.State = StateOfCopy(entry, copies.Query(target, info), info, rules);
+            const std::string_view name = std::string_view(entry.Path).substr(directory.size());
+            entry.State = StateOfCopy(entry, copies.Query(name, info), info, rules);
         }
 
         if (entry.State != target_state::kUpToDate)
             AddToCopyList(run, entry);
-        run.backupSet.Set(i, std::move(entry));
     }
     run.UpdateStatistics([](RunStatistics& s) { s.checkComplete = true; });
 }

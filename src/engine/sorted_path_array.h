@@ -24,20 +24,18 @@ public:
 
     // The index of the record with an equal path, or the one's complement
     // of the insertion point (a negative number).
-    std::ptrdiff_t Find(std::string_view path) const {
-        std::ptrdiff_t low = 0;
-        std::ptrdiff_t high = static_cast<std::ptrdiff_t>(records_.size());
-        while (low < high) {
-            const std::ptrdiff_t mid = low + (high - low) / 2;
-            const int c = ComparePaths(records_[static_cast<size_t>(mid)].Path, path, style_);
-            if (c == 0)
-                return mid;
-            if (c < 0)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        return ~low;
+    std::ptrdiff_t Find(std::string_view path) const { return Search(0, Size(), path); }
+
+    // Find for a walk through paths in ascending order: `hint` is where the
+    // walk stands (the index after the previous path found, or the previous
+    // insertion point), and a path found there takes one comparison.
+    std::ptrdiff_t FindFrom(std::ptrdiff_t hint, std::string_view path) const {
+        if (hint < 0 || hint >= Size())
+            return Find(path);
+        const int c = ComparePaths(records_[static_cast<size_t>(hint)].Path, path, style_);
+        if (c == 0)
+            return hint;
+        return c < 0 ? Search(hint + 1, Size(), path) : Search(0, hint, path);
     }
 
     // For a directory path: the index of a record at or below it, that is
@@ -111,6 +109,8 @@ public:
     void Set(std::ptrdiff_t index, Record record) {
         records_[static_cast<size_t>(index)] = std::move(record);
     }
+    // The record at an index to change in place; its path must stay.
+    Record& At(std::ptrdiff_t index) { return records_[static_cast<size_t>(index)]; }
     void RemoveAll() {
         records_.clear();
         unsorted_ = false;
@@ -123,6 +123,22 @@ public:
     const_iterator end() const { return records_.end(); }
 
 private:
+    // Find within the indices [low, high), which the path is known to lie
+    // between.
+    std::ptrdiff_t Search(std::ptrdiff_t low, std::ptrdiff_t high, std::string_view path) const {
+        while (low < high) {
+            const std::ptrdiff_t mid = low + (high - low) / 2;
+            const int c = ComparePaths(records_[static_cast<size_t>(mid)].Path, path, style_);
+            if (c == 0)
+                return mid;
+            if (c < 0)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return ~low;
+    }
+
     PathStyle style_;
     std::vector<Record> records_;
     bool unsorted_ = false;  // an Append broke the order

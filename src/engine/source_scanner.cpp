@@ -98,25 +98,29 @@ void CSourceScanner::RecordAncestors(const std::string& dir) {
 void CSourceScanner::ScanListing(const CDirectoryHandle& handle, const std::string& dir,
                                  const FilterLists& lists) {
     std::vector<DirEntry> entries;
-    if (const int error = ReadListing(handle, entries); error != 0) {
+    std::vector<const DirEntry*> order;
+    if (const int error = ReadListing(handle, entries, order); error != 0) {
         // Whatever was listed before the failure is still backed up, but the
         // directory counts as unreadable.
         RecordAccessError(dir, error);
     }
-    for (const DirEntry& entry : entries) {
+    for (const DirEntry* entry : order) {
         if (MustStop())
-            return;
-        if (entry.statError != 0)
-            RecordAccessError(dir + entry.name, entry.statError);
-        else if (entry.info.type == EntryType::kDirectory)
-            ScanSubdirectory(handle, entry, dir, lists);
-        else
-            AddFileIfSelected(dir, entry, lists);
+            break;
+        if (entry->statError != 0) {
+            RecordAccessError(dir + entry->name, entry->statError);
+        } else if (entry->info.type == EntryType::kDirectory) {
+            CountAddedFiles();
+            ScanSubdirectory(handle, *entry, dir, lists);
+        } else {
+            AddFileIfSelected(dir, *entry, lists);
+        }
     }
+    CountAddedFiles();
 }
 
-int CSourceScanner::ReadListing(const CDirectoryHandle& handle,
-                                std::vector<DirEntry>& entries) const {
+int CSourceScanner::ReadListing(const CDirectoryHandle& handle, std::vector<DirEntry>& entries,
+                                std::vector<const DirEntry*>& order) const {
     const int error = handle.List([&](const DirEntry& entry) {
         // Links are never followed, and only files and directories are
         // backed up.
@@ -128,9 +132,12 @@ int CSourceScanner::ReadListing(const CDirectoryHandle& handle,
             entries.back().name += style_.separator;
         return true;
     });
-    std::sort(entries.begin(), entries.end(), [this](const DirEntry& a, const DirEntry& b) {
-        return ComparePaths(a.name, b.name, style_) < 0;
-    });
+    // Sorting pointers moves far less than sorting the entries.
+    order.reserve(entries.size());
+    for (const DirEntry& entry : entries)
+        order.push_back(&entry);
+    SortByPath(
+        order, [](const DirEntry* entry) -> const std::string& { return entry->name; }, style_);
     return error;
 }
 
@@ -171,10 +178,19 @@ void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& e
     file.Time = time;
     file.Size = info.size;
     run_.backupSet.Append(std::move(file));
-    run_.UpdateStatistics([&](RunStatistics& s) {
-        ++s.totalFiles;
-        s.totalBytes += info.size;
+    ++addedFiles_;
+    addedBytes_ += info.size;
+}
+
+void CSourceScanner::CountAddedFiles() {
+    if (addedFiles_ == 0)
+        return;
+    run_.UpdateStatistics([this](RunStatistics& s) {
+        s.totalFiles += addedFiles_;
+        s.totalBytes += addedBytes_;
     });
+    addedFiles_ = 0;
+    addedBytes_ = 0;
 }
 
 bool CSourceScanner::IsExcluded(std::string_view dir) const {

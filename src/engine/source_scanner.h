@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,10 +56,14 @@ private:
     // Lists `dir` through its open handle and handles every entry.
     void ScanListing(const CDirectoryHandle& handle, const std::string& dir,
                      const FilterLists& lists);
-    // The entries of a listing to look at, sorted so that the paths they
-    // lead to come in path order (directory names carry their separator).
-    int ReadListing(const CDirectoryHandle& handle, std::vector<DirEntry>& entries) const;
+    // The entries of a listing to look at into `entries`, and into `order`
+    // the same entries so sorted that the paths they lead to come in path
+    // order (directory names carry their separator).
+    int ReadListing(const CDirectoryHandle& handle, std::vector<DirEntry>& entries,
+                    std::vector<const DirEntry*>& order) const;
     void AddFileIfSelected(const std::string& dir, const DirEntry& entry, const FilterLists& lists);
+    // Adds the files counted since the last call to the total counters.
+    void CountAddedFiles();
 
     bool IsExcluded(std::string_view dir) const;
     // Whether a sub-directory is left out because a file system is mounted
@@ -76,6 +81,10 @@ private:
     CFilterSelection selection_;
     // Mount point (with trailing separator) -> whether it is a drive.
     std::unordered_map<std::string, bool> mountPoints_;
+    // Files added but not yet counted: the counters take the files of a
+    // listing at once rather than the lock once per file.
+    std::int32_t addedFiles_ = 0;
+    std::int64_t addedBytes_ = 0;
 };
 
 }  // namespace vm

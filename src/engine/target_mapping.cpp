@@ -88,6 +88,22 @@ std::string CTargetMapping::MapToTarget(std::string_view source) const {
     return MapToTarget(FileName(source));
 }
 
+std::optional<std::string> CTargetMapping::MapFilesToTarget(const CFileName& directory) const {
+    // Every layout keeps the part of a path below the directory as it is,
+    // except that the ancestors of the common directory, files and all, map
+    // to the target root itself.
+    if (!directory.IsDirectoryPath())
+        return std::nullopt;
+    if (layout_.subdirectories == CBackupJob::kLayoutBelowCommonRoot && !commonDirectory_.Empty() &&
+        !PathStartsWith(directory.Path(), commonDirectory_.Path(), style_)) {
+        return std::nullopt;
+    }
+    std::string target = MapToTarget(directory);
+    if (target.empty() || target.back() != style_.separator)
+        return std::nullopt;
+    return target;
+}
+
 std::optional<std::string> CTargetMapping::MapToSource(std::string_view target) const {
     if (targetRoot_.empty() || !PathStartsWith(target, targetRoot_, style_))
         return std::nullopt;

@@ -49,6 +49,12 @@ public:
     // the target.
     std::string MapToTarget(const CFileName& source) const;
     std::string MapToTarget(std::string_view source) const;
+    // The directory that holds the copies of the files directly inside the
+    // source directory `directory` (ending in the separator) under their
+    // own names: a file's copy is this directory followed by the file's
+    // name, as MapToTarget has it. Nothing where the layout does not place
+    // them so (a directory above the common directory).
+    std::optional<std::string> MapFilesToTarget(const CFileName& directory) const;
     // The source path of a target path, or nothing when the target path
     // does not belong to the layout (outside the target root, or in layout
     // 0 not inside a drive directory).

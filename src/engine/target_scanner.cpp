@@ -189,39 +189,58 @@ int CTargetScanner::OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle
     return 0;
 }
 
+namespace {
+
+// An entry of a target directory as its listing tells it. Directory names
+// carry their separator, so that the entries sort as the paths they lead to.
+struct ListedEntry {
+    std::string name;
+    EntryType type = EntryType::kOther;
+};
+
+}  // namespace
+
 bool CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::string& dir) {
     run_.UpdateCurrentDirectory(dir);
     const std::optional<std::string> source = mapping_.MapToSource(dir);
     if (!source || !SourceDriveAnswers(*source))
         return false;
 
-    std::vector<DirEntry> entries;
-    // A listing that fails part way still lets the entries seen be judged.
-    handle.List(entries);
-    for (DirEntry& entry : entries) {
-        if (entry.info.type == EntryType::kDirectory)
+    // The listing's types suffice to walk the tree; only the copies that may
+    // go are queried (DecideFile). A listing that fails part way still lets
+    // the entries seen be judged.
+    std::vector<ListedEntry> entries;
+    handle.ListNamesAndTypes([&](std::string_view name, EntryType type) {
+        ListedEntry& entry = entries.emplace_back(ListedEntry{std::string(name), type});
+        if (type == EntryType::kDirectory)
             entry.name += style_.separator;
-    }
-    std::sort(entries.begin(), entries.end(), [this](const DirEntry& a, const DirEntry& b) {
-        return ComparePaths(a.name, b.name, style_) < 0;
+        return true;
     });
+    // Sorting pointers moves far less than sorting the entries.
+    std::vector<const ListedEntry*> order;
+    order.reserve(entries.size());
+    for (const ListedEntry& entry : entries)
+        order.push_back(&entry);
+    SortByPath(
+        order, [](const ListedEntry* entry) -> const std::string& { return entry->name; }, style_);
 
     bool holdsKept = false;
-    for (const DirEntry& entry : entries) {
+    for (const ListedEntry* entry : order) {
         if (MustStop())
             return holdsKept;
-        if (entry.info.type != EntryType::kDirectory) {
-            if (keep_ && keep_(dir, entry.name))
+        if (entry->type != EntryType::kDirectory) {
+            if (keep_ && keep_(dir, entry->name))
                 holdsKept = true;
             else
-                DecideFile(dir, entry);
+                DecideFile(handle, dir, *source, entry->name);
             continue;
         }
-        const std::string subdir = dir + entry.name;
+        const std::string subdir = dir + entry->name;
         if (protected_.Covers(subdir))
             continue;
         CDirectoryHandle sub;
-        const std::string_view name = std::string_view(entry.name).substr(0, entry.name.size() - 1);
+        const std::string_view name =
+            std::string_view(entry->name).substr(0, entry->name.size() - 1);
         if (handle.OpenSub(name, sub) == 0 && ScanDirectory(sub, subdir))
             holdsKept = true;
     }
@@ -245,19 +264,27 @@ void CTargetScanner::DecideDirectory(const std::string& dir, const std::string& 
     run_.dirDeleteList.Append(std::move(entry));
 }
 
-void CTargetScanner::DecideFile(const std::string& dir, const DirEntry& entry) {
+void CTargetScanner::DecideFile(const CDirectoryHandle& handle, const std::string& dir,
+                                const std::string& source, std::string_view name) {
     // Leftovers of interrupted copies are no copies: the copy phase clears
     // them away, and so does the removal of their directory.
-    if (entry.statError != 0 || IsTemporaryCopyName(entry.name))
+    if (IsTemporaryCopyName(name))
         return;
-    std::string path = dir + entry.name;
-    if (protected_.Covers(path))
+    filePath_.assign(dir).append(name);
+    if (protected_.Covers(filePath_))
         return;
-    const std::optional<std::string> source = mapping_.MapToSource(path);
-    if (!source || FileBelongsToRun(path, *source))
+    // The source of a copy is the file of its name in the source of its
+    // directory (what MapToSource gives for the copy's path).
+    fileSource_.assign(source).append(name);
+    if (FileBelongsToRun(filePath_, fileSource_))
         return;
-    if (const std::optional<std::int32_t> state = StateOfSource(*source, entry.info.type))
-        AddFile(std::move(path), entry.info, *state);
+    // A copy that cannot be queried (gone meanwhile, or in a directory that
+    // may be read but not searched) is left alone.
+    FileInfo info;
+    if (handle.QueryInfo(name, info) != 0)
+        return;
+    if (const std::optional<std::int32_t> state = StateOfSource(fileSource_, info.type))
+        AddFile(filePath_, info, *state);
 }
 
 bool CTargetScanner::DirectoryBelongsToJob(const std::string& dir,
@@ -267,10 +294,12 @@ bool CTargetScanner::DirectoryBelongsToJob(const std::string& dir,
     return run_.folderList.FindPrefix(source) >= 0;
 }
 
-bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string& source) const {
+bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string& source) {
     if (run_.job.compressionEnable)
         return IsRunArchive(run_, path);
-    return run_.backupSet.Find(source) >= 0;
+    const std::ptrdiff_t found = run_.backupSet.FindFrom(backupSetHint_, source);
+    backupSetHint_ = found >= 0 ? found + 1 : ~found;
+    return found >= 0;
 }
 
 std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& source,

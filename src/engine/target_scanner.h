@@ -97,14 +97,16 @@ private:
     // `dir` must stay too.
     bool ScanDirectory(const CDirectoryHandle& handle, const std::string& dir);
     void DecideDirectory(const std::string& dir, const std::string& source);
-    void DecideFile(const std::string& dir, const DirEntry& entry);
+    // `source` is the source directory of `dir`, which `handle` holds open.
+    void DecideFile(const CDirectoryHandle& handle, const std::string& dir,
+                    const std::string& source, std::string_view name);
     // Whether the source directory of the target directory `dir` holds
     // something of the job.
     bool DirectoryBelongsToJob(const std::string& dir, const std::string& source) const;
     // Whether the target file `path` is one this run writes: the copy of a
     // file of the backup set, or in compressed jobs one of the run's
     // archives.
-    bool FileBelongsToRun(const std::string& path, const std::string& source) const;
+    bool FileBelongsToRun(const std::string& path, const std::string& source);
     // The source state of a copy (of the type `copyType`) whose source is not
     // part of the run, or nothing when the copy stays. A source name that now
     // holds the other kind of entry, a directory where the file was or the
@@ -125,6 +127,13 @@ private:
     PathStyle style_;
     CProtectedTargets protected_;
     TargetFileKeeper keep_;
+    // Where the walk through the backup set stands: the target is scanned
+    // in path order, and so are the sources of its copies looked up.
+    std::ptrdiff_t backupSetHint_ = 0;
+    // The path of the file DecideFile looks at and of its source, kept to
+    // reuse their room.
+    std::string filePath_;
+    std::string fileSource_;
 };
 
 // The target scan of a run. (Status 221 and progress 0 are posted by the

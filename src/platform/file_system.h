@@ -84,6 +84,11 @@ public:
     // Lists only the names, without querying any entry (cheap); the callback
     // returns false to stop.
     int ListNames(const std::function<bool(std::string_view name)>& onName) const;
+    // Lists the names with their types as the listing tells them (cheap):
+    // an entry is queried only where the file system leaves its type open,
+    // and one that cannot be queried then comes as kOther.
+    int ListNamesAndTypes(
+        const std::function<bool(std::string_view name, EntryType type)>& onEntry) const;
 
     // Details of the entry `name` of this directory, or of the directory
     // itself for ".". Returns 0 or the system error code.

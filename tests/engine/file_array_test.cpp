@@ -98,6 +98,23 @@ TEST(FileArrayTest, FindPrefixFindsAnEntryBelowADirectory) {
     EXPECT_LT(win.FindPrefix(R"(c:\data\sub\x\)"), 0);
 }
 
+TEST(FileArrayTest, FindFromAnyHintAnswersAsFind) {
+    CFileArray array(kPosix);
+    for (const char* path : {"/d/A.txt", "/d/a-file", "/d/a.txt", "/d/a/x", "/d/b.txt"})
+        array.InsertOrReplace(Entry(path));
+    const char* const paths[] = {"/d/A.txt", "/d/a.txt", "/d/b.txt", "/d/0", "/d/a.zzz", "/z"};
+    for (const char* path : paths) {
+        for (std::ptrdiff_t hint = -2; hint <= array.Size() + 1; ++hint)
+            EXPECT_EQ(array.FindFrom(hint, path), array.Find(path)) << path << " from " << hint;
+    }
+    CFileArray win(kWin);
+    win.InsertOrReplace(Entry(R"(C:\Data\a.txt)"));
+    win.InsertOrReplace(Entry(R"(C:\Data\B.txt)"));
+    EXPECT_EQ(win.FindFrom(0, R"(c:\data\b.TXT)"), 1);
+    EXPECT_EQ(win.FindFrom(1, R"(c:\data\A.txt)"), 0);
+    EXPECT_EQ(CFileArray(kPosix).FindFrom(0, "/x"), ~0);
+}
+
 TEST(FileArrayTest, SetAndRemoveAll) {
     CFileArray array(kPosix);
     array.InsertOrReplace(Entry("/a"));
@@ -105,6 +122,8 @@ TEST(FileArrayTest, SetAndRemoveAll) {
     entry.Result = 0;
     array.Set(0, entry);
     EXPECT_EQ(array.Get(0).Result, 0);
+    array.At(0).State = 4;
+    EXPECT_EQ(array.Get(0).State, 4);
     array.RemoveAll();
     EXPECT_TRUE(array.Empty());
     EXPECT_EQ(array.Size(), 0);

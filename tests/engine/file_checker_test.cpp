@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,45 @@ TEST_F(FileCheckerTest, ClassifiesEveryFileAndCollectsTheOnesToCopy) {
     EXPECT_EQ(s.bytesToCopy, 2 + 4 + 5 + 3);
     EXPECT_TRUE(s.checkComplete);
     EXPECT_EQ(t_.Run().CurrentDirectory(), t_.Source("old/"));
+}
+
+// The copies are queried directory by directory; every layout must find
+// them where MapToTarget puts them.
+TEST_F(FileCheckerTest, FindsTheCopiesInEveryLayout) {
+    constexpr std::int64_t kTime = CopyTestRun::kBaseTime;
+    for (const char* relative : {"current.txt", "sub/current.txt", "sub/outdated.txt",
+                                 "sub/deeper/missing.txt", "zz/current.txt"}) {
+        t_.SourceFile(relative, "1", kTime);
+    }
+    t_.StartRun();
+    for (const std::int32_t layout :
+         {CBackupJob::kLayoutDriveDirectory, CBackupJob::kLayoutFullPath,
+          CBackupJob::kLayoutBelowCommonRoot}) {
+        SCOPED_TRACE(layout);
+        TargetLayout targetLayout = TargetLayout::FromJob(t_.Job());
+        targetLayout.subdirectories = layout;
+        targetLayout.drivePrefix = "Drive_";
+        const CTargetMapping mapping(targetLayout, t_.Target(std::to_string(layout) + "/"),
+                                     t_.Source());
+        const auto copy = [&](std::string_view relative, std::int64_t time) {
+            const CFileName path(mapping.MapToTarget(t_.Source(relative)));
+            ASSERT_EQ(CreatePath(path.RootAndDirectory()), 0);
+            std::ofstream(path.Path()) << "1";
+            ASSERT_EQ(SetLastWriteTime(path.Path(), FileTime{time, 0}), 0);
+        };
+        copy("current.txt", kTime);
+        copy("sub/current.txt", kTime);
+        copy("sub/outdated.txt", kTime - 10);
+        copy("zz/current.txt", kTime);
+
+        CheckFiles(t_.Run(), mapping);
+
+        EXPECT_EQ(StateOf("current.txt"), kUpToDate);
+        EXPECT_EQ(StateOf("sub/current.txt"), kUpToDate);
+        EXPECT_EQ(StateOf("sub/outdated.txt"), kOutdated);
+        EXPECT_EQ(StateOf("sub/deeper/missing.txt"), kMissing);
+        EXPECT_EQ(StateOf("zz/current.txt"), kUpToDate);
+    }
 }
 
 TEST_F(FileCheckerTest, PostsTheDirectoryOnlyWhenItChanges) {

@@ -92,6 +92,47 @@ TEST(TargetMappingTest, MapsOneWayOnly) {
     EXPECT_EQ(PosixMapping(Layout(2)).MapToTarget(CFileName("/home/Me/x", kPosix)), "/mnt/backup/");
 }
 
+// A file's copy is the copy of its directory followed by its name, except
+// in the directories above the common directory.
+TEST(TargetMappingTest, MapsTheFilesOfADirectoryByTheirNames) {
+    const struct {
+        TargetLayout layout;
+        PathStyle style;
+        const char* directory;
+        std::optional<std::string> target;
+    } cases[] = {
+        {Layout(0), kWin, R"(C:\Users\Me\Docs\)", R"(E:\Backup\Drive_C\Users\Me\Docs\)"},
+        {Layout(0), kWin, R"(C:\)", R"(E:\Backup\Drive_C\)"},
+        {Layout(0), kWin, R"(\\srv\share\d\)", R"(E:\Backup\Drive_\d\)"},
+        {Layout(0), kWin, R"(\\?\C:\Users\)", R"(E:\Backup\Drive_C\Users\)"},
+        {Layout(1), kWin, R"(C:\Users\Me\Docs\)", R"(E:\Backup\Users\Me\Docs\)"},
+        {Layout(2), kWin, R"(C:\Users\Me\)", R"(E:\Backup\)"},
+        {Layout(2), kWin, R"(c:\users\me\Docs\)", R"(E:\Backup\Docs\)"},
+        {Layout(2), kWin, R"(C:\Users\)", std::nullopt},
+        {Layout(0), kPosix, "/home/me/docs/", "/mnt/backup/Drive_/home/me/docs/"},
+        {Layout(0, "", ""), kPosix, "/", "/mnt/backup/"},
+        {Layout(1), kPosix, "/home/me/", "/mnt/backup/home/me/"},
+        {Layout(2), kPosix, "/home/me/", "/mnt/backup/"},
+        {Layout(2), kPosix, "/home/me/docs/", "/mnt/backup/docs/"},
+        {Layout(2), kPosix, "/home/", std::nullopt},
+        {Layout(2), kPosix, "/home/Me/", std::nullopt},
+        {Layout(1), kPosix, "/home/me/a.txt", std::nullopt},  // no directory
+        {Layout(1), kPosix, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        const CTargetMapping mapping =
+            c.style.driveLetters ? WinMapping(c.layout) : PosixMapping(c.layout);
+        const std::optional<std::string> target =
+            mapping.MapFilesToTarget(CFileName(c.directory, c.style));
+        EXPECT_EQ(target, c.target);
+        if (target) {
+            const std::string file = std::string(c.directory) + "x.txt";
+            EXPECT_EQ(*target + "x.txt", mapping.MapToTarget(CFileName(file, c.style)));
+        }
+    }
+}
+
 TEST(TargetMappingTest, MapToSourceRefusesPathsOutsideTheLayout) {
     const struct {
         TargetLayout layout;

@@ -111,6 +111,32 @@ TEST_F(FileSystemTest, ListingReportsEveryEntryWithoutFollowingLinks) {
     EXPECT_EQ(seen, 2);
 }
 
+TEST_F(FileSystemTest, ListingNamesAndTypesFollowsNoLink) {
+    Write("a.txt", "hello");
+    MakeDir("sub");
+    ASSERT_EQ(symlink("sub", (dir_ + "link").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0600), 0);
+    CDirectoryHandle handle;
+    ASSERT_EQ(handle.Open(dir_), 0);
+
+    std::map<std::string, EntryType> types;
+    ASSERT_EQ(handle.ListNamesAndTypes([&](std::string_view name, EntryType type) {
+        types[std::string(name)] = type;
+        return true;
+    }),
+              0);
+    EXPECT_EQ(types, (std::map<std::string, EntryType>{{"a.txt", EntryType::kFile},
+                                                       {"fifo", EntryType::kOther},
+                                                       {"link", EntryType::kSymlink},
+                                                       {"sub", EntryType::kDirectory}}));
+    int seen = 0;
+    EXPECT_EQ(handle.ListNamesAndTypes([&](std::string_view, EntryType) { return ++seen < 2; }), 0);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(
+        CDirectoryHandle().ListNamesAndTypes([](std::string_view, EntryType) { return true; }),
+        EBADF);
+}
+
 TEST_F(FileSystemTest, QueriesTreatTheLinkItselfEvenWithTrailingSlash) {
     MakeDir("sub");
     ASSERT_EQ(symlink("sub", (dir_ + "link").c_str()), 0);

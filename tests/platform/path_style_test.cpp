@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/error_codes.h"
 #include "platform/program_paths.h"
 
@@ -34,6 +38,33 @@ TEST(PathStyle, StartsWithFollowsTheStyle) {
     EXPECT_FALSE(PathStartsWith("/da", "/data/", PathStyle::Posix()));
     EXPECT_TRUE(PathStyle::Windows().IsSeparator('/'));
     EXPECT_FALSE(PathStyle::Posix().IsSeparator('\\'));
+}
+
+TEST(PathStyle, SortByPathGivesThePathOrder) {
+    // Names that share their first eight bytes, end within them, or differ
+    // only past them; directory names with their separator.
+    const std::vector<std::string> names = {
+        "f000100.dat", "f000100.da", "f000100.dat2", "f0001",    "f0001/",   "f0001.txt",
+        "a",           "A",          "a/",           "ab",       "abcdefgh", "abcdefgh/",
+        "abcdefg",     "Abcdefgh",   "\xc3\xa4.txt", "\xc3\x84", "z",        "Z.TXT",
+        "f000100.dat",
+    };
+    for (const PathStyle style : {PathStyle::Posix(), PathStyle::Windows()}) {
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end(),
+                  [style](const std::string& a, const std::string& b) {
+                      return ComparePaths(a, b, style) < 0;
+                  });
+        std::vector<const std::string*> sorted;
+        for (const std::string& name : names)
+            sorted.push_back(&name);
+        SortByPath(
+            sorted, [](const std::string* name) -> const std::string& { return *name; }, style);
+        ASSERT_EQ(sorted.size(), expected.size());
+        // Names equal under the comparison may come in either order.
+        for (size_t i = 0; i < sorted.size(); ++i)
+            EXPECT_EQ(ComparePaths(*sorted[i], expected[i], style), 0) << i << " " << *sorted[i];
+    }
 }
 
 TEST(ProgramPaths, DirectoriesEndInSeparator) {

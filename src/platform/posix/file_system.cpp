@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/posix/long_path.h"
@@ -117,6 +118,25 @@ bool IsSingleName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+// A single name as the system takes it, without a heap copy: no name in a
+// directory is longer than NAME_MAX.
+class CEntryName {
+public:
+    explicit CEntryName(std::string_view name) : valid_(name.size() <= NAME_MAX) {
+        if (valid_) {
+            std::memcpy(text_, name.data(), name.size());
+            text_[name.size()] = '\0';
+        }
+    }
+    // 0, or the error a system call would give for the name.
+    int Error() const { return valid_ ? 0 : ENAMETOOLONG; }
+    const char* c_str() const { return text_; }
+
+private:
+    bool valid_;
+    char text_[NAME_MAX + 1];
+};
+
 bool IsUserStreamName(const std::string& name) {
     return name.size() > kUserNamespace.size() && name.starts_with(kUserNamespace);
 }
@@ -195,7 +215,9 @@ int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
         return EBADF;
     if (!IsSingleName(name))
         return EINVAL;
-    const std::string subName(name);
+    const CEntryName subName(name);
+    if (const int error = subName.Error(); error != 0)
+        return error;
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followSymlink ? 0 : O_NOFOLLOW);
     return AdoptDescriptor(openat(Descriptor(), subName.c_str(), flags), sub.dir_);
 }
@@ -249,6 +271,34 @@ int CDirectoryHandle::ListNames(const std::function<bool(std::string_view name)>
     }
 }
 
+int CDirectoryHandle::ListNamesAndTypes(
+    const std::function<bool(std::string_view name, EntryType type)>& onEntry) const {
+    if (dir_ == nullptr)
+        return EBADF;
+    DIR* stream = AsDir(dir_);
+    rewinddir(stream);
+    const int fd = dirfd(stream);
+    struct stat st {};
+    for (;;) {
+        errno = 0;
+        const dirent* item = readdir(stream);
+        if (item == nullptr)
+            return errno;
+        const std::string_view name(item->d_name);
+        if (IsDotOrDotDot(name))
+            continue;
+        EntryType type = TypeOfDirent(item->d_type);
+        if (item->d_type == DT_UNKNOWN) {
+            if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = TypeOfMode(st.st_mode);
+            else if (errno == ENOENT)
+                continue;  // gone since the listing was read
+        }
+        if (!onEntry(name, type))
+            return 0;
+    }
+}
+
 int CDirectoryHandle::List(std::vector<DirEntry>& entries) const {
     entries.clear();
     return List([&entries](const DirEntry& entry) {
@@ -269,7 +319,9 @@ int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
     }
     if (!IsSingleName(name))
         return EINVAL;
-    const std::string entryName(name);
+    const CEntryName entryName(name);
+    if (const int error = entryName.Error(); error != 0)
+        return error;
     struct stat st {};
     if (fstatat(Descriptor(), entryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
