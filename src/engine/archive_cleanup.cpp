@@ -40,7 +40,7 @@ std::string MemberNameOf(const ENTRY& entry) {
     const std::string directory = ArchiveDirectoryOf(*entry.Packer);
     if (entry.Path.size() <= directory.size() || !PathStartsWith(entry.Path, directory))
         return {};
-    return entry.Path.substr(directory.size());
+    return std::string(entry.Path.substr(directory.size()));
 }
 
 class CMemberScanner {

@@ -58,7 +58,7 @@ void OpenRunArchives(RunState& run, const CTargetMapping& mapping, CArchiveEngin
         run.WaitWhilePaused();
         if (run.IsStopped())
             return;
-        OpenArchive(run, mapping, engine, CFileName(entry.Path, style));
+        OpenArchive(run, mapping, engine, CFileName(entry.Path.Str(), style));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/shared_string.h"
 #include "engine/sorted_path_array.h"
 #include "job/date_time.h"
 #include "platform/error_codes.h"
@@ -14,8 +15,9 @@ class CFilePacker;
 // One file (or directory) of a run.
 struct ENTRY {
     // Source path (backup set, copy list, access errors), target path
-    // (delete lists) or archive file path (archive list).
-    std::string Path;
+    // (delete lists) or archive file path (archive list). Shared by the
+    // copies of the entry in other lists.
+    CSharedString Path;
     CDateTime Time;  // last-write time in local time
     std::int64_t Size = 0;
     // Target state (backup lists) or source state (cleanup lists); 0 when

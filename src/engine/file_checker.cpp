@@ -161,7 +161,7 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
         }
 
         if (stateOf) {
-            entry.State = stateOf(entry, CFileName(entry.Path, style));
+            entry.State = stateOf(entry, CFileName(entry.Path.Str(), style));
         } else {
             const std::string_view name = std::string_view(entry.Path).substr(directory.size());
             entry.State = StateOfCopy(entry, copies.Query(name, info), info, rules);

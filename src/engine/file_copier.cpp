@@ -108,7 +108,7 @@ void CFileCopier::RecordFailedCommit(std::ptrdiff_t index, int result) {
 void CFileCopier::CopyEntry(std::ptrdiff_t index, CCopyBatch& batch) {
     ENTRY entry = run_.copyList[index];
     const PathStyle style = mapping_.Style();
-    const CFileName source(entry.Path, style);
+    const CFileName source(entry.Path.Str(), style);
     const std::string target = mapping_.MapToTarget(source);
     run_.UpdateCurrentDirectory(source.RootAndDirectory());
     run_.UpdateStatistics([&](RunStatistics& s) {

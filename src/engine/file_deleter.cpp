@@ -74,11 +74,12 @@ void CFileDeleter::DeleteListedFiles() {
         if (MustStop())
             return;
         ENTRY entry = run_.deleteList[i];
-        run_.UpdateCurrentDirectory(ParentDirectory(entry.Path, style_));
+        const std::string path = entry.Path.Str();
+        run_.UpdateCurrentDirectory(ParentDirectory(path, style_));
         if (entry.Packer == nullptr) {
-            entry.Result = CheckTargetPath(entry.Path);
+            entry.Result = CheckTargetPath(path);
             if (entry.Result == 0)
-                entry.Result = DeleteTargetFile(entry.Path, force);
+                entry.Result = DeleteTargetFile(path, force);
             if (entry.Result == 0) {
                 run_.UpdateStatistics([&entry](RunStatistics& s) {
                     ++s.deletedFiles;
@@ -107,14 +108,15 @@ void CFileDeleter::RemoveListedDirectories() {
         if (mayLeave && MustStop())
             return;
         ENTRY entry = run_.dirDeleteList[i];
-        entry.Result = CheckTargetPath(entry.Path);
+        const std::string path = entry.Path.Str();
+        entry.Result = CheckTargetPath(path);
         if (entry.Result == 0) {
             // What interrupted copies left behind is no content that could
             // keep the directory.
             FileInfo info;
-            if (QueryFileInfo(entry.Path, info) == 0 && info.type == EntryType::kDirectory)
-                RemoveStaleTemporaryCopies(entry.Path);
-            entry.Result = RemoveTargetDirectory(entry.Path, force);
+            if (QueryFileInfo(path, info) == 0 && info.type == EntryType::kDirectory)
+                RemoveStaleTemporaryCopies(path);
+            entry.Result = RemoveTargetDirectory(path, force);
         }
         // A directory that stays (it may hold files the user kept) does not
         // make the run fail.

@@ -171,10 +171,7 @@ void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& e
         return;
 
     ENTRY file;
-    // Sized exactly: `dir + name` would keep the doubled capacity of the
-    // append, and the backup set holds one such path for every file.
-    file.Path.reserve(dir.size() + entry.name.size());
-    file.Path.append(dir).append(entry.name);
+    file.Path = CSharedString::Join(dir, entry.name);
     file.Time = time;
     file.Size = info.size;
     run_.backupSet.Append(std::move(file));

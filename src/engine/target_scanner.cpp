@@ -108,8 +108,8 @@ CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& 
         }
     }
     for (const ENTRY& error : run.accessErrorList) {
-        areas.Add(mapping.MapToTarget(CFileName(error.Path, style)));
-        AddArchiveArea(areas, mapping, error.Path);
+        areas.Add(mapping.MapToTarget(CFileName(error.Path.Str(), style)));
+        AddArchiveArea(areas, mapping, error.Path.Str());
     }
     return areas;
 }

@@ -57,7 +57,7 @@ std::vector<LogEntryLine> CLogEntryFormat::AccessError(const ENTRY& entry) const
 std::vector<LogEntryLine> CLogEntryFormat::BackupEntry(const ENTRY& entry) const {
     std::string target = ArchiveOf(entry);
     if (target.empty()) {
-        target = entry.Packer != nullptr ? mapping_.ArchivePath(CFileName(entry.Path))
+        target = entry.Packer != nullptr ? mapping_.ArchivePath(CFileName(entry.Path.Str()))
                                          : mapping_.MapToTarget(entry.Path);
     }
     const std::string state = StateText(entry.State, kTargetStateTexts);

@@ -224,7 +224,7 @@ TEST_F(ArchivePhasesTest, CheckListsEachArchiveOnceAndGivesEntriesTheirPacker) {
     }
     std::map<std::string, std::int32_t> copied;
     for (const ENTRY& entry : run_.copyList)
-        copied[entry.Path.substr(src_.size())] = entry.State;
+        copied[std::string(entry.Path.substr(src_.size()))] = entry.State;
     EXPECT_EQ(copied,
               (std::map<std::string, std::int32_t>{{"b.txt", kMissing}, {"sub/c.txt", kMissing}}));
     EXPECT_TRUE(run_.Statistics().checkComplete);
@@ -263,7 +263,7 @@ TEST_F(ArchivePhasesTest, MemberScanListsMembersWithoutSourceAndSparesProtectedO
         ScanArchiveMembers(run_, mapping);
         std::map<std::string, std::int32_t> listed;
         for (const ENTRY& entry : run_.deleteList) {
-            listed[entry.Path] = entry.State;
+            listed[entry.Path.Str()] = entry.State;
             EXPECT_NE(entry.Packer, nullptr);
             EXPECT_EQ(entry.Result, err::kCancelled);
         }

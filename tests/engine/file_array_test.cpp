@@ -23,7 +23,7 @@ ENTRY Entry(std::string path, std::int64_t size = 0) {
 std::vector<std::string> Paths(const CFileArray& array) {
     std::vector<std::string> paths;
     for (const ENTRY& entry : array)
-        paths.push_back(entry.Path);
+        paths.push_back(entry.Path.Str());
     return paths;
 }
 

@@ -69,7 +69,7 @@ protected:
     std::vector<std::string> CopyListPaths() {
         std::vector<std::string> paths;
         for (const ENTRY& entry : t_.Run().copyList)
-            paths.push_back(entry.Path);
+            paths.push_back(entry.Path.Str());
         return paths;
     }
 

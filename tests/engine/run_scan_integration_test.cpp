@@ -70,7 +70,7 @@ protected:
         targetRoot_ = run.targetRoot;
         commonDirectory_ = run.commonDirectory.Path();
         for (const ENTRY& entry : run.backupSet)
-            backupSet_.push_back(entry.Path);
+            backupSet_.push_back(entry.Path.Str());
         accessErrors_ = run.accessErrorList.Size();
         statistics_ = run.Statistics();
     }

@@ -32,7 +32,7 @@ using test::ScanTestTree;
 std::vector<std::string> PathsOf(const CFileArray& list) {
     std::vector<std::string> paths;
     for (const ENTRY& entry : list)
-        paths.push_back(entry.Path);
+        paths.push_back(entry.Path.Str());
     return paths;
 }
 

@@ -89,8 +89,9 @@ protected:
         Listed listed;
         const std::string copy = Copy();
         for (const ENTRY& entry : list) {
-            const bool below = entry.Path.starts_with(copy);
-            listed[below ? entry.Path.substr(copy.size()) : entry.Path] = entry.State;
+            const std::string_view path = entry.Path;
+            listed[std::string(path.starts_with(copy) ? path.substr(copy.size()) : path)] =
+                entry.State;
             EXPECT_EQ(entry.Result, err::kCancelled) << entry.Path;
         }
         return listed;
