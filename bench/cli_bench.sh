@@ -10,6 +10,8 @@
 #          - the first full copy            (vaultmoor -b -c, rsync, cp)
 #
 # Every command runs under /usr/bin/time with a hot cache for the source.
+# Full copies run FULL_RUNS (3) times taking turns, the run with nothing to
+# do NOOP_RUNS (3) times; the best run counts.
 # Printed: wall and CPU seconds, peak memory (maximum resident set size) and
 # the throughput. vaultmoor-cli flushes its copies to the disk (in batches)
 # before it renames them into place (no half-written copy ever replaces an
@@ -36,6 +38,7 @@ small_files=${SMALL_FILES:-100000}
 large_files=${LARGE_FILES:-4}
 large_mib=${LARGE_MIB:-512}
 noop_runs=${NOOP_RUNS:-3}
+full_runs=${FULL_RUNS:-3}
 
 require rsync /usr/bin/time python3
 cli=${VM_CLI:-}
@@ -118,11 +121,35 @@ large_bytes=$(bytes_of "$work/large")
 write_job "$work/small.vmj" "$work/small" "$work/small-vm"
 write_job "$work/large.vmj" "$work/large" "$work/large-vm"
 
+# full_copies <set>: FULL_RUNS rounds of the three full copies of the set,
+# taking turns, so that none always runs on memory the one before it has
+# just given back (on a virtual machine, memory touched for the first time
+# can make a copy several times slower). The measures get each label's
+# run with the least wall time and the highest peak memory of its runs.
+# The copies of the last round stay.
+full_copies() {
+    all=$measures
+    measures=$work/rounds
+    : >"$measures"
+    round=0
+    while [ "$round" -lt "$full_runs" ]; do
+        rm -rf "$work/$1-vm" "$work/$1-rsync" "$work/$1-cp"
+        timed_sync "$1-full-vaultmoor" "$cli" -q -b -c "$work/$1.vmj"
+        timed_sync "$1-full-rsync" rsync -a --delete "$work/$1/" "$work/$1-rsync/"
+        timed_sync "$1-full-cp" cp -a "$work/$1" "$work/$1-cp"
+        round=$((round + 1))
+    done
+    measures=$all
+    awk '!($1 in row) { order[++n] = $1 }
+         !($1 in row) || $2 < wall[$1] { row[$1] = $0; wall[$1] = $2 }
+         $4 > peak[$1] { peak[$1] = $4 }
+         END { for (i = 1; i <= n; i++) { split(row[order[i]], f, " ")
+                   print f[1], f[2], f[3], peak[order[i]], f[5] } }' "$work/rounds" >>"$measures"
+}
+
 # --- small files ---------------------------------------------------------
 warm "$work/small"
-timed_sync small-full-vaultmoor "$cli" -q -b -c "$work/small.vmj"
-timed_sync small-full-rsync rsync -a --delete "$work/small/" "$work/small-rsync/"
-timed_sync small-full-cp cp -a "$work/small" "$work/small-cp"
+full_copies small
 rm -rf "$work/small-cp"
 
 best_of small-noop-vaultmoor "$cli" -q -b -c "$work/small.vmj"
@@ -137,12 +164,8 @@ rm -rf "$work/small-vm" "$work/small-rsync"
 
 # --- large files ---------------------------------------------------------
 warm "$work/large"
-timed_sync large-full-vaultmoor "$cli" -q -b -c "$work/large.vmj"
-rm -rf "$work/large-vm"
-timed_sync large-full-rsync rsync -a --delete "$work/large/" "$work/large-rsync/"
-rm -rf "$work/large-rsync"
-timed_sync large-full-cp cp -a "$work/large" "$work/large-cp"
-rm -rf "$work/large-cp"
+full_copies large
+rm -rf "$work/large-vm" "$work/large-rsync" "$work/large-cp"
 
 print_load_after
 echo

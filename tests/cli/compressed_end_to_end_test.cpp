@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -436,6 +437,10 @@ bool CommandLineHolds(const std::string& text, bool& sevenZipPacking) {
 
 TEST_F(CompressedRunTest, StoppedAddReportsAbortedAndKeepsThePasswordOffCommandLines) {
     Configure({"", CBackupJob::kFormat7z, 0, false, Encryption::kAesHeaders});
+    // A password of this test alone: other tests running meanwhile pass
+    // theirs to 7-Zip on its command line to read their archives.
+    const std::string password = "Stopped-" + std::to_string(::getpid()) + "-pw";
+    job_.archivePassword = password;
     job_.compressionLevel = 9;
     job_.logFormat = CBackupJob::kLogHumanReadable;
     // Enough data that does not compress for 7-Zip to work a while.
@@ -458,7 +463,7 @@ TEST_F(CompressedRunTest, StoppedAddReportsAbortedAndKeepsThePasswordOffCommandL
     int scansWhilePacking = 0;
     while (scansWhilePacking < 20 && std::chrono::steady_clock::now() < deadline) {
         bool now = false;
-        EXPECT_FALSE(CommandLineHolds(kPassword, now)) << "the password is on a command line";
+        EXPECT_FALSE(CommandLineHolds(password, now)) << "the password is on a command line";
         packing = packing || now;
         if (now)
             ++scansWhilePacking;
