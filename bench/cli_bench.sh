@@ -121,12 +121,23 @@ large_bytes=$(bytes_of "$work/large")
 write_job "$work/small.vmj" "$work/small" "$work/small-vm"
 write_job "$work/large.vmj" "$work/large" "$work/large-vm"
 
+# settle <dir>: the same start for each full copy: what earlier copies left
+# in the page cache is dropped (when running as root), then the source
+# <dir> is read into it again.
+settle() {
+    sync
+    if [ -w /proc/sys/vm/drop_caches ]; then
+        echo 3 >/proc/sys/vm/drop_caches
+    fi
+    warm "$1"
+}
+
 # full_copies <set>: FULL_RUNS rounds of the three full copies of the set,
-# taking turns, so that none always runs on memory the one before it has
-# just given back (on a virtual machine, memory touched for the first time
-# can make a copy several times slower). The measures get each label's
-# run with the least wall time and the highest peak memory of its runs.
-# The copies of the last round stay.
+# taking turns, each after `settle`: on a virtual machine the state of
+# memory (a full page cache to reclaim, memory touched for the first time)
+# can make the same copy several times slower. The measures get each
+# label's run with the least wall time and the highest peak memory of its
+# runs. The copies of the last round stay.
 full_copies() {
     all=$measures
     measures=$work/rounds
@@ -134,8 +145,11 @@ full_copies() {
     round=0
     while [ "$round" -lt "$full_runs" ]; do
         rm -rf "$work/$1-vm" "$work/$1-rsync" "$work/$1-cp"
+        settle "$work/$1"
         timed_sync "$1-full-vaultmoor" "$cli" -q -b -c "$work/$1.vmj"
+        settle "$work/$1"
         timed_sync "$1-full-rsync" rsync -a --delete "$work/$1/" "$work/$1-rsync/"
+        settle "$work/$1"
         timed_sync "$1-full-cp" cp -a "$work/$1" "$work/$1-cp"
         round=$((round + 1))
     done
@@ -148,7 +162,6 @@ full_copies() {
 }
 
 # --- small files ---------------------------------------------------------
-warm "$work/small"
 full_copies small
 rm -rf "$work/small-cp"
 
@@ -163,7 +176,6 @@ cmp -s "$work/small/d000/f000000.dat" "$work/small-vm/d000/f000000.dat" ||
 rm -rf "$work/small-vm" "$work/small-rsync"
 
 # --- large files ---------------------------------------------------------
-warm "$work/large"
 full_copies large
 rm -rf "$work/large-vm" "$work/large-rsync" "$work/large-cp"
 

@@ -92,7 +92,9 @@ int CreateTemporaryFile(const std::string& target, std::string& path) {
 // turns at any point.
 class DataMover {
 public:
-    DataMover(int source, int target) : source_(source), target_(target) {}
+    // `expectedSize` is the size the source had when the copy began.
+    DataMover(int source, int target, std::int64_t expectedSize)
+        : source_(source), target_(target), expectedSize_(expectedSize) {}
 
     struct Chunk {
         std::int64_t bytes = 0;
@@ -117,8 +119,9 @@ public:
             }
             if (moved == 0) {
                 // Some file systems report no data to copy_file_range before
-                // the end of the file; only a read of nothing is the end.
-                if (useCopyRange_) {
+                // the end of the file: short of the size the file had, only
+                // a read of nothing is the end.
+                if (useCopyRange_ && position_ < expectedSize_) {
                     useCopyRange_ = false;
                     continue;
                 }
@@ -126,6 +129,7 @@ public:
                 return chunk;
             }
             chunk.bytes += moved;
+            position_ += moved;
         }
         return chunk;
     }
@@ -164,6 +168,8 @@ private:
 
     int source_;
     int target_;
+    std::int64_t expectedSize_;
+    std::int64_t position_ = 0;
     bool useCopyRange_ = true;
 };
 
@@ -194,7 +200,7 @@ int CopyData(int source, int target, std::int64_t size, const CopyProgressCallba
         const std::int64_t done = ::fstat(target, &cloned) == 0 ? cloned.st_size : size;
         return Continue(progress, done, done) ? 0 : err::kCancelled;
     }
-    DataMover mover(source, target);
+    DataMover mover(source, target, size);
     std::int64_t done = 0;
     for (;;) {
         const DataMover::Chunk chunk = mover.Move(std::max<std::size_t>(chunkSize, 1));
@@ -225,6 +231,10 @@ bool ReadGrowing(std::vector<char>& data, Read read) {
         const ssize_t needed = read(nullptr, 0);
         if (needed < 0)
             return false;
+        if (needed == 0) {
+            data.clear();
+            return true;
+        }
         data.resize(static_cast<std::size_t>(needed));
         const ssize_t got = read(data.data(), data.size());
         if (got >= 0) {
