@@ -27,6 +27,7 @@ private:
     void CopyPlainFiles();
     void CopyEntry(std::ptrdiff_t index, CCopyBatch& batch);
     void Commit(CCopyBatch& batch);
+    void OnCommitted(std::size_t index, int result);
     void RecordFailedCommit(std::ptrdiff_t index, int result);
     CopyProgress OnProgress(std::int64_t totalSize, std::int64_t bytesCopied);
     void FinishProgress();
@@ -83,14 +84,16 @@ void CFileCopier::CopyPlainFiles() {
             Commit(batch);
     }
     // Copies that are complete when a stop comes are kept.
-    Commit(batch);
+    batch.Finish([this](std::size_t index, int result) { OnCommitted(index, result); });
 }
 
 void CFileCopier::Commit(CCopyBatch& batch) {
-    batch.Commit([this](std::size_t index, int result) {
-        if (result != 0)
-            RecordFailedCommit(static_cast<std::ptrdiff_t>(index), result);
-    });
+    batch.Commit([this](std::size_t index, int result) { OnCommitted(index, result); });
+}
+
+void CFileCopier::OnCommitted(std::size_t index, int result) {
+    if (result != 0)
+        RecordFailedCommit(static_cast<std::ptrdiff_t>(index), result);
 }
 
 void CFileCopier::RecordFailedCommit(std::ptrdiff_t index, int result) {

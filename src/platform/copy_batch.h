@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_copy.h"
@@ -11,11 +13,12 @@
 namespace vm {
 
 // Copies files so that they share their flush to the disk. Each Add writes
-// a complete copy under its temporary name; Commit flushes all of them with
-// one flush of each file system that holds some and only then renames each
-// copy over its target. So no copy replaces an old one, or appears under
-// its real name, before its data is on the disk, while the disk is not
-// asked to flush once per file.
+// a complete copy under its temporary name; a commit flushes all of them
+// with one flush of each file system that holds some and only then renames
+// each copy over its target. So no copy replaces an old one, or appears
+// under its real name, before its data is on the disk, while the disk is
+// not asked to flush once per file. A commit runs in the background while
+// the next copies are written.
 class CCopyBatch {
 public:
     struct Limits {
@@ -27,11 +30,12 @@ public:
     explicit CCopyBatch(Limits limits) : limits_(limits) {}
     CCopyBatch(const CCopyBatch&) = delete;
     CCopyBatch& operator=(const CCopyBatch&) = delete;
-    // Copies that were not committed are deleted.
-    ~CCopyBatch() = default;
+    // Waits for a commit under way; copies that were not committed are
+    // deleted.
+    ~CCopyBatch();
 
     // Writes the copy of `source` for `target` (see WriteTemporaryCopy) and
-    // keeps it for the next Commit under `tag`. Returns 0, or the error of
+    // keeps it for the next commit under `tag`. Returns 0, or the error of
     // the copy, which then is not kept.
     int Add(const std::string& source, const std::string& target, std::size_t tag,
             const CopyProgressCallback& progress, const CopyOptions& options = {});
@@ -40,28 +44,37 @@ public:
     bool Full() const;
     bool Empty() const { return pending_.empty(); }
 
-    // Flushes the kept copies and publishes them in the order they were
-    // added, then reports each one's tag and result (0 or the system error
-    // code of its flush or rename). Leaves the batch empty.
+    // Receives a committed copy's tag and result: 0 or the system error
+    // code of its flush or rename.
     using CommitCallback = std::function<void(std::size_t tag, int result)>;
+    // Waits for the commit under way and reports its results, then starts
+    // committing the kept copies in the background.
     void Commit(const CommitCallback& done);
+    // Commits the kept copies, waits until every commit is done and reports
+    // the results not reported yet, in the order the copies were added.
+    void Finish(const CommitCallback& done);
 
 private:
     struct Pending {
         CPendingCopy copy;
         std::size_t tag = 0;
     };
-
     struct DeviceResult {
         std::uint64_t device = 0;
         int error = 0;
     };
+    using Results = std::vector<std::pair<std::size_t, int>>;
+
     // Flushes the file system of each open copy.
-    std::vector<DeviceResult> FlushOpenCopies() const;
+    static std::vector<DeviceResult> FlushOpenCopies(const std::vector<Pending>& batch);
+    // Flushes and publishes `batch` in the order of its copies.
+    static Results Publish(std::vector<Pending> batch);
+    void ReportCommitUnderWay(const CommitCallback& done);
 
     Limits limits_;
     std::vector<Pending> pending_;
     std::int64_t pendingBytes_ = 0;
+    std::future<Results> underWay_;
 };
 
 }  // namespace vm

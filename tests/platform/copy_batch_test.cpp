@@ -28,9 +28,10 @@ std::set<std::string> Names(const std::string& directory) {
     return names;
 }
 
+// Finishes the batch: every copy in place, every result reported.
 Results Commit(CCopyBatch& batch) {
     Results results;
-    batch.Commit([&](std::size_t tag, int result) { results.emplace_back(tag, result); });
+    batch.Finish([&](std::size_t tag, int result) { results.emplace_back(tag, result); });
     return results;
 }
 
@@ -69,6 +70,38 @@ TEST_F(CopyBatchTest, CopiesAppearOnlyAtTheCommitInTheirOrder) {
     EXPECT_EQ(Names(dir_.PathOf("t")), (std::set<std::string>{"0", "1", "2"}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(TempDir::Read(dir_.PathOf("t/" + std::to_string(i))), "new " + std::to_string(i));
+}
+
+// A commit runs in the background; its results come with the next commit
+// or the finish, in the order the copies were added.
+TEST_F(CopyBatchTest, CommitsInTheBackgroundAndReportsLater) {
+    CCopyBatch batch;
+    Results results;
+    const CCopyBatch::CommitCallback record = [&](std::size_t tag, int result) {
+        results.emplace_back(tag, result);
+    };
+    ASSERT_EQ(batch.Add(SourcePath(0), Source(0, "zero"), 0, {}), 0);
+    ASSERT_EQ(batch.Add(SourcePath(1), Source(1, "one"), 1, {}), 0);
+    batch.Commit(record);
+    EXPECT_TRUE(batch.Empty());
+    ASSERT_EQ(batch.Add(SourcePath(2), Source(2, "two"), 2, {}), 0);
+    batch.Commit(record);
+    EXPECT_EQ(results, (Results{{0, 0}, {1, 0}}));
+    ASSERT_EQ(batch.Add(SourcePath(3), Source(3, "three"), 3, {}), 0);
+    batch.Finish(record);
+    EXPECT_EQ(results, (Results{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(Names(dir_.PathOf("t")), (std::set<std::string>{"0", "1", "2", "3"}));
+
+    // A batch that goes after a commit still puts those copies in place.
+    {
+        CCopyBatch other;
+        ASSERT_EQ(other.Add(SourcePath(0), Source(0, "new zero"), 0, {}), 0);
+        other.Commit(record);
+        ASSERT_EQ(other.Add(SourcePath(1), Source(1, "new one"), 1, {}), 0);
+    }
+    EXPECT_EQ(TempDir::Read(dir_.PathOf("t/0")), "new zero");
+    EXPECT_EQ(TempDir::Read(dir_.PathOf("t/1")), "one");
+    EXPECT_EQ(Names(dir_.PathOf("t")), (std::set<std::string>{"0", "1", "2", "3"}));
 }
 
 TEST_F(CopyBatchTest, IsFullAtEitherLimit) {

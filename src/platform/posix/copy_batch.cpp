@@ -31,13 +31,19 @@ bool CCopyBatch::Full() const {
     return pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes;
 }
 
-std::vector<CCopyBatch::DeviceResult> CCopyBatch::FlushOpenCopies() const {
+CCopyBatch::~CCopyBatch() {
+    if (underWay_.valid())
+        underWay_.wait();
+}
+
+std::vector<CCopyBatch::DeviceResult> CCopyBatch::FlushOpenCopies(
+    const std::vector<Pending>& batch) {
     std::vector<DeviceResult> results;
-    for (const Pending& pending : pending_) {
+    for (const Pending& pending : batch) {
         const CPendingCopy& copy = pending.copy;
         if (copy.Descriptor() < 0)
             continue;
-        const bool alone = std::count_if(pending_.begin(), pending_.end(), [&](const Pending& p) {
+        const bool alone = std::count_if(batch.begin(), batch.end(), [&](const Pending& p) {
                                return p.copy.Device() == copy.Device();
                            }) == 1;
         // A single copy needs only its own flush; several share the flush of
@@ -49,18 +55,41 @@ std::vector<CCopyBatch::DeviceResult> CCopyBatch::FlushOpenCopies() const {
     return results;
 }
 
-void CCopyBatch::Commit(const CommitCallback& done) {
-    const std::vector<DeviceResult> flushed = FlushOpenCopies();
-    std::vector<Pending> batch = std::exchange(pending_, {});
-    pendingBytes_ = 0;
+CCopyBatch::Results CCopyBatch::Publish(std::vector<Pending> batch) {
+    const std::vector<DeviceResult> flushed = FlushOpenCopies(batch);
+    Results results;
+    results.reserve(batch.size());
     for (Pending& pending : batch) {
         const auto device =
             std::find_if(flushed.begin(), flushed.end(),
                          [&](const DeviceResult& d) { return d.device == pending.copy.Device(); });
         const int result =
             device != flushed.end() && device->error != 0 ? device->error : pending.copy.Publish();
-        done(pending.tag, result);
+        results.emplace_back(pending.tag, result);
     }
+    return results;
+}
+
+void CCopyBatch::ReportCommitUnderWay(const CommitCallback& done) {
+    if (!underWay_.valid())
+        return;
+    for (const auto& [tag, result] : underWay_.get())
+        done(tag, result);
+}
+
+void CCopyBatch::Commit(const CommitCallback& done) {
+    ReportCommitUnderWay(done);
+    if (pending_.empty())
+        return;
+    pendingBytes_ = 0;
+    underWay_ = std::async(std::launch::async, &CCopyBatch::Publish, std::exchange(pending_, {}));
+}
+
+void CCopyBatch::Finish(const CommitCallback& done) {
+    ReportCommitUnderWay(done);
+    pendingBytes_ = 0;
+    for (const auto& [tag, result] : Publish(std::exchange(pending_, {})))
+        done(tag, result);
 }
 
 }  // namespace vm
