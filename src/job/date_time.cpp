@@ -143,6 +143,20 @@ std::string FormatUtf8(std::string_view format, const std::tm& tm) {
     return result;
 }
 
+// The C library's broken-down local time of a date and a time of day, the
+// daylight saving time left for the library to find.
+std::tm BrokenDown(const CalendarDate& date, std::int32_t secondsOfDay) {
+    std::tm tm{};
+    tm.tm_year = date.year - 1900;
+    tm.tm_mon = date.month - 1;
+    tm.tm_mday = date.day;
+    tm.tm_hour = secondsOfDay / 3600;
+    tm.tm_min = secondsOfDay / 60 % 60;
+    tm.tm_sec = secondsOfDay % 60;
+    tm.tm_isdst = -1;
+    return tm;
+}
+
 }  // namespace
 
 bool CDateTime::IsLeapYear(std::int64_t year) {
@@ -202,15 +216,7 @@ void CDateTime::FromFileTime(std::int64_t unixSeconds) {
 }
 
 std::int64_t CDateTime::ToFileTime() const {
-    const CalendarDate date = DateOfDayNumber(dayNumber_);
-    std::tm local{};
-    local.tm_year = date.year - 1900;
-    local.tm_mon = date.month - 1;
-    local.tm_mday = date.day;
-    local.tm_hour = Hour();
-    local.tm_min = Minute();
-    local.tm_sec = Second();
-    local.tm_isdst = -1;
+    std::tm local = BrokenDown(DateOfDayNumber(dayNumber_), secondsOfDay_);
     return static_cast<std::int64_t>(std::mktime(&local));
 }
 
@@ -277,14 +283,7 @@ std::string CDateTime::ToText(std::string_view format) const {
     const CalendarDate date = DateOfDayNumber(dayNumber_);
     if (date.year < 100 || date.year > 9999)
         return "Invalid DateTime";
-    std::tm tm{};
-    tm.tm_year = date.year - 1900;
-    tm.tm_mon = date.month - 1;
-    tm.tm_mday = date.day;
-    tm.tm_hour = Hour();
-    tm.tm_min = Minute();
-    tm.tm_sec = Second();
-    tm.tm_isdst = -1;
+    std::tm tm = BrokenDown(date, secondsOfDay_);
     // Let the C library supply the zone of that moment (%Z, %z), then put
     // back our own fields, which mktime may have shifted in a DST gap.
     std::tm zoned = tm;

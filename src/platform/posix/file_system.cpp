@@ -98,6 +98,23 @@ DIR* AsDir(void* dir) {
     return static_cast<DIR*>(dir);
 }
 
+// Reads a directory stream from its start and calls `onItem(item, name)` for
+// every entry but "." and ".." until it returns false. Returns 0 or the
+// system error code of reading.
+template <typename OnItem>
+int ReadEntries(DIR* stream, OnItem onItem) {
+    rewinddir(stream);
+    for (;;) {
+        errno = 0;
+        const dirent* item = readdir(stream);
+        if (item == nullptr)
+            return errno;
+        const std::string_view name(item->d_name);
+        if (!IsDotOrDotDot(name) && !onItem(*item, name))
+            return 0;
+    }
+}
+
 // Wraps a freshly opened directory descriptor into a stream; the descriptor
 // is closed on failure.
 int AdoptDescriptor(int fd, void*& dir) {
@@ -225,78 +242,49 @@ int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
 int CDirectoryHandle::List(const DirEntryCallback& onEntry) const {
     if (dir_ == nullptr)
         return EBADF;
-    DIR* stream = AsDir(dir_);
-    rewinddir(stream);
-    const int fd = dirfd(stream);
+    const int fd = Descriptor();
     DirEntry entry;
     struct stat st {};
-    for (;;) {
-        errno = 0;
-        const dirent* item = readdir(stream);
-        if (item == nullptr)
-            return errno;
-        const std::string_view name(item->d_name);
-        if (IsDotOrDotDot(name))
-            continue;
+    return ReadEntries(AsDir(dir_), [&](const dirent& item, std::string_view name) {
         entry.name.assign(name);
-        if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstatat(fd, item.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.statError = 0;
             FillInfo(st, name, entry.info);
         } else {
             if (errno == ENOENT)
-                continue;  // gone since the listing was read
+                return true;  // gone since the listing was read
             entry.statError = errno;
             entry.info = FileInfo{};
-            entry.info.type = TypeOfDirent(item->d_type);
+            entry.info.type = TypeOfDirent(item.d_type);
             entry.info.attributes = AttributesOf(entry.info.type, S_IWUSR, name);
         }
-        if (!onEntry(entry))
-            return 0;
-    }
+        return onEntry(entry);
+    });
 }
 
 int CDirectoryHandle::ListNames(const std::function<bool(std::string_view name)>& onName) const {
     if (dir_ == nullptr)
         return EBADF;
-    DIR* stream = AsDir(dir_);
-    rewinddir(stream);
-    for (;;) {
-        errno = 0;
-        const dirent* item = readdir(stream);
-        if (item == nullptr)
-            return errno;
-        const std::string_view name(item->d_name);
-        if (!IsDotOrDotDot(name) && !onName(name))
-            return 0;
-    }
+    return ReadEntries(AsDir(dir_),
+                       [&](const dirent&, std::string_view name) { return onName(name); });
 }
 
 int CDirectoryHandle::ListNamesAndTypes(
     const std::function<bool(std::string_view name, EntryType type)>& onEntry) const {
     if (dir_ == nullptr)
         return EBADF;
-    DIR* stream = AsDir(dir_);
-    rewinddir(stream);
-    const int fd = dirfd(stream);
+    const int fd = Descriptor();
     struct stat st {};
-    for (;;) {
-        errno = 0;
-        const dirent* item = readdir(stream);
-        if (item == nullptr)
-            return errno;
-        const std::string_view name(item->d_name);
-        if (IsDotOrDotDot(name))
-            continue;
-        EntryType type = TypeOfDirent(item->d_type);
-        if (item->d_type == DT_UNKNOWN) {
-            if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return ReadEntries(AsDir(dir_), [&](const dirent& item, std::string_view name) {
+        EntryType type = TypeOfDirent(item.d_type);
+        if (item.d_type == DT_UNKNOWN) {
+            if (fstatat(fd, item.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 type = TypeOfMode(st.st_mode);
             else if (errno == ENOENT)
-                continue;  // gone since the listing was read
+                return true;  // gone since the listing was read
         }
-        if (!onEntry(name, type))
-            return 0;
-    }
+        return onEntry(name, type);
+    });
 }
 
 int CDirectoryHandle::List(std::vector<DirEntry>& entries) const {
