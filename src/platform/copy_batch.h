@@ -74,6 +74,7 @@ private:
     Limits limits_;
     std::vector<Pending> pending_;
     std::int64_t pendingBytes_ = 0;
+    std::vector<std::uint64_t> openDevices_;  // of the kept copies left open
     std::future<Results> underWay_;
 };
 

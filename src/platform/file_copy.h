@@ -81,9 +81,9 @@ private:
 // The copy gets the source's contents, last-write time, permission bits
 // (without set-user-ID, set-group-ID and sticky bits) and, as far as the
 // target's file system can hold them, its extended attributes of the
-// "user." namespace. Nothing is flushed to the disk yet: writing back the
-// data is only started. On any failure or cancel no temporary file
-// remains.
+// "user." namespace. Nothing is flushed to the disk yet (the write-back of a
+// file larger than one chunk is only started). On any failure or cancel no
+// temporary file remains.
 //
 // A symbolic link as `source` is refused (ELOOP), as is a directory (EISDIR)
 // or any other file that is not a regular file (EINVAL). Returns 0, the

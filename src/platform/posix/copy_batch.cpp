@@ -15,12 +15,11 @@ int CCopyBatch::Add(const std::string& source, const std::string& target, std::s
         return error;
     // One open copy per file system is enough to flush it; the others are
     // closed now, so that a batch needs few descriptors.
-    const bool deviceOpen = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
-        return p.copy.Descriptor() >= 0 && p.copy.Device() == copy.Device();
-    });
-    if (deviceOpen) {
+    if (std::find(openDevices_.begin(), openDevices_.end(), copy.Device()) != openDevices_.end()) {
         if (const int error = copy.Close(); error != 0)
             return error;
+    } else {
+        openDevices_.push_back(copy.Device());
     }
     pendingBytes_ += copy.Size();
     pending_.push_back({std::move(copy), tag});
@@ -82,12 +81,14 @@ void CCopyBatch::Commit(const CommitCallback& done) {
     if (pending_.empty())
         return;
     pendingBytes_ = 0;
+    openDevices_.clear();
     underWay_ = std::async(std::launch::async, &CCopyBatch::Publish, std::exchange(pending_, {}));
 }
 
 void CCopyBatch::Finish(const CommitCallback& done) {
     ReportCommitUnderWay(done);
     pendingBytes_ = 0;
+    openDevices_.clear();
     for (const auto& [tag, result] : Publish(std::exchange(pending_, {})))
         done(tag, result);
 }
