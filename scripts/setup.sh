@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   qt6-base-dev qt6-base-dev-tools
   7zip python3 python3-aiosmtpd openssl
-  rsync util-linux e2fsprogs dosfstools attr time
+  rsync util-linux e2fsprogs dosfstools attr time strace
 )
 
 missing=()

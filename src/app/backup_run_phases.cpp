@@ -2,30 +2,45 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "archive/seven_zip_program.h"
 #include "engine/file_checker.h"
 #include "engine/file_copier.h"
 #include "engine/file_deleter.h"
 #include "engine/folder_metadata.h"
+#include "engine/run_result.h"
 #include "engine/run_state.h"
+#include "engine/target_safety.h"
 #include "engine/target_scanner.h"
+#include "job/string_table.h"
+#include "log/log_file_identity.h"
 #include "log/log_path.h"
 #include "log/log_rotation.h"
 #include "log/log_writer.h"
+#include "platform/error_codes.h"
+#include "platform/home_directory.h"
 #include "platform/path_style.h"
 
 namespace vm {
 
 namespace {
 
+constexpr int kTextTargetLeftOut = 1615;
+constexpr int kTextLogLeftOut = 1616;
+
 // The log files in the target are no copies, and a cleanup that starts at
 // the target root would otherwise take them for copies of files that are
-// gone. Kept are the logs in the run's log directory and in the target root,
-// where every job that shares the target and logs into it writes: the job's
-// own by its name, any other job's by the form of a log file name.
-TargetFileKeeper LogFileKeeper(const RunState& run, const LogEnvironment& env) {
+// gone. Kept are the logs in the run's log
+// directory and in the target root, where every job that shares the target
+// and logs into it writes: the job's own by its name, any other job's by the
+// form of a log file name; either only when the file reads as a log, since a
+// backup copy may carry such a name too.
+TargetFileKeeper RunFileKeeper(const RunState& run, const LogEnvironment& env) {
     const std::array<std::string, 2> directories = {RunLogDirectory(run, env), run.targetRoot};
     const std::string jobName = LogJobName(run.job.jobPath);
     return [directories, jobName](std::string_view directory, std::string_view name) {
@@ -35,9 +50,10 @@ TargetFileKeeper LogFileKeeper(const RunState& run, const LogEnvironment& env) {
         if (!logDirectory)
             return false;
         constexpr size_t kStampLength = std::string_view("_YYYY_MM_DD_hh_mm_ss.log").size();
-        return IsLogFileOf(name, jobName) ||
-               (name.size() > kStampLength &&
-                IsLogFileOf(name, name.substr(0, name.size() - kStampLength)));
+        const bool logName = IsLogFileOf(name, jobName) ||
+                             (name.size() > kStampLength &&
+                              IsLogFileOf(name, name.substr(0, name.size() - kStampLength)));
+        return logName && HasRunLogContent(std::string(directory) + std::string(name));
     };
 }
 
@@ -51,6 +67,56 @@ CBackupRunPhases::CBackupRunPhases(const CSettings& settings)
 void CBackupRunPhases::PrepareRun(RunState& run) {
     mappingReady_ = false;
     archivePhases_.PrepareRun(run);
+}
+
+int CBackupRunPhases::ResolveTarget(RunState& run) {
+    const int result = CScanPhases::ResolveTarget(run);
+    if (result != kResultNoError)
+        return result;
+    ExcludeRunDirectories(run);
+    LockTarget(run);
+    return kResultNoError;
+}
+
+// A backup must not back up itself, nor its own logs: run after run, each
+// backup would hold the previous one a level deeper.
+void CBackupRunPhases::ExcludeRunDirectories(RunState& run) const {
+    const CTargetSafety safety(HomeDirectory());
+    const std::array<std::pair<std::string, int>, 2> directories = {
+        std::pair{run.targetRoot, kTextTargetLeftOut},
+        std::pair{RunLogDirectory(run, logEnvironment_), kTextLogLeftOut}};
+    for (const auto& [dir, textId] : directories) {
+        // Logs in the target are left out with it.
+        if (dir.empty() || (textId == kTextLogLeftOut && PathsEqual(dir, run.targetRoot)))
+            continue;
+        const std::optional<ScanExclusion> inside =
+            safety.InsideInclude(dir, run.job.directories.Includes());
+        if (!inside)
+            continue;
+        run.job.directories.AddExclude(inside->path);
+        run.AddLogNote(FormatText(textId, dir.c_str(), inside->include.c_str()));
+    }
+}
+
+// Two runs on one target would each take the other's fresh copies for
+// leftovers and its deletions for missing files. The second run waits
+// until the first has finished (or the user stops it).
+void CBackupRunPhases::LockTarget(RunState& run) {
+    bool told = false;
+    while (targetLock_.TryLock(run.targetRoot) == err::kLockBusy) {
+        if (!told) {
+            run.PostStatus(kStatusWaitingForTarget);
+            told = true;
+        }
+        run.WaitWhilePaused();
+        if (run.IsStopped())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void CBackupRunPhases::ReleaseTarget(RunState& /*run*/) {
+    targetLock_.Release();
 }
 
 void CBackupRunPhases::ExecuteAction(RunState& run, const CAction& action) {
@@ -81,7 +147,7 @@ void CBackupRunPhases::CopyFiles(RunState& run) {
 }
 
 void CBackupRunPhases::ScanTarget(RunState& run) {
-    const TargetFileKeeper keep = LogFileKeeper(run, logEnvironment_);
+    const TargetFileKeeper keep = RunFileKeeper(run, logEnvironment_);
     if (run.job.compressionEnable)
         archivePhases_.ScanTarget(run, Mapping(run), keep);
     else

@@ -9,6 +9,7 @@
 #include "engine/scan_phases.h"
 #include "engine/target_mapping.h"
 #include "log/log_environment.h"
+#include "platform/target_lock.h"
 
 namespace vm {
 
@@ -22,6 +23,10 @@ public:
     explicit CBackupRunPhases(const CSettings& settings);
 
     void PrepareRun(RunState& run) override;
+    // Resolves the target, leaves the target and the log directory out of
+    // the source scan where they lie inside an include directory, and takes
+    // the target's lock (waiting while another run holds it).
+    int ResolveTarget(RunState& run) override;
 
     void ExecuteAction(RunState& run, const CAction& action) override;
 
@@ -32,6 +37,7 @@ public:
     void SetFolderMetadata(RunState& run) override;
     void WriteLog(RunState& run) override;
     void DestroyPackers(RunState& run) override;
+    void ReleaseTarget(RunState& run) override;
 
     // The log file of the run; empty until the log has been written, or
     // when the run writes none.
@@ -40,8 +46,11 @@ public:
 private:
     // The mapping of the resolved target, built once per run.
     const CTargetMapping& Mapping(const RunState& run);
+    void ExcludeRunDirectories(RunState& run) const;
+    void LockTarget(RunState& run);
 
     LogEnvironment logEnvironment_;
+    CTargetLock targetLock_;
     CTargetMapping mapping_;
     bool mappingReady_ = false;
 

@@ -32,7 +32,9 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-void OnSignal(int) { g_interrupted.store(true); }
+void OnSignal(int) {
+    g_interrupted.store(true);
+}
 
 void InstallSignalHandlers() {
     struct sigaction action {};
@@ -66,7 +68,8 @@ CSettings LoadSettings(const CliOptions& options) {
 
 // Runs the job and follows it on the console until it ends.
 int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& options,
-           const RunRequest& request, std::string& logPath, int& finalStatusId) {
+           const RunRequest& request, std::string& logPath, int& finalStatusId,
+           std::string& resultMessage) {
     ConsoleOutput& out = ConsoleOutput::Instance();
     ConsoleListener listener;
     CBackupRunPhases phases(settings);
@@ -109,7 +112,8 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
                 const std::int32_t answer =
                     AskConfirmation(cleanup ? run.deleteList : run.copyList, context, why);
                 if (answer == kAnswerCancelAll && !why.empty())
-                    out.Error("Run cancelled at the " + std::string(cleanup ? "cleanup" : "backup") +
+                    out.Error("Run cancelled at the " +
+                              std::string(cleanup ? "cleanup" : "backup") +
                               " confirmation: " + why + ".");
                 controller.SetConfirmationAnswer(answer);
                 break;
@@ -118,6 +122,7 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
                 controller.Shutdown();
                 out.FinishStatus();
                 logPath = phases.LogFilePath();
+                resultMessage = run.resultMessage;
                 finalStatusId = view.statusTextId;
                 return controller.WorkerResult();
             default:
@@ -169,7 +174,9 @@ int Main(int argc, char** argv) {
     InstallSignalHandlers();
     std::string logPath;
     int finalStatusId = 0;
-    const int result = RunJob(job, settings, options, request, logPath, finalStatusId);
+    std::string resultMessage;
+    const int result =
+        RunJob(job, settings, options, request, logPath, finalStatusId, resultMessage);
 
     // The final status with the result text, as the run window shows it; the
     // message a window would show in a box for target problems goes to
@@ -182,7 +189,7 @@ int Main(int argc, char** argv) {
         out.Error(summary);
     if (const int messageId = RunResultMessageId(result);
         messageId != 0 && !IsUnattended(request.options))
-        out.Error(std::string(LoadText(messageId)));
+        out.Error(resultMessage.empty() ? std::string(LoadText(messageId)) : resultMessage);
     if (!logPath.empty())
         out.Line("Log file: " + logPath);
 
@@ -200,4 +207,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace vm
 
-int main(int argc, char** argv) { return vm::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return vm::Main(argc, argv);
+}

@@ -1,5 +1,7 @@
 #include "engine/file_copier.h"
 
+#include <optional>
+
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
@@ -221,9 +223,13 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
             CreatePath(ToLongPath(archive.RootAndDirectory(), mapping.Style()));
             continue;
         }
-        const std::string target = ToLongPath(mapping.MapToTarget(folder.Path), mapping.Style());
-        if (CreatePath(target) == 0)
-            RemoveLeftoverCopies(run, folder.Path, target);
+        const std::string target = mapping.MapToTarget(folder.Path);
+        // Folders above the common directory share its copy, the target
+        // root; the copies there are those of the common directory's files.
+        const std::optional<std::string> source = mapping.MapToSource(target);
+        const std::string longTarget = ToLongPath(target, mapping.Style());
+        if (CreatePath(longTarget) == 0 && source)
+            RemoveLeftoverCopies(run, *source, longTarget);
     }
 }
 

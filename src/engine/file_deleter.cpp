@@ -5,6 +5,7 @@
 
 #include "engine/archive_cleanup.h"
 #include "engine/run_state.h"
+#include "engine/target_scanner.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
@@ -47,7 +48,10 @@ int RemoveTargetDirectory(const std::string& path, bool force) {
     return RemoveForced(path, force, [](const std::string& p) { return RemoveEmptyDirectory(p); });
 }
 
-CFileDeleter::CFileDeleter(RunState& run, PathStyle style) : run_(run), style_(style) {}
+CFileDeleter::CFileDeleter(RunState& run, PathStyle style)
+    : run_(run),
+      style_(style),
+      mapping_(TargetLayout::FromJob(run.job), run.targetRoot, run.commonDirectory.Path(), style) {}
 
 void CFileDeleter::Delete() {
     CountDeleteList();
@@ -78,6 +82,13 @@ void CFileDeleter::DeleteListedFiles() {
         run_.UpdateCurrentDirectory(ParentDirectory(path, style_));
         if (entry.Packer == nullptr) {
             entry.Result = CheckTargetPath(path);
+            if (entry.Result == 0 && SourceReappeared(entry)) {
+                // Kept, and no failure of the run.
+                entry.Result = err::kFileExists;
+                run_.deleteList.Set(i, std::move(entry));
+                ReportFileProcessed();
+                continue;
+            }
             if (entry.Result == 0)
                 entry.Result = DeleteTargetFile(path, force);
             if (entry.Result == 0) {
@@ -156,6 +167,15 @@ int CFileDeleter::CheckTargetPath(const std::string& path) {
     }
     checkedDirectory_ = directory;
     return 0;
+}
+
+bool CFileDeleter::SourceReappeared(const ENTRY& entry) const {
+    if (entry.State != source_state::kMissing)
+        return false;
+    const std::optional<std::string> source = mapping_.MapToSource(entry.Path.Str());
+    FileInfo info;
+    return source && QueryFileInfo(ToLongPath(*source, style_), info) == 0 &&
+           info.type != EntryType::kDirectory;
 }
 
 void CFileDeleter::ReportFileProcessed() {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/file_array.h"
+#include "engine/target_mapping.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -37,12 +39,17 @@ private:
     // the root and it is a real directory (no symbolic link); else the
     // error code that the entry gets.
     int CheckTargetPath(const std::string& path);
+    // Whether the source of a copy listed as missing is there again, as a
+    // file: the list was made before the copy phase and the confirmation,
+    // and a copy is deleted only while its source is still gone.
+    bool SourceReappeared(const ENTRY& entry) const;
     void ReportFileProcessed();
     // Waits while paused; true when the run must stop.
     bool MustStop() const;
 
     RunState& run_;
     PathStyle style_;
+    CTargetMapping mapping_;
     std::string checkedDirectory_;  // last directory CheckTargetPath found sound
     int lastPercentage_ = 0;
 };

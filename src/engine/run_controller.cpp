@@ -227,6 +227,7 @@ int RunController::RunSequence() {
 
     if (job.compressionEnable)
         phases_.DestroyPackers(run);
+    phases_.ReleaseTarget(run);
 
     if (!run.IsStopped())
         RunPostBackupActions();

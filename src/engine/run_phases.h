@@ -58,6 +58,10 @@ public:
     virtual void WriteLog(RunState& /*run*/) {}
     // Compressed jobs: destroys every packer of ArchiveList.
     virtual void DestroyPackers(RunState& /*run*/) {}
+    // The run is done with its target (after the log, before the
+    // post-backup actions, which may start another run on it): gives up
+    // what ResolveTarget holds.
+    virtual void ReleaseTarget(RunState& /*run*/) {}
 };
 
 }  // namespace vm

@@ -21,6 +21,9 @@ constexpr ResultTexts kResultTexts[] = {
     {kResultTargetWriteProtected, 1054, 1018},
     {kResultTargetAmbiguous, 1055, 1019},
     {kResultPasswordTooLong, 1056, 1014},
+    {kResultTargetOverlapsSource, 1057, 1610},
+    {kResultTargetNotAllowed, 1058, 1611},
+    {kResultInvalidPath, 1077, 1612},
     {kResultAborted, 1059, 0},
 };
 

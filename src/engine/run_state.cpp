@@ -1,5 +1,6 @@
 #include "engine/run_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +17,8 @@ void RunState::Reset() {
     targetRoot.clear();
     commonDirectory = CFileName();
     currentArchiveBasePath.clear();
+    resultMessage.clear();
+    logNotes.clear();
     backupSet = CFileArray();
     copyList = CFileArray();
     deleteList = CFileArray();
@@ -36,6 +39,11 @@ void RunState::Reset() {
     statistics = RunStatistics();
     statistics.startTime = now;
     statistics.endTime = now;
+}
+
+void RunState::AddLogNote(std::string note) {
+    if (std::find(logNotes.begin(), logNotes.end(), note) == logNotes.end())
+        logNotes.push_back(std::move(note));
 }
 
 void RunState::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/file_array.h"
 #include "engine/file_name.h"
@@ -122,6 +123,8 @@ public:
     bool HasOption(std::uint32_t bit) const { return (runOptions.load() & bit) != 0; }
     // A file failed: the result becomes 1 ("There were errors").
     void SetErrorResult() { resultCode.store(1); }
+    // Adds a line to the log's notes once.
+    void AddLogNote(std::string note);
 
     // --- Members ------------------------------------------------------
     CBackupJob job;  // the run's own copy
@@ -134,6 +137,13 @@ public:
     std::string targetRoot;
     CFileName commonDirectory;
     std::string currentArchiveBasePath;  // for the archive progress callback
+    // The message that names what is wrong when the run ended at its target
+    // (such as the two directories that overlap); empty when the result
+    // code's own message says it all.
+    std::string resultMessage;
+    // Lines the log adds at its end: what the run left alone and why (a
+    // target inside a source directory, copies protected from cleanup).
+    std::vector<std::string> logNotes;
 
     CFileArray backupSet;
     CFileArray copyList;

@@ -4,6 +4,7 @@
 
 #include "engine/run_state.h"
 #include "job/settings.h"
+#include "platform/home_directory.h"
 #include "platform/program_paths.h"
 
 namespace vm {
@@ -29,6 +30,9 @@ int ResolveRunTarget(RunState& run, const TargetEnvironment& environment,
     ResolvedTarget target = CTargetResolver(std::move(env)).Resolve(run.job);
     run.targetRoot = std::move(target.targetRoot);
     run.commonDirectory = CFileName(std::move(target.commonDirectory), environment.style);
+    run.resultMessage = std::move(target.message);
+    if (!target.note.empty())
+        run.AddLogNote(std::move(target.note));
     return target.resultCode;
 }
 
@@ -42,6 +46,7 @@ TargetEnvironment ProgramEnvironment(const CSettings& settings) {
     TargetEnvironment environment;
     environment.programPath = ProgramPath();
     environment.drivesToIgnore = settings.DrivesToIgnore();
+    environment.homeDirectory = HomeDirectory();
     return environment;
 }
 

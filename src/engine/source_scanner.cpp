@@ -56,9 +56,10 @@ void CSourceScanner::ScanIncludeDirectory(const std::string& dir) {
     const bool isRoot = CFileName(dir, style_).DirectoryLevels() == 0 || mountPoints_.contains(dir);
     if (valid && !isRoot && IsSkippedByAttributes(info.attributes))
         return;
+    // An include directory that is a link is followed whatever the
+    // settings say: the user chose it. One that leads nowhere fails to
+    // open below and counts as unreadable.
     const bool isLink = valid && info.type == EntryType::kSymlink;
-    if (isLink && !settings_.showReparsePoints)
-        return;
 
     if (!valid) {
         CFolderInfo folder;

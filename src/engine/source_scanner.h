@@ -31,9 +31,8 @@ struct ScanSettings {
 //
 // Each directory is listed once through a descriptor held open while its
 // sub-directories are walked, and every entry is queried relative to it.
-// Symbolic links met inside a tree are never followed (nor backed up); an
-// include directory that is itself a link is scanned through it only when
-// reparse points are shown. Another file system mounted inside a tree counts
+// Symbolic links met inside a tree are never followed; an include directory
+// that is itself a link is scanned through it. Another file system mounted inside a tree counts
 // as a reparse point too (as a volume mounted into a folder does on
 // Windows), and pseudo file systems such as /proc are never entered.
 // Directories that cannot be read land in AccessErrorList with their error

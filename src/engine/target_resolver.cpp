@@ -4,7 +4,9 @@
 
 #include "engine/run_result.h"
 #include "engine/target_mapping.h"
+#include "engine/target_safety.h"
 #include "job/backup_job.h"
+#include "platform/directory_identity.h"
 #include "platform/file_system.h"
 #include "platform/guid.h"
 #include "platform/text_convert.h"
@@ -18,10 +20,17 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
     ResolvedTarget result;
     result.targetRoot = TargetRootOf(job, result.resultCode);
 
+    const CTargetSafety safety(env_.homeDirectory, env_.style);
+    const CSortedStringArray& includes = job.directories.Includes();
+    std::optional<TargetProblem> problem =
+        safety.CheckPaths(includes, job.directories.Excludes(), result.targetRoot);
     if (result.resultCode == kResultNoError) {
         if (result.targetRoot.back() != env_.style.separator)
             result.targetRoot += env_.style.separator;
-        result.resultCode = CheckTargetDirectory(result.targetRoot);
+        if (!problem)
+            problem = safety.CheckAllowed(result.targetRoot);
+        // Nothing is created for a target that is refused.
+        result.resultCode = problem ? problem->resultCode : CheckTargetDirectory(result.targetRoot);
     }
 
     if (job.subdirectories != CBackupJob::kLayoutDriveDirectory) {
@@ -33,6 +42,17 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
     if (job.compressionEnable && job.encryptArchive &&
         CountCharacters(job.archivePassword) > kMaxArchivePasswordLength) {
         result.resultCode = kResultPasswordTooLong;
+    }
+
+    // A drive that is not there has no root.
+    if (result.resultCode == kResultTargetDriveNotFound)
+        result.targetRoot.clear();
+    if (!problem && result.resultCode == kResultNoError)
+        problem = safety.CheckOverlap(result.targetRoot, includes);
+    if (problem) {
+        result.resultCode = problem->resultCode;
+        result.message = std::move(problem->message);
+        result.note = std::move(problem->note);
     }
     return result;
 }
@@ -75,6 +95,8 @@ std::string CTargetResolver::TargetRootOf(const CBackupJob& job, int& resultCode
 }
 
 int CTargetResolver::CheckTargetDirectory(const std::string& targetRoot) const {
+    if (!UnmountedMountPointOf(CanonicalPath(targetRoot), UnmountedMountPoints()).empty())
+        return kResultTargetDriveNotFound;
     const std::string longPath = ToLongPath(targetRoot, env_.style);
     if (CreatePath(longPath) != 0)
         return kResultCantCreateTarget;

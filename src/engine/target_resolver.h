@@ -23,6 +23,9 @@ struct TargetEnvironment {
     // Replaces the placeholders of a job text; texts stay as they are when
     // not set.
     std::function<std::string(std::string_view)> expand;
+    // The user's home directory, which is never a target; empty when
+    // unknown.
+    std::string homeDirectory;
     PathStyle style = PathStyle::Native();
 };
 
@@ -35,12 +38,19 @@ struct ResolvedTarget {
     // The highest common directory of the include directories; only for
     // layouts without a drive directory.
     std::string commonDirectory;
+    // For codes 8 to 10: what is wrong, naming the directories, for the
+    // user and in one line for the log.
+    std::string message;
+    std::string note;
 };
 
 // Determines a run's target directory from the job, makes sure it exists
 // and can be written to, and checks the settings that the target layout and
 // the archives depend on. Checks run in a fixed order; every failing check
-// sets its code, replacing an earlier one.
+// sets its code, replacing an earlier one. The safety checks come last and
+// win: a job whose paths are invalid (code 10), a target where no backup
+// belongs (9, checked before anything is created) or one that overlaps a
+// source directory (8).
 class CTargetResolver {
 public:
     explicit CTargetResolver(TargetEnvironment environment);
@@ -51,7 +61,9 @@ private:
     // The target root named by the job's target type; sets the code on
     // failure.
     std::string TargetRootOf(const CBackupJob& job, int& resultCode) const;
-    // Creates the target directory and writes a probe file into it.
+    // Creates the target directory and writes a probe file into it. A
+    // target below the mount point of a drive that is not mounted is
+    // unreachable: it would fill the disk below the mount point.
     int CheckTargetDirectory(const std::string& targetRoot) const;
     std::string Expand(std::string_view text) const;
     // A drive root followed by a directory given relative to it.

@@ -6,8 +6,10 @@
 #include "engine/archive_cleanup.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
+#include "job/string_table.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
+#include "platform/volumes.h"
 
 namespace vm {
 
@@ -73,44 +75,57 @@ bool CProtectedTargets::HasAreaBelow(std::string_view dir) const {
     return it != areas_.end() && PathStartsWith(*it, dir, style_);
 }
 
-SourcePresence ProbeSourceDirectory(const std::string& dir) {
-    CDirectoryHandle handle;
-    if (handle.Open(dir) != 0)
-        return SourcePresence::kAbsent;
-    bool hasEntry = false;
-    const int error = handle.List([&hasEntry](const DirEntry&) {
-        hasEntry = true;
-        return false;
-    });
-    if (hasEntry)
-        return SourcePresence::kPresent;
-    return error != 0 ? SourcePresence::kAbsent : SourcePresence::kEmpty;
+namespace {
+
+constexpr int kTextUnreadable = 1617;
+constexpr int kTextMissing = 1618;
+constexpr int kTextNotMounted = 1619;
+
+// Leaves the copy of the source path `source` alone, and its archives.
+void Protect(CProtectedTargets& areas, const CTargetMapping& mapping, const std::string& source,
+             int textId) {
+    const std::string target = mapping.MapToTarget(CFileName(source, mapping.Style()));
+    if (areas.Covers(target))
+        return;
+    areas.Add(target);
+    AddArchiveArea(areas, mapping, source);
+    areas.AddNote(FormatText(textId, target.c_str(), source.c_str()));
 }
+
+// Whether the layout gives `source` a copy of its own: in the layout below
+// the common directory only the paths below it have one (the others map to
+// the target root).
+bool HasOwnCopy(const CTargetMapping& mapping, const std::string& source) {
+    if (mapping.Layout().subdirectories != CBackupJob::kLayoutBelowCommonRoot)
+        return true;
+    return PathStartsWith(source, mapping.CommonDirectory().Path(), mapping.Style());
+}
+
+}  // namespace
 
 CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& mapping) {
     const PathStyle style = mapping.Style();
     CProtectedTargets areas(style);
+    const std::vector<std::string> unmounted = UnmountedMountPoints();
     for (const std::string& include : run.job.directories.Includes()) {
-        const CFileName name(include, style);
-        switch (ProbeSourceDirectory(include)) {
-            case SourcePresence::kAbsent:
-                // Which of the target's copies came from the missing drive
-                // cannot be told, so none of the include directory's target
-                // tree is touched.
-                areas.Add(mapping.TargetBaseDir(name));
-                break;
-            case SourcePresence::kEmpty:
-                areas.Add(mapping.MapToTarget(name));
-                AddArchiveArea(areas, mapping, include);
-                break;
-            case SourcePresence::kPresent:
-                break;
-        }
+        CDirectoryHandle handle;
+        if (!UnmountedMountPointOf(include, unmounted).empty())
+            Protect(areas, mapping, include, kTextNotMounted);
+        else if (handle.Open(include) != 0)
+            Protect(areas, mapping, include, kTextMissing);
     }
-    for (const ENTRY& error : run.accessErrorList) {
-        areas.Add(mapping.MapToTarget(CFileName(error.Path.Str(), style)));
-        AddArchiveArea(areas, mapping, error.Path.Str());
+    // Drives not mounted on a directory inside the sources, and those whose
+    // copies a cleanup from the target would meet.
+    for (const std::string& mountPoint : unmounted) {
+        if (!HasOwnCopy(mapping, mountPoint))
+            continue;
+        FileInfo info;
+        const std::string target = mapping.MapToTarget(CFileName(mountPoint, style));
+        if (QueryFileInfo(ToLongPath(target, style), info) == 0)
+            Protect(areas, mapping, mountPoint, kTextNotMounted);
     }
+    for (const ENTRY& error : run.accessErrorList)
+        Protect(areas, mapping, error.Path.Str(), kTextUnreadable);
     return areas;
 }
 
@@ -125,6 +140,8 @@ CTargetScanner::CTargetScanner(RunState& run, const CTargetMapping& mapping, Tar
 
 void CTargetScanner::Scan() {
     protected_ = ProtectedTargetsOf(run_, mapping_);
+    for (const std::string& note : protected_.Notes())
+        run_.AddLogNote(note);
     for (const std::string& start : StartingPoints()) {
         if (MustStop())
             break;

@@ -43,28 +43,25 @@ public:
     bool HasAreaBelow(std::string_view dir) const;
     bool Empty() const { return areas_.empty(); }
 
+    // Why the areas are left alone, one line each, for the log.
+    void AddNote(std::string note) { notes_.push_back(std::move(note)); }
+    const std::vector<std::string>& Notes() const { return notes_; }
+
 private:
     bool Holds(std::string_view path) const;
 
     PathStyle style_;
     std::vector<std::string> areas_;  // sorted by the path comparison
+    std::vector<std::string> notes_;
 };
 
-// How a source directory (an include directory) presents itself to the
-// cleanup.
-enum class SourcePresence : std::uint8_t {
-    kPresent,  // exists and holds entries
-    kEmpty,    // exists without any entry: possibly an unmounted mount point
-    kAbsent,   // cannot be opened: its drive is not attached
-};
-SourcePresence ProbeSourceDirectory(const std::string& dir);
-
-// The areas of the run's target that stay untouched: the target base
-// directory of every include directory that is absent (a drive that is not
-// attached), the copy of every include directory that is empty (a mount
-// point without its file system looks like that), and the copy of every
-// path the source scan could not read (an unreadable directory is not an
-// empty one).
+// The areas of the run's target that stay untouched, each with a note: the
+// copy of every include directory that is missing (a dangling link, a drive
+// that is not attached), the copy of every directory of the sources that is
+// the mount point of a drive that is not mounted (what lies there now is
+// not the drive's content), and the copy of every path the source scan
+// could not read (an unreadable directory is not an empty one). An
+// ordinary directory that the user emptied is no such area.
 CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& mapping);
 
 // Tells the files of the target that are no copies of anything and that

@@ -6,6 +6,7 @@
 #include "log/log_entry_format.h"
 #include "log/log_lines.h"
 #include "log/log_summary.h"
+#include "log/log_text_escape.h"
 
 namespace vm {
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kTextNoActions = 600;  // "No actions performed"
 constexpr int kTextNoErrors = 601;   // "No errors occurred"
+constexpr int kTextNotes = 1608;     // "*** Notes ***"
+constexpr int kTextNote = 1609;      // "Note:"
 
 using EntryLines = std::vector<LogEntryLine> (CLogEntryFormat::*)(const ENTRY&) const;
 
@@ -39,6 +42,7 @@ public:
         }
         if (content & CBackupJob::kLogActions)
             AppendActions();
+        AppendNotes();
     }
 
 private:
@@ -71,6 +75,20 @@ private:
             out_.Separate();
             AppendSection({"CleanupActions", 561, kTextNoActions}, run_.deleteList,
                           &CLogEntryFormat::CleanupEntry, Succeeded);
+        }
+    }
+
+    // What the run left alone and why; whatever the job asks the log to
+    // hold, as it explains what the run did not do.
+    void AppendNotes() {
+        if (run_.logNotes.empty())
+            return;
+        out_.Separate();
+        out_.Header("Notes", kTextNotes);
+        int index = 0;
+        for (const std::string& note : run_.logNotes) {
+            const std::string text = EscapeForLog(note);
+            out_.Entry({LogEntryLine{"Note", kTextNote, text, text}}, index++);
         }
     }
 

@@ -73,7 +73,8 @@ bool IsLogFileOf(std::string_view fileName, std::string_view jobName) {
     return true;
 }
 
-int RotateLogs(const std::string& directory, const std::string& jobName, int keep) {
+int RotateLogs(const std::string& directory, const std::string& jobName, int keep,
+               const std::function<bool(const std::string& name)>& isLog) {
     // The log just written is among those found; it must survive.
     const size_t limit = static_cast<size_t>(std::max(keep, 1));
     std::vector<DirEntry> entries;
@@ -81,7 +82,8 @@ int RotateLogs(const std::string& directory, const std::string& jobName, int kee
         return 0;
     std::vector<FoundLog> logs;
     for (DirEntry& entry : entries) {
-        if (entry.info.type == EntryType::kFile && IsLogFileOf(entry.name, jobName))
+        if (entry.info.type == EntryType::kFile && IsLogFileOf(entry.name, jobName) &&
+            (!isLog || isLog(entry.name)))
             logs.push_back(ReadStamp(std::move(entry.name)));
     }
     if (logs.size() <= limit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,10 @@ bool IsLogFileOf(std::string_view fileName, std::string_view jobName);
 // separator) and deletes the others, judged by the time stamps in their
 // names. Names whose time stamp is no valid date and time count as older
 // than every valid one. At least one log is kept. Deletions that fail are
-// ignored. Returns the number of logs deleted.
-int RotateLogs(const std::string& directory, const std::string& jobName, int keep);
+// ignored. Only the files that `isLog` accepts (by name) count as logs:
+// a backup copy that carries a log's name is none. Returns the number of
+// logs deleted.
+int RotateLogs(const std::string& directory, const std::string& jobName, int keep,
+               const std::function<bool(const std::string& name)>& isLog = {});
 
 }  // namespace vm

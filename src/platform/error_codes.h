@@ -9,7 +9,7 @@ namespace vm {
 // errno values.
 namespace err {
 inline constexpr int kSuccess = 0;
-inline constexpr int kCancelled = ECANCELED;    // a file that was never processed
+inline constexpr int kCancelled = ECANCELED;  // a file that was never processed
 inline constexpr int kAccessDenied = EACCES;
 inline constexpr int kNotPermitted = EPERM;
 inline constexpr int kFileNotFound = ENOENT;
@@ -18,6 +18,7 @@ inline constexpr int kDiskFull = ENOSPC;
 inline constexpr int kFileExists = EEXIST;
 inline constexpr int kInvalidName = EINVAL;
 inline constexpr int kNameTooLong = ENAMETOOLONG;
+inline constexpr int kLockBusy = EWOULDBLOCK;  // another process holds the lock
 }  // namespace err
 
 bool IsAccessDenied(int code);

@@ -47,6 +47,16 @@ bool ReadVolumeLabel(const MountedVolume& volume, std::string& label);
 // ';'-separated `drivesToIgnore`. Empty when none carries the label.
 std::string FindDriveByLabel(const std::string& label, std::string_view drivesToIgnore);
 
+// The mount points (with trailing '/') that the mount table file (fstab)
+// lists but where nothing is mounted now: the places of drives that are not
+// attached. What lies there is an empty directory or the file system below,
+// never the drive's files.
+std::vector<std::string> UnmountedMountPoints();
+// The unmounted mount point (see above) that `path` lies at or below, taken
+// as written; empty when there is none.
+std::string UnmountedMountPointOf(const std::string& path,
+                                  const std::vector<std::string>& unmounted);
+
 // The mount point holding an absolute path, taken as written (symbolic links
 // are not resolved), with trailing '/'. Empty for a relative path.
 std::string MountPointOf(const std::string& path);

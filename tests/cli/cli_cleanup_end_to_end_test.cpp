@@ -145,7 +145,7 @@ TEST_F(CliJobTest, WriteProtectedCopiesAreReplacedButDeletedOnlyWhenForced) {
 // An include directory that is gone (a drive that is not attached) or empty
 // (a mount point without its file system) leaves all its copies alone, even
 // in the strictest cleanup mode.
-TEST_F(CliJobTest, CopiesOfAMissingOrEmptyIncludeDirectoryStay) {
+TEST_F(CliJobTest, CopiesOfAMissingOrUnmountedIncludeDirectoryStay) {
     job_.directories.Clear();
     job_.directories.AddInclude(src_ + "a/");
     job_.directories.AddInclude(src_ + "b/");
@@ -168,10 +168,24 @@ TEST_F(CliJobTest, CopiesOfAMissingOrEmptyIncludeDirectoryStay) {
     ASSERT_EQ(accessErrors.size(), 1u);
     EXPECT_EQ(accessErrors[0].at("SourceDirectory"), src_ + "b/");
 
+    // An empty directory in its place that the mount table file lists as a
+    // mount point is a drive not mounted: the copies stay.
     tree_.Dir("src/b");
-    const CliResult empty = Run({"-b", "-c"});
-    EXPECT_EQ(empty.exitCode, kResultNoError) << empty.err;
+    const std::string fstab =
+        WriteFile(tree_.Root() + "fstab", "LABEL=B " + src_ + "b ext4 noauto 0 0\n");
+    ASSERT_TRUE(job_.Save(jobPath_, false));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("LIBMOUNT_FSTAB=" + fstab);
+    const CliResult unmounted = RunCli({"-b", "-c", jobPath_}, environment);
+    EXPECT_EQ(unmounted.exitCode, kResultNoError) << unmounted.err;
     EXPECT_EQ(Contents(Copy()), before);
+
+    // An ordinary directory that the user emptied is just empty.
+    const CliResult emptied = Run({"-b", "-c"});
+    EXPECT_EQ(emptied.exitCode, kResultNoError) << emptied.err;
+    EXPECT_FALSE(Exists(Copy("b/2.txt")));
+    EXPECT_FALSE(Exists(Copy("b/sub/")));
+    EXPECT_TRUE(Exists(Copy("a/1.txt")));
 }
 
 // --- Log files in the target -----------------------------------------------------------------
@@ -201,9 +215,10 @@ TEST_P(CliLogInTargetTest, CleanupNeverDeletesLogFiles) {
     }
     Source("a.txt");
     const std::vector<std::string> logs = {
-        WriteFile(logDir + "Nightly_2020_01_01_00_00_00.log", "earlier run"),
-        WriteFile(logDir + "Weekly_2020_01_01_00_00_00.log", "another job"),
-        WriteFile(dst_ + "Monthly_2021_02_03_04_05_06.log", "another job in the target"),
+        WriteFile(logDir + "Nightly_2020_01_01_00_00_00.log", EarlierLogText("earlier run")),
+        WriteFile(logDir + "Weekly_2020_01_01_00_00_00.log", EarlierLogText("another job")),
+        WriteFile(dst_ + "Monthly_2021_02_03_04_05_06.log",
+                  EarlierLogText("another job in the target")),
     };
     const std::string stray = WriteFile(dst_ + "stray.txt", "no source");
 
@@ -238,12 +253,13 @@ TEST_F(CliJobTest, KeepsTheNewestLogsOfTheJobOnly) {
     job_.numLogfiles = 3;
     Source("a.txt");
     for (int day = 1; day <= 5; ++day)
-        WriteFile(dst_ + "Nightly_2020_01_0" + std::to_string(day) + "_00_00_00.log", "old");
+        WriteFile(dst_ + "Nightly_2020_01_0" + std::to_string(day) + "_00_00_00.log",
+                  EarlierLogText("old"));
     const std::set<std::string> others = {
         "Nightly_2020_13_45_99_99_99.log",  // no valid date: older than any
         "Weekly_2019_01_01_00_00_00.log", "nightly_2019_01_01_00_00_00.log", "Nightly_notes.log"};
     for (const std::string& name : others)
-        WriteFile(dst_ + name, "other");
+        WriteFile(dst_ + name, EarlierLogText("other"));
 
     const CliResult result = Run({"-b"});
     ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -321,7 +321,8 @@ TEST_F(CliJobTest, TargetProblemsEndWithTheirResultCodes) {
     const Case cases[] = {
         {"", true, CBackupJob::kLayoutFullPath, kResultTargetNotSpecified},
         {file + "/below/", true, CBackupJob::kLayoutFullPath, kResultCantCreateTarget},
-        {dst_, false, CBackupJob::kLayoutBelowCommonRoot, kResultTargetAmbiguous},
+        // No include directory: the job's paths, not an ambiguous target.
+        {dst_, false, CBackupJob::kLayoutBelowCommonRoot, kResultInvalidPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -54,6 +54,12 @@ inline std::string NewestLog(const std::string& dir, const std::string& jobName)
     return logs.empty() ? std::string() : dir + logs.back();
 }
 
+// The start of a log file as a run writes it, for logs of earlier runs that
+// a test lays down; followed by `rest`.
+inline std::string EarlierLogText(std::string_view rest = {}) {
+    return "\xEF\xBB\xBF[JobSummary]\r\n" + std::string(rest);
+}
+
 // The lines of a machine-readable section, without its header, up to the
 // next section or the end.
 inline std::vector<std::string> SectionLines(const LogFile& log, std::string_view section) {

@@ -233,7 +233,7 @@ TEST_F(ArchivePhasesTest, CheckListsEachArchiveOnceAndGivesEntriesTheirPacker) {
 // --- Cleanup of members -------------------------------------------------------
 
 TEST_F(ArchivePhasesTest, MemberScanListsMembersWithoutSourceAndSparesProtectedOnes) {
-    run_.job.directories.AddInclude(tree_.Dir("mnt"));  // an empty mount point
+    run_.job.directories.AddInclude(tree_.Root() + "mnt/");  // a drive not attached
     run_.job.directories.AddInclude(tree_.Dir("src2"));
     run_.job.subdirectories = CBackupJob::kLayoutFullPath;
     const CTargetMapping mapping(TargetLayout::FromJob(run_.job), dst_, "/");
@@ -271,18 +271,18 @@ TEST_F(ArchivePhasesTest, MemberScanListsMembersWithoutSourceAndSparesProtectedO
             {srcCopy + "gone.txt", source_state::kMissing}};
         if (files == CBackupJob::kCleanupUnmatchedFiles)
             expected[srcCopy + "unselected.txt"] = source_state::kNotInBackupSet;
-        // Nothing from the empty include directory (maybe an unmounted
-        // drive), nothing outside the include directories.
+        // Nothing from the missing include directory (a drive not
+        // attached), nothing outside the include directories.
         EXPECT_EQ(listed, expected);
         EXPECT_EQ(run_.Statistics().filesToDelete, run_.deleteList.Size());
     }
 }
 
-TEST_F(ArchivePhasesTest, EmptyIncludeDirectoryKeepsItsArchiveWithDirectoryLevel) {
+TEST_F(ArchivePhasesTest, MissingIncludeDirectoryKeepsItsArchiveWithDirectoryLevel) {
     run_.job.granularityEnable = true;
     run_.job.granularity = 1;
     run_.job.subdirectories = CBackupJob::kLayoutFullPath;
-    const std::string mount = tree_.Dir("mnt/data");
+    const std::string mount = tree_.Root() + "mnt/data/";
     run_.job.directories.AddInclude(mount);
     const CTargetMapping mapping(TargetLayout::FromJob(run_.job), dst_, "/");
     const std::string archive = mapping.ArchivePath(CFileName(mount + "f.txt"));

@@ -199,5 +199,27 @@ TEST_F(FileDeleterTest, AStoppedRunDeletesNothing) {
     EXPECT_EQ(DirectoryResult(target_ + "old/"), err::kCancelled);
 }
 
+// The list is made before the copies and the confirmation: a copy whose
+// source came back meanwhile is kept, without failing the run, while one
+// whose source name now holds a directory still goes.
+TEST_F(FileDeleterTest, ACopyWhoseSourceReappearedIsKept) {
+    run_.job.subdirectories = CBackupJob::kLayoutFullPath;
+    run_.commonDirectory = CFileName(base_ + "src/");
+    const std::string source = File(base_ + "src/back.txt");
+    fs::create_directories(base_ + "src/nowdir.txt");
+    const std::string back = File(target_ + source.substr(1));
+    const std::string nowDirectory = File(target_ + (base_ + "src/nowdir.txt").substr(1));
+    ListFile(back, 1);
+    ListFile(nowDirectory, 1);
+
+    DeleteFiles(run_);
+
+    EXPECT_TRUE(fs::exists(back));
+    EXPECT_EQ(FileResult(back), err::kFileExists);
+    EXPECT_FALSE(fs::exists(nowDirectory));
+    EXPECT_EQ(FileResult(nowDirectory), 0);
+    EXPECT_EQ(run_.resultCode, 0);
+}
+
 }  // namespace
 }  // namespace vm

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -213,24 +214,33 @@ TEST_F(SourceScannerTest, MountedFileSystemsCountAsReparsePoints) {
     EXPECT_EQ(scanned[true], (std::vector<std::string>{src_ + "a.txt", ram + "r.txt"}));
 }
 
-TEST_F(SourceScannerTest, IncludeDirectoryThatIsALinkFollowsTheReparseSetting) {
+// The user chose the include directory, so a link there is followed
+// whatever the reparse setting says; one that leads nowhere is unreadable.
+TEST_F(SourceScannerTest, IncludeDirectoryThatIsALinkIsFollowed) {
     const std::string real = tree_.Dir("real");
     tree_.File("real/inner/a.txt");
     const std::string link = tree_.Link("link", real) + "/";
     Include(link);
 
-    Scan(ScanSettings{true, true, false});
-    EXPECT_TRUE(run_.backupSet.Empty());
-    EXPECT_LT(run_.folderList.Find(link), 0);
+    for (const bool showReparsePoints : {false, true}) {
+        SCOPED_TRACE(showReparsePoints);
+        run_.Reset();
+        Scan(ScanSettings{true, true, showReparsePoints});
+        EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{link + "inner/a.txt"});
+        const std::ptrdiff_t at = run_.folderList.Find(link);
+        ASSERT_GE(at, 0);
+        // The record describes the folder behind the link.
+        EXPECT_TRUE(run_.folderList[at].Valid);
+        EXPECT_NE(run_.folderList[at].AttributeData.attributes & attr::kDirectory, 0u);
+        EXPECT_TRUE(run_.accessErrorList.Empty());
+    }
 
+    std::filesystem::remove_all(real);
     run_.Reset();
-    Scan(ScanSettings{true, true, true});
-    EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{link + "inner/a.txt"});
-    const std::ptrdiff_t at = run_.folderList.Find(link);
-    ASSERT_GE(at, 0);
-    // The record describes the folder behind the link.
-    EXPECT_TRUE(run_.folderList[at].Valid);
-    EXPECT_NE(run_.folderList[at].AttributeData.attributes & attr::kDirectory, 0u);
+    Scan();
+    EXPECT_TRUE(run_.backupSet.Empty());
+    EXPECT_GE(run_.accessErrorList.Find(link), 0);
+    EXPECT_EQ(run_.resultCode, 1);
 }
 
 TEST_F(SourceScannerTest, ExcludedDirectoryLeavesNoTrace) {

@@ -37,10 +37,17 @@ CTargetResolver ResolverFor(const std::string& programPath = "/usr/bin/vaultmoor
     return CTargetResolver(environment);
 }
 
+// A job with a source directory, which every valid job has.
+CBackupJob JobWithSource() {
+    CBackupJob job;
+    job.directories.AddInclude("/srv/vm-source/");
+    return job;
+}
+
 TEST(TargetResolver, ResolvesAndCreatesAFixedTarget) {
     ScanTestTree tree;
     ASSERT_TRUE(tree.Ok());
-    CBackupJob job;
+    CBackupJob job = JobWithSource();
     job.targetType = CBackupJob::kTargetFixedPath;
     job.targetFixedPath = tree.Root() + "backups/$JOB_NAME$";
 
@@ -58,7 +65,7 @@ TEST(TargetResolver, TargetOnTheProgramsDriveIsBelowItsMountPoint) {
     ASSERT_TRUE(tree.Ok());
     const std::string drive = MountPointOf(tree.Root());
     ASSERT_FALSE(drive.empty());
-    CBackupJob job;
+    CBackupJob job = JobWithSource();
     job.targetType = CBackupJob::kTargetProgramDrive;
     // Written with a leading separator, which must not be doubled.
     job.targetProgramDriveDirectory = "/" + tree.Root().substr(drive.size()) + "$JOB_NAME$";
@@ -108,15 +115,16 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
          "",
          kResultTargetDriveNotFound},
         {"file in the way", 0, blocker + "/sub", "", 0, {}, false, "", kResultCantCreateTarget},
-        {"no include directories",
+        {"no include directories", 0, tree.Root() + "t", "", 1, {}, false, "", kResultInvalidPath},
+        {"relative include directory",
          0,
          tree.Root() + "t",
          "",
-         1,
-         {},
+         0,
+         {"srv/a/"},
          false,
          "",
-         kResultTargetAmbiguous},
+         kResultInvalidPath},
         {"common directory found",
          0,
          tree.Root() + "t",
@@ -137,7 +145,7 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
          true,
          password99 + "p",
          kResultPasswordTooLong},
-        {"later code wins over target", 9, "", "", 2, {}, false, "", kResultTargetAmbiguous},
+        {"invalid paths win over the target", 9, "", "", 2, {}, false, "", kResultInvalidPath},
         {"password wins over all",
          9,
          "",
@@ -156,6 +164,8 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
         job.subdirectories = c.layout;
         for (const std::string& dir : c.includes)
             job.directories.AddInclude(dir);
+        if (c.includes.empty() && c.expected != kResultInvalidPath)
+            job.directories.AddInclude("/srv/vm-source/");
         job.compressionEnable = true;
         job.encryptArchive = c.encrypt;
         job.archivePassword = c.password;
@@ -163,7 +173,7 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
     }
 
     // A long password only matters for encrypted archives.
-    CBackupJob job;
+    CBackupJob job = JobWithSource();
     job.targetFixedPath = tree.Root() + "t";
     job.compressionEnable = false;
     job.encryptArchive = true;
@@ -171,6 +181,7 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
     EXPECT_EQ(ResolverFor().Resolve(job).resultCode, kResultNoError);
 
     job.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
+    job.directories = CDirectoryList();
     job.directories.AddInclude("/srv/a/x/");
     job.directories.AddInclude("/srv/a/y/");
     EXPECT_EQ(ResolverFor().Resolve(job).commonDirectory, "/srv/a/");
@@ -187,7 +198,7 @@ TEST(TargetResolver, ReadOnlyFileSystemIsWriteProtected) {
     if (mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
 
-    CBackupJob job;
+    CBackupJob job = JobWithSource();
     job.targetFixedPath = mountPoint;
     const int atRoot = ResolverFor().Resolve(job).resultCode;
     job.targetFixedPath = mountPoint + "below";
@@ -229,7 +240,7 @@ protected:
 };
 
 TEST_F(LabelledTargetTest, TargetIsFoundByTheDriveLabel) {
-    CBackupJob job;
+    CBackupJob job = JobWithSource();
     job.targetType = CBackupJob::kTargetDriveLabel;
     job.targetDriveLabel = label_;
     job.targetDriveLabelDirectory = "Backups/$JOB_NAME$";
@@ -242,7 +253,7 @@ TEST_F(LabelledTargetTest, TargetIsFoundByTheDriveLabel) {
 }
 
 TEST_F(LabelledTargetTest, IgnoredDriveIsNotFound) {
-    CBackupJob job;
+    CBackupJob job = JobWithSource();
     job.targetType = CBackupJob::kTargetDriveLabel;
     job.targetDriveLabel = label_;
     TargetEnvironment environment;

@@ -173,47 +173,61 @@ TEST_F(TargetScannerTest, EachModeListsWhatNoLongerBelongsToTheJob) {
     }
 }
 
-TEST_F(TargetScannerTest, AMissingIncludeDirectoryKeepsEverythingBelowItsTargetBase) {
-    // The second include directory is on a drive that is not attached.
+// A missing include directory protects the copies it maps to, and nothing
+// else: the other include directory and the rest of the target are cleaned
+// up as usual, and a note names the protected tree.
+TEST_F(TargetScannerTest, AMissingIncludeDirectoryKeepsOnlyItsOwnCopies) {
     Include("inc/");
     Include("usb/");
     File(source_ + "inc/keep.txt");
     for (const int layout : {CBackupJob::kLayoutDriveDirectory, CBackupJob::kLayoutFullPath}) {
         run_.job.subdirectories = layout;
-        File(Copy("usb/photo.jpg"));
-        File(Copy("usb/album/p2.jpg"));
-        File(Copy("inc/gone.txt"));
-        File(Copy("old.txt"));
         for (const int files : {kFilesMissing, kFilesUnmatched}) {
             for (const int directories : {kFromIncludes, kFromTarget}) {
                 SCOPED_TRACE(testing::Message() << "layout " << layout << " Files " << files
                                                 << " Directories " << directories);
+                fs::remove_all(target_);
+                File(Copy("usb/photo.jpg"));
+                File(Copy("usb/album/p2.jpg"));
+                File(Copy("inc/gone.txt"));
+                File(Copy("old.txt"));
                 ResetRun();
                 Scan(files, directories);
-                EXPECT_TRUE(run_.deleteList.Empty());
-                EXPECT_TRUE(run_.dirDeleteList.Empty());
-                EXPECT_EQ(run_.Statistics().filesToDelete, 0);
+                Listed expected = {{"inc/gone.txt", kMissing}};
+                if (directories == kFromTarget)
+                    expected["old.txt"] = kMissing;
+                EXPECT_EQ(Entries(run_.deleteList), expected);
+                for (const auto& [path, state] : Entries(run_.dirDeleteList))
+                    EXPECT_FALSE(path.starts_with("usb/")) << path;
+                ASSERT_EQ(run_.logNotes.size(), 1u);
+                EXPECT_NE(run_.logNotes[0].find(Copy("usb/")), std::string::npos)
+                    << run_.logNotes[0];
             }
         }
     }
 }
 
-TEST_F(TargetScannerTest, AnEmptyIncludeDirectoryKeepsItsCopies) {
-    // An unmounted mount point is an empty directory.
+// An ordinary directory the user emptied is just empty: its copies go (an
+// unmounted mount point is told by the mount table file, not by being
+// empty).
+TEST_F(TargetScannerTest, AnEmptiedIncludeDirectoryIsCleanedUp) {
     Include("inc/");
     Include("usb/");
     File(source_ + "inc/keep.txt");
     Dir(source_ + "usb/");
-    File(Copy("usb/photo.jpg"));
-    File(Copy("usb/album/p2.jpg"));
-    File(Copy("inc/gone.txt"));
     for (const int files : {kFilesMissing, kFilesUnmatched}) {
         for (const int directories : {kFromIncludes, kFromTarget}) {
             SCOPED_TRACE(testing::Message() << "Files " << files << " Directories " << directories);
+            File(Copy("usb/photo.jpg"));
+            File(Copy("usb/album/p2.jpg"));
+            File(Copy("inc/gone.txt"));
             ResetRun();
             Scan(files, directories);
-            EXPECT_EQ(Entries(run_.deleteList), (Listed{{"inc/gone.txt", kMissing}}));
-            EXPECT_TRUE(run_.dirDeleteList.Empty());
+            EXPECT_EQ(Entries(run_.deleteList), (Listed{{"inc/gone.txt", kMissing},
+                                                        {"usb/photo.jpg", kMissing},
+                                                        {"usb/album/p2.jpg", kMissing}}));
+            EXPECT_EQ(Entries(run_.dirDeleteList), (Listed{{"usb/album/", kMissing}}));
+            EXPECT_TRUE(run_.logNotes.empty());
         }
     }
 }

@@ -113,7 +113,7 @@ TEST_F(LogWriterTest, RotationKeepsTheNewestIncludingTheNewLog) {
     for (const char* name : {"Daily_2024_05_01_00_00_00.log", "Daily_2024_04_01_00_00_00.log",
                              "Daily_2024_03_01_00_00_00.log", "Daily_2024_02_01_00_00_00.log",
                              "Daily_2024_01_01_00_00_00.log", "Other_2020_01_01_00_00_00.log"}) {
-        temp_.Write(std::string("logs/sub/") + name, "old");
+        temp_.Write(std::string("logs/sub/") + name, "\xEF\xBB\xBF[JobSummary]\r\nold");
     }
     run_.job.limitNumLogfiles = true;
     run_.job.numLogfiles = 3;

@@ -4,8 +4,12 @@
 
 namespace vm {
 
-bool IsAccessDenied(int code) { return code == EACCES || code == EPERM; }
-bool IsNotFound(int code) { return code == ENOENT || code == ENOTDIR; }
+bool IsAccessDenied(int code) {
+    return code == EACCES || code == EPERM;
+}
+bool IsNotFound(int code) {
+    return code == ENOENT || code == ENOTDIR;
+}
 
 std::string SystemErrorText(int code) {
     char buffer[256];

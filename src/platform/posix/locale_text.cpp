@@ -10,9 +10,11 @@ namespace vm {
 
 std::string LocaleToUtf8(std::string_view bytes) {
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return SanitizeUtf8(bytes);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0)
+        return SanitizeUtf8(bytes);
     iconv_t cd = iconv_open("UTF-8", codeset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return SanitizeUtf8(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return SanitizeUtf8(bytes);
 
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -24,8 +26,10 @@ std::string LocaleToUtf8(std::string_view bytes) {
         size_t outLeft = sizeof buffer;
         const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (rc != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
+        if (rc != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
         // An undecodable or truncated sequence: one replacement character per
         // bad byte, then go on with the next.
         AppendUtf8(out, 0xFFFD);

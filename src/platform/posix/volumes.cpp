@@ -1,6 +1,5 @@
 #include "platform/volumes.h"
 
-
 #include <blkid/blkid.h>
 #include <dirent.h>
 #include <libmount/libmount.h>
@@ -302,6 +301,39 @@ std::string FindDriveByLabel(const std::string& label, std::string_view drivesTo
         std::string driveLabel;
         if (!ignored && ReadVolumeLabel(drive, driveLabel) && driveLabel == label)
             return drive.mountPoint;
+    }
+    return {};
+}
+
+std::vector<std::string> UnmountedMountPoints() {
+    std::vector<std::string> unmounted;
+    std::unique_ptr<libmnt_table, MountTableDeleter> table(mnt_new_table());
+    std::unique_ptr<libmnt_iter, MountIterDeleter> iter(mnt_new_iter(MNT_ITER_FORWARD));
+    // Without a path libmount reads the system's fstab (or LIBMOUNT_FSTAB).
+    if (!table || !iter || mnt_table_parse_fstab(table.get(), nullptr) != 0)
+        return unmounted;
+    const std::vector<MountRecord> mounted = ReadMountTable();
+    libmnt_fs* fs = nullptr;
+    while (mnt_table_next_fs(table.get(), iter.get(), &fs) == 0) {
+        const char* target = mnt_fs_get_target(fs);
+        if (target == nullptr || target[0] != '/' || mnt_fs_is_swaparea(fs))
+            continue;
+        const std::string mountPoint = WithTrailingSlash(target);
+        const bool isMounted = std::any_of(
+            mounted.begin(), mounted.end(),
+            [&](const MountRecord& record) { return record.volume.mountPoint == mountPoint; });
+        if (!isMounted)
+            unmounted.push_back(mountPoint);
+    }
+    return unmounted;
+}
+
+std::string UnmountedMountPointOf(const std::string& path,
+                                  const std::vector<std::string>& unmounted) {
+    const std::string_view dir = WithoutTrailingSlashes(path);
+    for (const std::string& mountPoint : unmounted) {
+        if (IsAtOrBelow(dir, WithoutTrailingSlashes(mountPoint)))
+            return mountPoint;
     }
     return {};
 }

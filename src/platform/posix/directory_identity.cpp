@@ -1,0 +1,112 @@
+#include "platform/directory_identity.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace vm {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+bool StatOf(int fd, struct stat& st) {
+    return fstat(fd, &st) == 0;
+}
+
+bool Same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool IsDirectoryAtOrBelow(const std::string& inner, const std::string& outer) {
+    Descriptor outerFd(open(outer.c_str(), kDirectoryFlags));
+    struct stat wanted {};
+    if (outerFd.Get() < 0 || !StatOf(outerFd.Get(), wanted))
+        return false;
+    Descriptor level(open(inner.c_str(), kDirectoryFlags));
+    struct stat current {};
+    if (level.Get() < 0 || !StatOf(level.Get(), current))
+        return false;
+    // Up through ".." until the directory is met or the root (its own
+    // parent) is reached.
+    for (;;) {
+        if (Same(current, wanted))
+            return true;
+        const int parent = openat(level.Get(), "..", kDirectoryFlags);
+        struct stat above {};
+        if (parent < 0 || !StatOf(parent, above)) {
+            if (parent >= 0)
+                close(parent);
+            return false;
+        }
+        level.Reset(parent);
+        if (Same(above, current))
+            return false;
+        current = above;
+    }
+}
+
+bool IsSameDirectory(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           S_ISDIR(first.st_mode) && S_ISDIR(second.st_mode) && Same(first, second);
+}
+
+std::string CanonicalPath(const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        return {};
+    const bool endsInSeparator = path.back() == '/';
+    std::string head = path;
+    while (head.size() > 1 && head.back() == '/')
+        head.pop_back();
+    std::string rest;
+    for (;;) {
+        std::unique_ptr<char, decltype(&free)> resolved(realpath(head.c_str(), nullptr), &free);
+        if (resolved) {
+            std::string result = resolved.get();
+            if (!rest.empty()) {
+                if (result.back() != '/')
+                    result += '/';
+                result += rest;
+            }
+            if (endsInSeparator && result.back() != '/')
+                result += '/';
+            return result;
+        }
+        const size_t slash = head.rfind('/');
+        if (slash == std::string::npos || head == "/")
+            return {};
+        const std::string last = head.substr(slash + 1);
+        if (!last.empty())
+            rest = rest.empty() ? last : last + "/" + rest;
+        head.erase(slash == 0 ? 1 : slash);
+    }
+}
+
+}  // namespace vm
