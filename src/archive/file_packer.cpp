@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "archive/archive_replacement.h"
 #include "archive/archive_result.h"
 #include "archive/list_file.h"
 #include "platform/path_style.h"
@@ -46,6 +47,9 @@ std::int32_t CFilePacker::ListArchive() {
     names_.Clear();
     members_.clear();
     hasEncryptedHeaders_ = false;
+    // What an update cut off by a crash left is put right before the
+    // archive is compared with anything.
+    RecoverArchive(archivePath_);
     const std::int32_t result = ArchiveResultFromExitCode(
         engine_.CmdExec({}, {"l", kNoWildcards, archivePath_}, password_));
     listed_ = result == 0;
@@ -192,8 +196,10 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
     arguments.push_back(archivePath_);
     arguments.push_back("@" + listFile.Path());
     arguments.emplace_back(kListFileCharset);
-    std::int32_t result =
-        ArchiveResultFromExitCode(engine_.CmdExec(currentDirectory, arguments, password_));
+    BeginArchiveUpdate(archivePath_);
+    const int exitCode = engine_.CmdExec(currentDirectory, arguments, password_);
+    FinishArchiveUpdate(archivePath_);
+    std::int32_t result = ArchiveResultFromExitCode(exitCode);
     listFile.Remove();
 
     for (size_t i = 0; i < engine_.GetNumFailures(); ++i) {
