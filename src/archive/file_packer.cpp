@@ -1,6 +1,7 @@
 #include "archive/file_packer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "archive/archive_replacement.h"
@@ -26,6 +27,17 @@ std::string MemberNameOf(const std::string& path, const std::string& currentDire
     if (!name.empty() && style.IsSeparator(name.front()))
         name.remove_prefix(1);
     return std::string(name);
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 }  // namespace
@@ -108,9 +120,19 @@ bool CFilePacker::NeedsUpdate(int format) const {
     return hasFilesToAdd_ || headersChange;
 }
 
+bool CFilePacker::PasswordRefused(bool zip) const {
+    // 7-Zip encrypts Zip archives with ASCII passwords only; any other
+    // makes every command that writes the archive fail.
+    return zip && !IsAscii(password_);
+}
+
 std::int32_t CFilePacker::AddFiles(int format, int level, bool solid) {
     ClearFailures();
     const bool sevenZip = format == k7z;
+    if (PasswordRefused(!sevenZip)) {
+        addResult_ = kArchivePasswordNotAscii;
+        return addResult_;
+    }
     std::vector<std::string> arguments{"a", sevenZip ? "-t7z" : "-tzip", "-ssw", kNoWildcards,
                                        WorkDirectorySwitch()};
     if (!password_.empty()) {
@@ -136,6 +158,10 @@ std::int32_t CFilePacker::DeleteEntries() {
     }
     if (names.empty())
         return 0;
+    if (PasswordRefused(!EndsWithNoCase(archivePath_, ".7z"))) {
+        deleteResult_ = kArchivePasswordNotAscii;
+        return deleteResult_;
+    }
     deleteResult_ = RunWithListFile(names, {"d", kNoWildcards, WorkDirectorySwitch()}, {});
     return deleteResult_;
 }
