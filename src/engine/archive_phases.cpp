@@ -34,15 +34,16 @@ void CArchivePhases::ScanTarget(RunState& run, const CTargetMapping& mapping,
     // Leftovers of an archive update that a crash cut off are no copies.
     // The run's own archives were put right when they were listed; those
     // of archives outside the run are put right here.
-    const TargetFileKeeper keepLeftovers = [&keep](std::string_view directory,
-                                                   std::string_view name) {
+    const TargetFileKeeper keepArchives = [&](std::string_view directory, std::string_view name) {
         const std::string archive = ArchiveOfLeftover(name);
-        if (archive.empty())
-            return keep && keep(directory, name);
-        RecoverArchive(std::string(directory) + archive);
-        return true;
+        if (!archive.empty()) {
+            RecoverArchive(std::string(directory) + archive);
+            return true;
+        }
+        return KeepArchiveOutsideRun(run, mapping, engine_, directory, name) ||
+               (keep && keep(directory, name));
     };
-    vm::ScanTarget(run, mapping, keepLeftovers);
+    vm::ScanTarget(run, mapping, keepArchives);
     if (!run.IsStopped())
         ScanArchiveMembers(run, mapping);
 }
