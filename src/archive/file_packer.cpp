@@ -17,6 +17,10 @@ namespace {
 // every text file, nor an archive path with a '*' for several archives.
 constexpr const char* kNoWildcards = "-spd";
 constexpr const char* kListFileCharset = "-scsUTF-8";
+// A symbolic link on the add-list is stored as the link (Zip and 7z both
+// keep it), never as what it points to: a link to a directory would
+// otherwise bring in the whole tree, and a dangling one fail.
+constexpr const char* kStoreLinks = "-snl";
 
 // The name of a failed file relative to the command's current directory.
 std::string MemberNameOf(const std::string& path, const std::string& currentDirectory) {
@@ -133,8 +137,8 @@ std::int32_t CFilePacker::AddFiles(int format, int level, bool solid) {
         addResult_ = kArchivePasswordNotAscii;
         return addResult_;
     }
-    std::vector<std::string> arguments{"a", sevenZip ? "-t7z" : "-tzip", "-ssw", kNoWildcards,
-                                       WorkDirectorySwitch()};
+    std::vector<std::string> arguments{
+        "a", sevenZip ? "-t7z" : "-tzip", "-ssw", kNoWildcards, kStoreLinks, WorkDirectorySwitch()};
     if (!password_.empty()) {
         if (sevenZip)
             arguments.emplace_back(encryptHeaders_ ? "-mhe=on" : "-mhe=off");
