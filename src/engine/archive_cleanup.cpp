@@ -108,11 +108,13 @@ bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiv
                            std::string_view directory, std::string_view name) {
     if (run.job.cleanupFiles != CBackupJob::kCleanupDeletedFiles)
         return false;
+    // Archives of the other format are left over from before the format
+    // changed; the job's own archives have its extension.
+    const std::string_view extension =
+        mapping.Layout().format == CBackupJob::kFormat7z ? ".7z" : ".zip";
     std::string_view stem;
-    for (const std::string_view extension : {std::string_view(".zip"), std::string_view(".7z")}) {
-        if (name.size() > extension.size() && name.ends_with(extension))
-            stem = name.substr(0, name.size() - extension.size());
-    }
+    if (name.size() > extension.size() && name.ends_with(extension))
+        stem = name.substr(0, name.size() - extension.size());
     std::string path = std::string(directory) + std::string(name);
     if (stem.empty() || IsRunArchive(run, path))
         return false;
