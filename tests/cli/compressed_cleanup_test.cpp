@@ -134,5 +134,23 @@ TEST_F(CompressedCleanupTest, CleanupOnlyRunRestoresAnArchiveFromItsLeftovers) {
     }
 }
 
+// The leftovers of an archive outside the run (its directory is excluded)
+// are put right by the target scan, which meets them.
+TEST_F(CompressedCleanupTest, TargetScanRestoresAnArchiveOutsideTheRun) {
+    job_.granularityEnable = false;
+    Source("top.txt", "top");
+    Source("sub/a.txt", "alpha");
+    ASSERT_NO_FATAL_FAILURE(RunOk({"-b"}));
+    const std::string archive = dst_ + "sub/-Files-.zip";
+    fs::rename(archive, dst_ + "sub/.-Files-.zip.vmold");
+    WriteFile(archive + ".tmp1", "half an archive");
+
+    job_.directories.AddExclude(src_ + "sub/");
+    ASSERT_NO_FATAL_FAILURE(RunOk({"-c"}));
+    EXPECT_EQ(TargetFiles(), (std::vector<std::string>{"-Files-.zip", "sub/-Files-.zip"}));
+    EXPECT_EQ(MembersOf(archive), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(Value(LatestLog(), "CleanupSummary", "FilesToDelete"), "0");
+}
+
 }  // namespace
 }  // namespace vm::test
