@@ -28,6 +28,8 @@ int TextIdOf(std::int32_t code) {
             return 636;
         case kArchiveNameNotListable:
             return kNameNotListableTextId;
+        case kArchivePasswordNotAscii:
+            return 638;
         default:
             return 640;
     }

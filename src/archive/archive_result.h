@@ -18,6 +18,9 @@ inline constexpr std::int32_t kArchiveListFileError = kArchiveEngineFlag | 9;
 // The file's name cannot be written to a list file (a double quote, a line
 // break or bytes that are not UTF-8); only that file failed.
 inline constexpr std::int32_t kArchiveNameNotListable = kArchiveEngineFlag | 10;
+// The job's password holds characters other than ASCII, which 7-Zip refuses
+// for Zip encryption; nothing ran.
+inline constexpr std::int32_t kArchivePasswordNotAscii = kArchiveEngineFlag | 11;
 inline constexpr std::int32_t kArchiveAborted = kArchiveEngineFlag | 255;
 
 // The archive program's exit codes.

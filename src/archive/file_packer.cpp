@@ -1,8 +1,10 @@
 #include "archive/file_packer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
+#include "archive/archive_replacement.h"
 #include "archive/archive_result.h"
 #include "archive/list_file.h"
 #include "platform/path_style.h"
@@ -15,6 +17,10 @@ namespace {
 // every text file, nor an archive path with a '*' for several archives.
 constexpr const char* kNoWildcards = "-spd";
 constexpr const char* kListFileCharset = "-scsUTF-8";
+// A symbolic link on the add-list is stored as the link (Zip and 7z both
+// keep it), never as what it points to: a link to a directory would
+// otherwise bring in the whole tree, and a dangling one fail.
+constexpr const char* kStoreLinks = "-snl";
 
 // The name of a failed file relative to the command's current directory.
 std::string MemberNameOf(const std::string& path, const std::string& currentDirectory) {
@@ -25,6 +31,17 @@ std::string MemberNameOf(const std::string& path, const std::string& currentDire
     if (!name.empty() && style.IsSeparator(name.front()))
         name.remove_prefix(1);
     return std::string(name);
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 }  // namespace
@@ -46,6 +63,9 @@ std::int32_t CFilePacker::ListArchive() {
     names_.Clear();
     members_.clear();
     hasEncryptedHeaders_ = false;
+    // What an update cut off by a crash left is put right before the
+    // archive is compared with anything.
+    RecoverArchive(archivePath_);
     const std::int32_t result = ArchiveResultFromExitCode(
         engine_.CmdExec({}, {"l", kNoWildcards, archivePath_}, password_));
     listed_ = result == 0;
@@ -104,11 +124,21 @@ bool CFilePacker::NeedsUpdate(int format) const {
     return hasFilesToAdd_ || headersChange;
 }
 
+bool CFilePacker::PasswordRefused(bool zip) const {
+    // 7-Zip encrypts Zip archives with ASCII passwords only; any other
+    // makes every command that writes the archive fail.
+    return zip && !IsAscii(password_);
+}
+
 std::int32_t CFilePacker::AddFiles(int format, int level, bool solid) {
     ClearFailures();
     const bool sevenZip = format == k7z;
-    std::vector<std::string> arguments{"a", sevenZip ? "-t7z" : "-tzip", "-ssw", kNoWildcards,
-                                       WorkDirectorySwitch()};
+    if (PasswordRefused(!sevenZip)) {
+        addResult_ = kArchivePasswordNotAscii;
+        return addResult_;
+    }
+    std::vector<std::string> arguments{
+        "a", sevenZip ? "-t7z" : "-tzip", "-ssw", kNoWildcards, kStoreLinks, WorkDirectorySwitch()};
     if (!password_.empty()) {
         if (sevenZip)
             arguments.emplace_back(encryptHeaders_ ? "-mhe=on" : "-mhe=off");
@@ -132,6 +162,10 @@ std::int32_t CFilePacker::DeleteEntries() {
     }
     if (names.empty())
         return 0;
+    if (PasswordRefused(!EndsWithNoCase(archivePath_, ".7z"))) {
+        deleteResult_ = kArchivePasswordNotAscii;
+        return deleteResult_;
+    }
     deleteResult_ = RunWithListFile(names, {"d", kNoWildcards, WorkDirectorySwitch()}, {});
     return deleteResult_;
 }
@@ -192,8 +226,10 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
     arguments.push_back(archivePath_);
     arguments.push_back("@" + listFile.Path());
     arguments.emplace_back(kListFileCharset);
-    std::int32_t result =
-        ArchiveResultFromExitCode(engine_.CmdExec(currentDirectory, arguments, password_));
+    BeginArchiveUpdate(archivePath_);
+    const int exitCode = engine_.CmdExec(currentDirectory, arguments, password_);
+    FinishArchiveUpdate(archivePath_);
+    std::int32_t result = ArchiveResultFromExitCode(exitCode);
     listFile.Remove();
 
     for (size_t i = 0; i < engine_.GetNumFailures(); ++i) {

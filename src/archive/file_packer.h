@@ -62,12 +62,16 @@ public:
     bool NeedsUpdate(int format) const;
 
     // Packs the add-list with one add command and re-fills the failures.
+    // A Zip archive with a password that is not all ASCII is not written:
+    // the add result is then kArchivePasswordNotAscii.
     // A name that a list file cannot carry fails on its own
     // (kArchiveNameNotListable) and makes an otherwise clean add end with
     // warnings. Returns the add result.
     std::int32_t AddFiles(int format, int level, bool solid);
     // Deletes the marked members with one delete command and re-fills the
-    // failures. Returns the delete result (0 when nothing is marked).
+    // failures. Returns the delete result (0 when nothing is marked); a Zip
+    // archive (any name not ending in ".7z") refuses a password as AddFiles
+    // does.
     std::int32_t DeleteEntries();
 
     const CSortedStringArray& GetAddList() const { return addList_; }
@@ -106,6 +110,8 @@ private:
     std::int32_t RunWithListFile(const std::vector<std::string>& names,
                                  std::vector<std::string> arguments,
                                  const std::string& currentDirectory);
+    // Whether 7-Zip would refuse the password for the archive (Zip or 7z).
+    bool PasswordRefused(bool zip) const;
     // The archive's own directory, for the work-directory switch.
     std::string WorkDirectorySwitch() const;
 

@@ -1,5 +1,6 @@
 #include "engine/archive_cleanup.h"
 
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -9,6 +10,7 @@
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
 #include "engine/target_scanner.h"
+#include "job/backup_job.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 
@@ -101,6 +103,49 @@ private:
 };
 
 }  // namespace
+
+bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiveEngine& engine,
+                           std::string_view directory, std::string_view name) {
+    if (run.job.cleanupFiles != CBackupJob::kCleanupDeletedFiles)
+        return false;
+    // Archives of the other format are left over from before the format
+    // changed; the job's own archives have its extension.
+    const std::string_view extension =
+        mapping.Layout().format == CBackupJob::kFormat7z ? ".7z" : ".zip";
+    std::string_view stem;
+    if (name.size() > extension.size() && name.ends_with(extension))
+        stem = name.substr(0, name.size() - extension.size());
+    std::string path = std::string(directory) + std::string(name);
+    if (stem.empty() || IsRunArchive(run, path))
+        return false;
+    // An archive holds the files of the source of its directory (under the
+    // default name) or the tree of the source directory of its name; the
+    // member names begin in the source of its directory either way.
+    const std::optional<std::string> base = mapping.MapToSource(directory);
+    if (!base)
+        return false;
+    std::string archived = *base;
+    if (stem != mapping.Layout().archiveFilename)
+        archived.append(stem).push_back(mapping.Style().separator);
+    FileInfo info;
+    if (QueryFileInfo(archived, info) != 0 || info.type != EntryType::kDirectory)
+        return false;
+
+    // Its members are judged like those of the run's archives.
+    auto packer = std::make_unique<CFilePacker>(engine, *base);
+    packer->SetArchive(path);
+    if (run.job.encryptArchive) {
+        const ArchiveSettings settings = ArchiveSettings::FromJob(run.job);
+        packer->SetEncryption(settings.password, settings.encryptHeaders,
+                              settings.encryptionMethod);
+    }
+    packer->ListArchive();
+    ENTRY entry;
+    entry.Path = std::move(path);
+    entry.Packer = packer.release();  // owned by the ArchiveList entry
+    run.archiveList.InsertOrReplace(std::move(entry));
+    return true;
+}
 
 bool IsRunArchive(const RunState& run, std::string_view path) {
     return run.archiveList.Find(path) >= 0;

@@ -5,6 +5,7 @@
 
 namespace vm {
 
+class CArchiveEngine;
 class CProtectedTargets;
 class CTargetMapping;
 class RunState;
@@ -15,6 +16,16 @@ struct ENTRY;
 
 // True when the target file `path` is one of the run's archives.
 bool IsRunArchive(const RunState& run, std::string_view path);
+
+// Whether the target file `name` in the target directory `directory` is an
+// archive outside the run that stays as a whole: in the cleanup mode that
+// removes only copies of deleted files, an archive of a source directory
+// that still exists (but is excluded, or no longer part of the job) stays,
+// as the copies of its files would. Such an archive is listed and added to
+// ArchiveList, so that its members whose sources are gone are removed like
+// those of the run's archives.
+bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiveEngine& engine,
+                           std::string_view directory, std::string_view name);
 
 // Whether the source directory `source` of the target directory `dir`
 // holds something of the job: a directory that is the base of archives

@@ -1,5 +1,8 @@
 #include "engine/archive_phases.h"
 
+#include <string>
+
+#include "archive/archive_replacement.h"
 #include "engine/archive_checker.h"
 #include "engine/archive_cleanup.h"
 #include "engine/archive_copier.h"
@@ -28,7 +31,19 @@ void CArchivePhases::ScanTarget(RunState& run, const CTargetMapping& mapping,
     OpenRunArchives(run, mapping, engine_);
     if (run.IsStopped())
         return;
-    vm::ScanTarget(run, mapping, keep);
+    // Leftovers of an archive update that a crash cut off are no copies.
+    // The run's own archives were put right when they were listed; those
+    // of archives outside the run are put right here.
+    const TargetFileKeeper keepArchives = [&](std::string_view directory, std::string_view name) {
+        const std::string archive = ArchiveOfLeftover(name);
+        if (!archive.empty()) {
+            RecoverArchive(std::string(directory) + archive);
+            return true;
+        }
+        return KeepArchiveOutsideRun(run, mapping, engine_, directory, name) ||
+               (keep && keep(directory, name));
+    };
+    vm::ScanTarget(run, mapping, keepArchives);
     if (!run.IsStopped())
         ScanArchiveMembers(run, mapping);
 }

@@ -125,6 +125,7 @@ constexpr TextEntry kTexts[] = {
     {632, "Out of memory"},
     {633, "Aborted by user"},
     {636, "Can't create list file for archive operation"},
+    {638, "Zip archives can't be encrypted with a password that holds other than ASCII characters"},
     {640, "Unknown error"},
     {800, "-Files-"},
     {801, "Drive_"},

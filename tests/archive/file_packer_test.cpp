@@ -162,8 +162,8 @@ TEST_F(FilePackerTest, AddCommandLinesAndListFile) {
         ASSERT_EQ(engine.calls.size(), 1u);
         const FakeEngine::Call& call = engine.calls[0];
         const bool sevenZip = c.format == CFilePacker::k7z;
-        std::vector<std::string> expected{"a", sevenZip ? "-t7z" : "-tzip", "-ssw", "-spd",
-                                          "-w/target/dir/"};
+        std::vector<std::string> expected{
+            "a", sevenZip ? "-t7z" : "-tzip", "-ssw", "-spd", "-snl", "-w/target/dir/"};
         expected.insert(expected.end(), c.switches.begin(), c.switches.end());
         expected.insert(expected.end(), {kArchive, "@" + call.listFilePath, "-scsUTF-8"});
         EXPECT_EQ(call.arguments, expected);
