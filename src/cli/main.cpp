@@ -17,6 +17,7 @@
 #include "cli/console_confirmation.h"
 #include "cli/console_listener.h"
 #include "cli/console_output.h"
+#include "cli/load_failure_text.h"
 #include "cli/power_countdown.h"
 #include "cli/status_line.h"
 #include "engine/run_controller.h"
@@ -32,7 +33,9 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-void OnSignal(int) { g_interrupted.store(true); }
+void OnSignal(int) {
+    g_interrupted.store(true);
+}
 
 void InstallSignalHandlers() {
     struct sigaction action {};
@@ -59,9 +62,27 @@ CSettings LoadSettings(const CliOptions& options) {
         path = startup.settingsPath;
     }
     if (!path.empty() && !settings.Load(path, kConsoleScreen) && !options.settingsFile.empty())
-        ConsoleOutput::Instance().Error("Cannot read the settings file " + path +
-                                        "; using the default settings.");
+        ConsoleOutput::Instance().Error("Cannot read the settings file " + path + " (" +
+                                        LoadFailureText(settings.LastLoadError()) +
+                                        "); using the default settings.");
     return settings;
+}
+
+// Seconds of the countdown before the power state changes.
+constexpr int kPowerCountdownSeconds = 15;
+
+// Unattended runs end with the power state their options ask for, whether the
+// run went well, failed, was cancelled at a confirmation or never started
+// because its job could not be loaded; only Ctrl-C (before or during the
+// countdown) keeps the computer on.
+void ChangePowerState(std::uint32_t runOptions) {
+    const std::uint32_t power = StrongestPowerOption(runOptions);
+    if (power == 0 || g_interrupted.load())
+        return;
+    if (RunPowerCountdown(power, kPowerCountdownSeconds, g_interrupted)) {
+        const auto manager = CreateSystemPowerManager();
+        ApplyPowerState(power, *manager);
+    }
 }
 
 // Runs the job and follows it on the console until it ends.
@@ -109,7 +130,8 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
                 const std::int32_t answer =
                     AskConfirmation(cleanup ? run.deleteList : run.copyList, context, why);
                 if (answer == kAnswerCancelAll && !why.empty())
-                    out.Error("Run cancelled at the " + std::string(cleanup ? "cleanup" : "backup") +
+                    out.Error("Run cancelled at the " +
+                              std::string(cleanup ? "cleanup" : "backup") +
                               " confirmation: " + why + ".");
                 controller.SetConfirmationAnswer(answer);
                 break;
@@ -130,6 +152,9 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
 }
 
 int Main(int argc, char** argv) {
+    // A reader of our output that goes away must not end a backup: writes
+    // then fail with EPIPE, and ConsoleOutput stops writing.
+    ::signal(SIGPIPE, SIG_IGN);
     std::setlocale(LC_ALL, "");
     ConsoleOutput& out = ConsoleOutput::Instance();
 
@@ -154,19 +179,22 @@ int Main(int argc, char** argv) {
         request.options |= run_options::kRebuildArchives;
     out.SetQuiet((request.options & run_options::kQuiet) != 0);
 
+    InstallSignalHandlers();
     const CSettings settings = LoadSettings(options);
     CBackupJob job;
-    if (!job.Load(options.jobFile)) {
-        out.Error(StrPrintf(std::string(LoadText(1063)).c_str(), options.jobFile.c_str()));
+    if (int loadError = 0; !job.Load(options.jobFile, loadError)) {
+        out.Error(StrPrintf(std::string(LoadText(1063)).c_str(), options.jobFile.c_str()) + ": " +
+                  LoadFailureText(loadError));
+        ChangePowerState(request.options);
         return kExitNoJob;
     }
 
     if (job.compressionEnable && FindSevenZipProgram().empty()) {
         out.Error(SevenZipMissingText());
+        ChangePowerState(request.options);
         return kExitNoSevenZip;
     }
 
-    InstallSignalHandlers();
     std::string logPath;
     int finalStatusId = 0;
     const int result = RunJob(job, settings, options, request, logPath, finalStatusId);
@@ -186,18 +214,13 @@ int Main(int argc, char** argv) {
     if (!logPath.empty())
         out.Line("Log file: " + logPath);
 
-    const std::uint32_t power = StrongestPowerOption(request.options);
-    if (power != 0 && result != kResultAborted) {
-        g_interrupted.store(false);
-        if (RunPowerCountdown(power, 15, g_interrupted)) {
-            const auto manager = CreateSystemPowerManager();
-            ApplyPowerState(power, *manager);
-        }
-    }
+    ChangePowerState(request.options);
     return result;
 }
 
 }  // namespace
 }  // namespace vm
 
-int main(int argc, char** argv) { return vm::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return vm::Main(argc, argv);
+}

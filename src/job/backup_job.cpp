@@ -281,9 +281,17 @@ bool CBackupJob::operator==(const CBackupJob& other) const {
 }
 
 bool CBackupJob::Load(const std::string& path) {
+    int error = 0;
+    return Load(path, error);
+}
+
+bool CBackupJob::Load(const std::string& path, int& error) {
     CIniFile ini;
-    if (!ini.Load(path))
+    if (!ini.Load(path)) {
+        error = ini.LastError();
         return false;
+    }
+    error = 0;
 
     // A fresh job gives the defaults, with texts 800 and 801 loaded now.
     const CBackupJob defaults;
