@@ -30,6 +30,9 @@ public:
     bool OpenReadRegular(const std::string& path, std::int64_t maxSize);
     // Creates or truncates the file for writing.
     bool OpenWrite(const std::string& path);
+    // Creates a new file for writing; fails with err::kFileExists when the
+    // name is taken (also by a symbolic link).
+    bool OpenCreateNew(const std::string& path);
     // Opens for writing a temporary file that Commit turns into `path`.
     // An existing target keeps its permission bits and, as far as the
     // system allows, its owner; a new one gets 0666 less the umask. When

@@ -203,6 +203,10 @@ bool CFile::OpenWrite(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+bool CFile::OpenCreateNew(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
 bool CFile::OpenReplace(const std::string& path) {
     Abort();
     lastError_ = 0;
