@@ -60,6 +60,10 @@ CSettings LoadSettings(const CliOptions& options) {
     if (path.empty()) {
         const StartupValues startup = DetermineStartupValues();
         path = startup.settingsPath;
+        if (path.empty() && startup.userSettingsDirectory.empty())
+            ConsoleOutput::Instance().Error(
+                "Neither HOME nor XDG_CONFIG_HOME is set: no user settings, using the "
+                "default settings.");
     }
     if (!path.empty() && !settings.Load(path, kConsoleScreen) && !options.settingsFile.empty())
         ConsoleOutput::Instance().Error("Cannot read the settings file " + path + " (" +

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "cli_job_fixture.h"
@@ -56,6 +57,23 @@ TEST_F(CliJobTest, ASettingsFileThatIsNoRegularFileGivesTheDefaults) {
                                           " (not a regular file); using the default settings."));
         EXPECT_TRUE(Exists(Copy("a.txt")));
     }
+}
+
+TEST_F(CliJobTest, WithoutHomeTheDefaultSettingsApplyAndNothingIsWrittenElsewhere) {
+    Source("a.txt");
+    ASSERT_TRUE(job_.Save(jobPath_, false));
+    const bool sharedBefore = Exists("/tmp/Vaultmoor");
+    // The runner starts in the tree, so that ./.config would show there.
+    const std::string work = tree_.Dir("work");
+    const std::string script = "cd '" + work + "' && exec env -u HOME -u XDG_CONFIG_HOME '" +
+                               VM_CLI_PATH + "' -b '" + jobPath_ + "' 2> '" + work +
+                               "../stderr.txt'";
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    EXPECT_THAT(ReadFile(tree_.Root() + "stderr.txt"),
+                HasSubstr("Neither HOME nor XDG_CONFIG_HOME is set"));
+    EXPECT_TRUE(Exists(Copy("a.txt")));
+    EXPECT_FALSE(Exists(work + ".config"));
+    EXPECT_EQ(Exists("/tmp/Vaultmoor"), sharedBefore);
 }
 
 }  // namespace
