@@ -129,6 +129,10 @@ int Lift(int& fd) {
 // In the child: only async-signal-safe calls from here on. Reports a
 // failure through `statusFd` (closed on exec) and never returns.
 [[noreturn]] void RunChild(ChildSetup setup, int statusFd) {
+    // Above the standard descriptors, so that no stream installed below can
+    // take its place (it may be one of them when ours were closed).
+    if (const int lifted = ::fcntl(statusFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1); lifted >= 0)
+        statusFd = lifted;
     if (setup.dieWithParent) {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             FailChild(statusFd, errno);
