@@ -211,7 +211,7 @@ PlaceholderValues ProgramPlaceholderValues() {
     PlaceholderValues values;
     values.programDirectory = ProgramDirectory();
     values.programDrive = ProgramDrive(values.programDirectory);
-    values.hostName = ComputerName();
+    values.hostName = HostName();
     return values;
 }
 

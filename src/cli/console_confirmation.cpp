@@ -63,7 +63,8 @@ std::int32_t AutoContinueAnswer(std::int32_t action) {
 
 std::int32_t AskConfirmation(const CFileArray& list, const ConfirmationContext& context,
                              std::string& why) {
-    const bool countdown = context.settings.autoContinue && context.settings.autoContinueSeconds > 0;
+    const bool countdown =
+        context.settings.autoContinue && context.settings.autoContinueSeconds > 0;
     if (context.yes) {
         why = "--yes";
         return kAnswerContinue;
@@ -73,8 +74,9 @@ std::int32_t AskConfirmation(const CFileArray& list, const ConfirmationContext& 
             why = "no terminal: the job's automatic choice applies";
             return AutoContinueAnswer(context.settings.autoContinueAction);
         }
-        why = "the job asks for a confirmation, but there is no terminal to ask on "
-              "(use --yes to continue without asking)";
+        why =
+            "the job asks for a confirmation, but there is no terminal to ask on "
+            "(use --yes to continue without asking)";
         return kAnswerCancelAll;
     }
 
@@ -87,18 +89,18 @@ std::int32_t AskConfirmation(const CFileArray& list, const ConfirmationContext& 
     int secondsLeft = countdown ? context.settings.autoContinueSeconds : 0;
     for (;;) {
         if (secondsLeft > 0) {
-            const int titleId = (context.cleanup ? 3021 : 3031) +
-                                (context.settings.autoContinueAction == CBackupJob::kAutoContinue ? 0
-                                 : context.settings.autoContinueAction == CBackupJob::kAutoSkipPhase ? 1
-                                                                                                  : 2);
+            const int titleId =
+                (context.cleanup ? 3021 : 3031) +
+                (context.settings.autoContinueAction == CBackupJob::kAutoContinue    ? 0
+                 : context.settings.autoContinueAction == CBackupJob::kAutoSkipPhase ? 1
+                                                                                     : 2);
             out.Line(StrPrintf(std::string(LoadText(titleId)).c_str(), secondsLeft / 3600,
                                secondsLeft / 60 % 60, secondsLeft % 60));
         }
-        std::fputs(prompt, stdout);
-        std::fflush(stdout);
+        out.Prompt(prompt);
         const int answer = ReadAnswer(secondsLeft);
         if (answer == 0) {
-            std::fputs("\n", stdout);
+            out.Prompt("\n");
             why = "countdown ended";
             return AutoContinueAnswer(context.settings.autoContinueAction);
         }

@@ -15,9 +15,31 @@ ConsoleOutput& ConsoleOutput::Instance() {
 
 ConsoleOutput::ConsoleOutput() : terminal_(isatty(STDOUT_FILENO) == 1) {}
 
+namespace {
+
+// Writes and flushes `text`; false once the stream has failed (its reader
+// is gone, the disk is full). A failure is final: nobody reads on.
+bool Put(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+    return std::ferror(stream) == 0;
+}
+
+}  // namespace
+
+void ConsoleOutput::PutOut(std::string_view text) {
+    if (!outFailed_)
+        outFailed_ = !Put(stdout, text);
+}
+
+void ConsoleOutput::PutErr(std::string_view text) {
+    if (!errFailed_)
+        errFailed_ = !Put(stderr, text);
+}
+
 void ConsoleOutput::ClearStatusLocked() {
     if (statusShown_) {
-        std::fputs("\r\033[K", stdout);
+        PutOut("\r\033[K");
         statusShown_ = false;
     }
 }
@@ -28,12 +50,11 @@ void ConsoleOutput::Status(std::string_view line) {
     std::lock_guard guard(lock_);
     const std::string text = SanitizeUtf8(line);
     if (terminal_) {
-        std::fprintf(stdout, "\r\033[K%s", text.c_str());
+        PutOut("\r\033[K" + text);
         statusShown_ = true;
     } else {
-        std::fprintf(stdout, "%s\n", text.c_str());
+        PutOut(text + "\n");
     }
-    std::fflush(stdout);
 }
 
 void ConsoleOutput::Line(std::string_view line) {
@@ -41,24 +62,25 @@ void ConsoleOutput::Line(std::string_view line) {
         return;
     std::lock_guard guard(lock_);
     ClearStatusLocked();
-    std::fprintf(stdout, "%s\n", SanitizeUtf8(line).c_str());
-    std::fflush(stdout);
+    PutOut(SanitizeUtf8(line) + "\n");
 }
 
 void ConsoleOutput::Error(std::string_view line) {
     std::lock_guard guard(lock_);
     ClearStatusLocked();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", SanitizeUtf8(line).c_str());
-    std::fflush(stderr);
+    PutErr(SanitizeUtf8(line) + "\n");
+}
+
+void ConsoleOutput::Prompt(std::string_view text) {
+    std::lock_guard guard(lock_);
+    PutOut(text);
 }
 
 void ConsoleOutput::FinishStatus() {
     std::lock_guard guard(lock_);
     if (statusShown_) {
-        std::fputs("\n", stdout);
+        PutOut("\n");
         statusShown_ = false;
-        std::fflush(stdout);
     }
 }
 

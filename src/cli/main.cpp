@@ -17,6 +17,7 @@
 #include "cli/console_confirmation.h"
 #include "cli/console_listener.h"
 #include "cli/console_output.h"
+#include "cli/load_failure_text.h"
 #include "cli/power_countdown.h"
 #include "cli/status_line.h"
 #include "engine/run_controller.h"
@@ -59,11 +60,33 @@ CSettings LoadSettings(const CliOptions& options) {
     if (path.empty()) {
         const StartupValues startup = DetermineStartupValues();
         path = startup.settingsPath;
+        if (path.empty() && startup.userSettingsDirectory.empty())
+            ConsoleOutput::Instance().Error(
+                "Neither HOME nor XDG_CONFIG_HOME is set: no user settings, using the "
+                "default settings.");
     }
     if (!path.empty() && !settings.Load(path, kConsoleScreen) && !options.settingsFile.empty())
-        ConsoleOutput::Instance().Error("Cannot read the settings file " + path +
-                                        "; using the default settings.");
+        ConsoleOutput::Instance().Error("Cannot read the settings file " + path + " (" +
+                                        LoadFailureText(settings.LastLoadError()) +
+                                        "); using the default settings.");
     return settings;
+}
+
+// Seconds of the countdown before the power state changes.
+constexpr int kPowerCountdownSeconds = 15;
+
+// Unattended runs end with the power state their options ask for, whether the
+// run went well, failed, was cancelled at a confirmation or never started
+// because its job could not be loaded; only Ctrl-C (before or during the
+// countdown) keeps the computer on.
+void ChangePowerState(std::uint32_t runOptions) {
+    const std::uint32_t power = StrongestPowerOption(runOptions);
+    if (power == 0 || g_interrupted.load())
+        return;
+    if (RunPowerCountdown(power, kPowerCountdownSeconds, g_interrupted)) {
+        const auto manager = CreateSystemPowerManager();
+        ApplyPowerState(power, *manager);
+    }
 }
 
 // Runs the job and follows it on the console until it ends.
@@ -135,6 +158,9 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
 }
 
 int Main(int argc, char** argv) {
+    // A reader of our output that goes away must not end a backup: writes
+    // then fail with EPIPE, and ConsoleOutput stops writing.
+    ::signal(SIGPIPE, SIG_IGN);
     std::setlocale(LC_ALL, "");
     ConsoleOutput& out = ConsoleOutput::Instance();
 
@@ -159,19 +185,22 @@ int Main(int argc, char** argv) {
         request.options |= run_options::kRebuildArchives;
     out.SetQuiet((request.options & run_options::kQuiet) != 0);
 
+    InstallSignalHandlers();
     const CSettings settings = LoadSettings(options);
     CBackupJob job;
-    if (!job.Load(options.jobFile)) {
-        out.Error(StrPrintf(std::string(LoadText(1063)).c_str(), options.jobFile.c_str()));
+    if (int loadError = 0; !job.Load(options.jobFile, loadError)) {
+        out.Error(StrPrintf(std::string(LoadText(1063)).c_str(), options.jobFile.c_str()) + ": " +
+                  LoadFailureText(loadError));
+        ChangePowerState(request.options);
         return kExitNoJob;
     }
 
     if (job.compressionEnable && FindSevenZipProgram().empty()) {
         out.Error(SevenZipMissingText());
+        ChangePowerState(request.options);
         return kExitNoSevenZip;
     }
 
-    InstallSignalHandlers();
     std::string logPath;
     int finalStatusId = 0;
     std::string resultMessage;
@@ -193,14 +222,7 @@ int Main(int argc, char** argv) {
     if (!logPath.empty())
         out.Line("Log file: " + logPath);
 
-    const std::uint32_t power = StrongestPowerOption(request.options);
-    if (power != 0 && result != kResultAborted) {
-        g_interrupted.store(false);
-        if (RunPowerCountdown(power, 15, g_interrupted)) {
-            const auto manager = CreateSystemPowerManager();
-            ApplyPowerState(power, *manager);
-        }
-    }
+    ChangePowerState(request.options);
     return result;
 }
 

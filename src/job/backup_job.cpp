@@ -213,14 +213,23 @@ void ReadSortedList(const CIniFile& ini, std::string_view section, std::string_v
                        [&](const std::string& value) { list.Insert(value, allowDuplicates); });
 }
 
-void LoadDirFilters(const CIniFile& ini, CDirFilterMap& dirFilters) {
+// A directory written into a job file by hand may lack its final separator;
+// without one, /data/src would also take in /data/srca/. Nothing else of the
+// text is touched.
+std::string AsDirectory(std::string dir, PathStyle style) {
+    if (!dir.empty() && !style.IsSeparator(dir.back()))
+        dir += style.separator;
+    return dir;
+}
+
+void LoadDirFilters(const CIniFile& ini, CDirFilterMap& dirFilters, PathStyle style) {
     for (int n = 0; ini.HasSection(Numbered("DirFilter", n)); ++n) {
         const std::string section = Numbered("DirFilter", n);
         DIRFILTER record;
         record.FilterSelect = ini.GetInt(section, "FilterSelect", DIRFILTER::kSameAsParent);
         ReadSortedList(ini, section, "IncludeFilter", true, record.IncludeFilters);
         ReadSortedList(ini, section, "ExcludeFilter", true, record.ExcludeFilters);
-        const std::string directory = ini.GetString(section, "Directory");
+        const std::string directory = AsDirectory(ini.GetString(section, "Directory"), style);
         if (!directory.empty())
             dirFilters.Set(directory, std::move(record));
     }
@@ -281,9 +290,17 @@ bool CBackupJob::operator==(const CBackupJob& other) const {
 }
 
 bool CBackupJob::Load(const std::string& path) {
+    int error = 0;
+    return Load(path, error);
+}
+
+bool CBackupJob::Load(const std::string& path, int& error) {
     CIniFile ini;
-    if (!ini.Load(path))
+    if (!ini.Load(path)) {
+        error = ini.LastError();
         return false;
+    }
+    error = 0;
 
     // A fresh job gives the defaults, with texts 800 and 801 loaded now.
     const CBackupJob defaults;
@@ -298,10 +315,13 @@ bool CBackupJob::Load(const std::string& path) {
     postBackupActions.Clear();
     postBackupConditions.clear();
 
-    ReadNumberedValues(ini, kIncludeDirectories, "Dir",
-                       [&](const std::string& dir) { directories.AddInclude(dir, true); });
-    ReadNumberedValues(ini, kExcludeDirectories, "Dir",
-                       [&](const std::string& dir) { directories.AddExclude(dir, true); });
+    const PathStyle style = directories.Style();
+    ReadNumberedValues(ini, kIncludeDirectories, "Dir", [&](const std::string& dir) {
+        directories.AddInclude(AsDirectory(dir, style), true);
+    });
+    ReadNumberedValues(ini, kExcludeDirectories, "Dir", [&](const std::string& dir) {
+        directories.AddExclude(AsDirectory(dir, style), true);
+    });
 
     for (const ScalarSection* section : kScalarSections)
         LoadFields<CBackupJob>(ini, section->name, {}, section->fields, defaults, *this);
@@ -313,7 +333,7 @@ bool CBackupJob::Load(const std::string& path) {
     filters.Load(ini);
     ReadSortedList(ini, kGlobalIncludeFilters, "Filter", false, defaultIncludeFilters);
     ReadSortedList(ini, kGlobalExcludeFilters, "Filter", false, defaultExcludeFilters);
-    LoadDirFilters(ini, dirFilters);
+    LoadDirFilters(ini, dirFilters, style);
 
     actions.Load(ini);
     ReadNumberedValues(ini, kPreBackupActions, "Action",

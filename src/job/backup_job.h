@@ -73,6 +73,9 @@ public:
     // Reads a job file. False when it cannot be read; the job is then
     // unchanged. Mail accounts read are added to those the job holds.
     bool Load(const std::string& path);
+    // The same; `error` is the system error code of a failed load (0 after
+    // a good one).
+    bool Load(const std::string& path, int& error);
     // Writes the job file from an empty document. When writing succeeds and
     // keepPath is false, the job path becomes `path`.
     bool Save(const std::string& path, bool keepPath);

@@ -148,14 +148,20 @@ bool CIniFile::Load(const std::string& path) {
     lines_.clear();
     path_ = path;
 
+    lastError_ = 0;
+
     CUTF8File file;
-    if (!file.OpenRead(path))
+    if (!file.OpenReadDocument(path)) {
+        lastError_ = file.LastError();
         return false;
+    }
     std::string text;
     // A document cut short by a read error must not be taken for the whole
     // file: saving it back would lose the rest.
-    if (!file.ReadToEnd(text))
+    if (!file.ReadToEnd(text)) {
+        lastError_ = file.LastError();
         return false;
+    }
     file.Close();
     Parse(text);
     return true;

@@ -23,6 +23,8 @@ public:
     using KeyTable = CHashMap17<std::string>;
     using SectionTable = CHashMap17<KeyTable>;
 
+    // Reads only a regular file of at most CUTF8File::kMaxDocumentSize
+    // bytes; LastError says why a load failed.
     bool Load(const std::string& path);
     // An empty path keeps the stored path.
     bool Save(const std::string& path = {});
@@ -30,6 +32,8 @@ public:
     void Clear();
 
     const std::string& Path() const { return path_; }
+    // The system error code of the last failed Load, 0 after a good one.
+    int LastError() const { return lastError_; }
 
     bool HasSection(std::string_view section) const;
     bool HasKey(std::string_view section, std::string_view key) const;
@@ -71,6 +75,7 @@ private:
     std::string path_;
     SectionTable sections_;
     std::vector<std::string> lines_;
+    int lastError_ = 0;
 };
 
 }  // namespace vm

@@ -11,10 +11,16 @@ namespace vm {
 
 namespace {
 
-// A block carries one length byte and at most this many text bytes.
-constexpr size_t kMaxTextBytes = 100;
+// A text keeps at most this many characters (code points).
+constexpr size_t kMaxCharacters = 100;
+// The short and long blocks carry one length byte and the text's UTF-8
+// bytes. Texts of more than 100 bytes (long texts of characters beyond
+// ASCII) go into a large block with two length bytes, room for 100
+// characters of four bytes each.
 constexpr size_t kShortBlock = 31;
 constexpr size_t kLongBlock = 101;
+constexpr size_t kLargeBlock = 402;
+constexpr size_t kLargeLengthBytes = 2;
 
 // The tables are derived from fixed seeds by SplitMix64 and a Fisher-Yates
 // shuffle, both fully given here. Passwords stored with them must read back
@@ -82,9 +88,12 @@ constexpr BlockTables<kShortBlock> kArchiveShort = MakeTables<kShortBlock>(kArch
 constexpr BlockTables<kLongBlock> kArchiveLong = MakeTables<kLongBlock>(kArchiveSeed);
 constexpr BlockTables<kShortBlock> kMailShort = MakeTables<kShortBlock>(kMailSeed);
 constexpr BlockTables<kLongBlock> kMailLong = MakeTables<kLongBlock>(kMailSeed);
+constexpr BlockTables<kLargeBlock> kArchiveLarge = MakeTables<kLargeBlock>(kArchiveSeed);
+constexpr BlockTables<kLargeBlock> kMailLarge = MakeTables<kLargeBlock>(kMailSeed);
 
 static_assert(IsPermutation(kArchiveShort) && IsPermutation(kArchiveLong));
 static_assert(IsPermutation(kMailShort) && IsPermutation(kMailLong));
+static_assert(IsPermutation(kArchiveLarge) && IsPermutation(kMailLarge));
 
 // The tables of one block length, whatever that length is.
 struct TableView {
@@ -102,17 +111,32 @@ TableView Select(ScrambleTableSet set, size_t blockLength) {
     const bool mail = set == ScrambleTableSet::kMail;
     if (blockLength == kShortBlock)
         return mail ? View(kMailShort) : View(kArchiveShort);
-    return mail ? View(kMailLong) : View(kArchiveLong);
+    if (blockLength == kLongBlock)
+        return mail ? View(kMailLong) : View(kArchiveLong);
+    return mail ? View(kMailLarge) : View(kArchiveLarge);
 }
 
-// At most kMaxTextBytes, cut before a character rather than inside one.
-std::string_view CutToBlock(std::string_view text) {
-    if (text.size() <= kMaxTextBytes)
-        return text;
-    size_t end = kMaxTextBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
+size_t LengthBytes(size_t blockLength) {
+    return blockLength == kLargeBlock ? kLargeLengthBytes : 1;
+}
+
+// The first kMaxCharacters characters of a text, as valid UTF-8.
+std::string CutToLimit(std::string_view text) {
+    std::string cut;
+    size_t pos = 0;
+    for (size_t count = 0; count < kMaxCharacters && pos < text.size(); ++count)
+        AppendUtf8(cut, DecodeUtf8(text, pos));
+    return cut;
+}
+
+// The smallest block whose text bytes hold `bytes`. By the character count
+// this is the short block below 31 characters and the long one from there:
+// for ASCII text, bytes and characters are the same, and a text of other
+// characters needs the bigger block anyway once its bytes do not fit.
+size_t BlockFor(size_t bytes) {
+    if (bytes < kShortBlock)
+        return kShortBlock;
+    return bytes <= kLongBlock - 1 ? kLongBlock : kLargeBlock;
 }
 
 int HexValue(char c) {
@@ -127,21 +151,25 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::string ScrambleText(std::string_view text, ScrambleTableSet tables) {
-    text = CutToBlock(text);
+std::string ScrambleText(std::string_view input, ScrambleTableSet tables) {
+    const std::string text = CutToLimit(input);
     if (text.empty())
         return {};
-    const TableView t = Select(tables, text.size() < kShortBlock ? kShortBlock : kLongBlock);
+    const TableView t = Select(tables, BlockFor(text.size()));
     const size_t n = t.n;
+    const size_t lengthBytes = LengthBytes(n);
 
-    std::array<std::uint8_t, kLongBlock> plain{};
-    plain[0] = static_cast<std::uint8_t>(text.size() ^ t.key1[0] ^ t.key2[0]);
-    for (size_t k = 1; k < n; ++k) {
-        const auto byte = static_cast<std::uint8_t>(text[(k - 1) % text.size()]);
+    std::array<std::uint8_t, kLargeBlock> plain{};
+    for (size_t k = 0; k < lengthBytes; ++k) {
+        const auto lengthByte = static_cast<std::uint8_t>(text.size() >> (8 * k));
+        plain[k] = static_cast<std::uint8_t>(lengthByte ^ t.key1[k] ^ t.key2[k]);
+    }
+    for (size_t k = lengthBytes; k < n; ++k) {
+        const auto byte = static_cast<std::uint8_t>(text[(k - lengthBytes) % text.size()]);
         plain[k] = static_cast<std::uint8_t>(byte ^ t.key1[k] ^ t.key2[k]);
     }
 
-    std::array<std::uint8_t, kLongBlock> out{};
+    std::array<std::uint8_t, kLargeBlock> out{};
     for (size_t k = 0; k < 8; ++k) {
         for (size_t j = 0; j < n; ++j) {
             if ((plain[j] >> k) & 1) {
@@ -163,12 +191,14 @@ std::string ScrambleText(std::string_view text, ScrambleTableSet tables) {
 }
 
 std::string UnscrambleText(std::string_view text, ScrambleTableSet tables) {
-    if (text.size() != 2 * kShortBlock && text.size() != 2 * kLongBlock)
+    if (text.size() != 2 * kShortBlock && text.size() != 2 * kLongBlock &&
+        text.size() != 2 * kLargeBlock)
         return {};
     const TableView t = Select(tables, text.size() / 2);
     const size_t n = t.n;
+    const size_t lengthBytes = LengthBytes(n);
 
-    std::array<std::uint8_t, kLongBlock> out{};
+    std::array<std::uint8_t, kLargeBlock> out{};
     for (size_t l = 0; l < n; ++l) {
         const int high = HexValue(text[2 * l]);
         const int low = HexValue(text[2 * l + 1]);
@@ -177,7 +207,7 @@ std::string UnscrambleText(std::string_view text, ScrambleTableSet tables) {
         out[l] = static_cast<std::uint8_t>((high << 4 | low) ^ t.mask[l]);
     }
 
-    std::array<std::uint8_t, kLongBlock> plain{};
+    std::array<std::uint8_t, kLargeBlock> plain{};
     for (size_t k = 0; k < 8; ++k) {
         for (size_t j = 0; j < n; ++j) {
             const std::uint16_t bit = t.permutation[k * n + j];
@@ -186,12 +216,16 @@ std::string UnscrambleText(std::string_view text, ScrambleTableSet tables) {
         }
     }
 
-    const size_t length = plain[0] ^ t.key1[0] ^ t.key2[0];
-    if (length == 0 || length > n - 1)
+    size_t length = 0;
+    for (size_t k = 0; k < lengthBytes; ++k)
+        length |= static_cast<size_t>(plain[k] ^ t.key1[k] ^ t.key2[k]) << (8 * k);
+    if (length == 0 || length > n - lengthBytes)
         return {};
     std::string bytes(length, '\0');
-    for (size_t i = 1; i <= length; ++i)
-        bytes[i - 1] = static_cast<char>(plain[i] ^ t.key1[i] ^ t.key2[i]);
+    for (size_t i = 0; i < length; ++i) {
+        const size_t k = lengthBytes + i;
+        bytes[i] = static_cast<char>(plain[k] ^ t.key1[k] ^ t.key2[k]);
+    }
     return SanitizeUtf8(bytes);
 }
 

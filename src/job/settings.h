@@ -39,6 +39,8 @@ public:
     bool Save(const std::string& path = {});
     // The file loaded or saved last.
     const std::string& Path() const { return ini_.Path(); }
+    // The system error code of a failed Load, 0 after a good one.
+    int LastLoadError() const { return ini_.LastError(); }
 
     // Puts every value back to its default for the given screen.
     void ResetToDefaults(ScreenSize screen);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/error_codes.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -46,6 +47,14 @@ bool CUTF8File::OpenRead(const std::string& path) {
     return file_.OpenRead(path);
 }
 
+bool CUTF8File::OpenReadDocument(const std::string& path) {
+    Abort();
+    if (!file_.OpenReadRegular(path, kMaxDocumentSize))
+        return false;
+    readLimit_ = kMaxDocumentSize;
+    return true;
+}
+
 bool CUTF8File::OpenWrite(const std::string& path) {
     Abort();
     markPending_ = file_.OpenWrite(path);
@@ -61,12 +70,16 @@ bool CUTF8File::OpenReplace(const std::string& path) {
 bool CUTF8File::Close() {
     encoding_ = kUndetected;
     markPending_ = false;
+    readLimit_ = -1;
+    lastError_ = 0;
     return file_.Close();
 }
 
 void CUTF8File::Abort() {
     encoding_ = kUndetected;
     markPending_ = false;
+    readLimit_ = -1;
+    lastError_ = 0;
     file_.Abort();
 }
 
@@ -205,6 +218,9 @@ bool CUTF8File::ReadToEnd(std::string& text) {
     // grows meanwhile.
     size_t chunk = length > position && position >= 0 ? static_cast<size_t>(length - position) : 0;
     chunk = std::max(chunk, kBlockSize);
+    // One byte beyond the limit shows that there is more.
+    if (readLimit_ >= 0)
+        chunk = std::min(chunk, static_cast<size_t>(readLimit_) + 1);
     for (;;) {
         const size_t oldSize = bytes.size();
         bytes.resize(oldSize + chunk);
@@ -212,6 +228,10 @@ bool CUTF8File::ReadToEnd(std::string& text) {
         if (got < 0)
             return false;
         bytes.resize(oldSize + static_cast<size_t>(got));
+        if (readLimit_ >= 0 && static_cast<std::int64_t>(bytes.size()) > readLimit_) {
+            lastError_ = err::kFileTooLarge;
+            return false;
+        }
         if (static_cast<size_t>(got) < chunk)
             break;
         chunk = kBlockSize * 16;

@@ -21,6 +21,10 @@ public:
         kUndetected = 4,  // detected on the first read
     };
 
+    // The largest job or settings file read, far above any real one; it
+    // keeps a stray huge file from filling the memory.
+    static constexpr std::int64_t kMaxDocumentSize = std::int64_t{64} << 20;
+
     CUTF8File() = default;
     ~CUTF8File();
     CUTF8File(const CUTF8File&) = delete;
@@ -28,6 +32,10 @@ public:
 
     // Read access. A file that is open is closed first.
     bool OpenRead(const std::string& path);
+    // Read access to a settings-type document: only a regular file of at
+    // most kMaxDocumentSize bytes, and ReadToEnd stops there too (a file that
+    // grows while it is read). Devices, FIFOs and directories fail at once.
+    bool OpenReadDocument(const std::string& path);
     // Creates or truncates the file for writing.
     bool OpenWrite(const std::string& path);
     // Writes a new version of the file that takes the old one's place only
@@ -70,7 +78,7 @@ public:
     std::int64_t GetLength() const;
 
     // errno of the last failed operation (0 when none failed).
-    int LastError() const { return file_.LastError(); }
+    int LastError() const { return lastError_ != 0 ? lastError_ : file_.LastError(); }
 
     static std::string_view Mark(int encoding);
     static std::string_view Terminator(int encoding);
@@ -83,6 +91,8 @@ private:
     CFile file_;
     int encoding_ = kUndetected;
     bool markPending_ = false;
+    std::int64_t readLimit_ = -1;  // -1: none
+    int lastError_ = 0;            // a failure of this class, not of the file
 };
 
 }  // namespace vm

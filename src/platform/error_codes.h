@@ -19,6 +19,10 @@ inline constexpr int kFileExists = EEXIST;
 inline constexpr int kInvalidName = EINVAL;
 inline constexpr int kNameTooLong = ENAMETOOLONG;
 inline constexpr int kLockBusy = EWOULDBLOCK;  // another process holds the lock
+inline constexpr int kIsDirectory = EISDIR;
+// A device, FIFO or socket where a regular file is needed.
+inline constexpr int kNotRegularFile = ENODEV;
+inline constexpr int kFileTooLarge = EFBIG;
 }  // namespace err
 
 bool IsAccessDenied(int code);

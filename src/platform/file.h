@@ -24,8 +24,15 @@ public:
 
     // Every Open aborts a file that is open first.
     bool OpenRead(const std::string& path);
+    // Read access to a regular file of at most `maxSize` bytes. Anything
+    // else fails at once, without waiting for a writer of a FIFO or reading
+    // a device: err::kIsDirectory, err::kNotRegularFile or err::kFileTooLarge.
+    bool OpenReadRegular(const std::string& path, std::int64_t maxSize);
     // Creates or truncates the file for writing.
     bool OpenWrite(const std::string& path);
+    // Creates a new file for writing; fails with err::kFileExists when the
+    // name is taken (also by a symbolic link).
+    bool OpenCreateNew(const std::string& path);
     // Opens for writing a temporary file that Commit turns into `path`.
     // An existing target keeps its permission bits and, as far as the
     // system allows, its owner; a new one gets 0666 less the umask. When

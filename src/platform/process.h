@@ -15,7 +15,9 @@ namespace vm {
 // detaches a process that still runs: it runs on and is reaped when it ends,
 // so it never remains as a zombie. A process whose pipes this object holds
 // is a helper of our own that cannot run on without them; the destructor
-// kills and reaps it instead.
+// kills and reaps it instead, and the system kills it when the thread that
+// started it ends (with this process, also when we are killed and while
+// the helper is stopped by Suspend).
 class CProcess {
 public:
     enum class Streams {
@@ -97,7 +99,8 @@ std::string FindProgram(std::string_view name);
 // relative to `workingDirectory`, or a name found in PATH) directly, with
 // `parameters` split into arguments by SplitShellWords; any other file, a
 // directory or a URL with the desktop's opener ("xdg-open"), which gets the
-// command alone. Returns 0 or the system error code.
+// command alone. The command gets null input, output and errors, so that it
+// holds none of our standard streams. Returns 0 or the system error code.
 int StartCommand(CProcess& process, const std::string& command, const std::string& parameters,
                  const std::string& workingDirectory);
 

@@ -41,10 +41,10 @@ TEST(ScrambleTest, RoundTripsAndBlockLengths) {
          "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"},
         {"\xE5\xAF\x86\xE7\xA0\x81\xF0\x9F\x94\x91", 62,
          "\xE5\xAF\x86\xE7\xA0\x81\xF0\x9F\x94\x91"},
-        // A character that would cross byte 100 is left out as a whole.
-        {a99 + "\xC3\xA9", 202, a99},
-        {std::string(98, 'a') + "\xE2\x82\xAC", 202, std::string(98, 'a')},
-        {std::string(97, 'a') + "\xF0\x9F\x94\x91", 202, std::string(97, 'a')},
+        // The limit counts characters: beyond 100 bytes a larger block.
+        {a99 + "\xC3\xA9", 804, a99 + "\xC3\xA9"},
+        {std::string(98, 'a') + "\xE2\x82\xAC", 804, std::string(98, 'a') + "\xE2\x82\xAC"},
+        {std::string(97, 'a') + "\xF0\x9F\x94\x91", 804, std::string(97, 'a') + "\xF0\x9F\x94\x91"},
         {std::string(96, 'a') + "\xF0\x9F\x94\x91", 202, std::string(96, 'a') + "\xF0\x9F\x94\x91"},
     };
     for (ScrambleTableSet set : kSets) {

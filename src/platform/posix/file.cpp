@@ -10,6 +10,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/error_codes.h"
 #include "platform/posix/long_path.h"
 
 namespace vm {
@@ -174,8 +175,36 @@ bool CFile::OpenRead(const std::string& path) {
     return Open(path, O_RDONLY);
 }
 
+bool CFile::OpenReadRegular(const std::string& path, std::int64_t maxSize) {
+    // Without O_NONBLOCK opening a FIFO waits for a writer; reading a regular
+    // file ignores the flag.
+    if (!Open(path, O_RDONLY | O_NONBLOCK))
+        return false;
+    // The descriptor, not the path, is checked: the name may have been
+    // replaced in between.
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd_, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = err::kIsDirectory;
+    else if (!S_ISREG(info.st_mode))
+        error = err::kNotRegularFile;
+    else if (info.st_size > maxSize)
+        error = err::kFileTooLarge;
+    if (error != 0) {
+        Abort();
+        return Fail(error);
+    }
+    return true;
+}
+
 bool CFile::OpenWrite(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+bool CFile::OpenCreateNew(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_EXCL);
 }
 
 bool CFile::OpenReplace(const std::string& path) {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,84 +75,131 @@ int Fill(int fd, std::string_view input) {
     return static_cast<size_t>(written) == input.size() ? 0 : E2BIG;
 }
 
-// The standard streams of a program to start: the pipes' far ends, or none
-// (-1) for the null device or this process's own stream.
-struct ChildStreams {
+// What the child does between fork and exec; filled in before the fork, so
+// that the child allocates nothing (other threads may hold the allocator's
+// locks at the moment of the fork).
+struct ChildSetup {
+    const char* program = nullptr;  // a path
+    char* const* argv = nullptr;
+    const char* workingDirectory = nullptr;  // nullptr: ours
+    // The pipes' far ends, or -1 for the null device (input) or this
+    // process's own stream (output and errors, unless silent).
     int input = -1;
     int output = -1;
     int errors = -1;
     bool silent = false;
+    // A helper of ours: killed when the thread that started it ends (with
+    // the process, or killed itself).
+    bool dieWithParent = false;
+    pid_t parent = -1;
 };
 
-// The attributes and file actions of a spawn, released on every path.
-class SpawnSetup {
-public:
-    SpawnSetup() = default;
-    ~SpawnSetup() {
-        if (actionsReady_)
-            ::posix_spawn_file_actions_destroy(&actions_);
-        if (attributesReady_)
-            ::posix_spawnattr_destroy(&attributes_);
+// Makes `fd` the child's descriptor `target`, open across the exec.
+int Install(int fd, int target) {
+    if (fd == target)
+        return ::fcntl(fd, F_SETFD, 0) == 0 ? 0 : errno;
+    return ::dup2(fd, target) >= 0 ? 0 : errno;
+}
+
+int InstallNullDevice(int target, int flags) {
+    const int fd = ::open(kNullDevice, flags);
+    if (fd < 0)
+        return errno;
+    const int rc = Install(fd, target);
+    if (fd != target)
+        ::close(fd);
+    return rc;
+}
+
+// Moves a descriptor above the standard ones, so that installing one stream
+// cannot overwrite the source of another.
+int Lift(int& fd) {
+    if (fd < 0)
+        return 0;
+    fd = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    return fd >= 0 ? 0 : errno;
+}
+
+// Tells the parent why the child could not start the program, and ends it.
+[[noreturn]] void FailChild(int statusFd, int error) {
+    [[maybe_unused]] const ssize_t ignored = ::write(statusFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// In the child: only async-signal-safe calls from here on. Reports a
+// failure through `statusFd` (closed on exec) and never returns.
+[[noreturn]] void RunChild(ChildSetup setup, int statusFd) {
+    // Above the standard descriptors, so that no stream installed below can
+    // take its place (it may be one of them when ours were closed).
+    if (const int lifted = ::fcntl(statusFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1); lifted >= 0)
+        statusFd = lifted;
+    if (setup.dieWithParent) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            FailChild(statusFd, errno);
+        // The parent may have died before the request took effect; we would
+        // then belong to another process already.
+        if (::getppid() != setup.parent)
+            ::_exit(127);
     }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    // A session of its own: a terminal's signals do not reach it.
+    ::setsid();
 
-    int Prepare(const std::string& workingDirectory, const ChildStreams& streams) {
-        if (int rc = ::posix_spawn_file_actions_init(&actions_); rc != 0)
-            return rc;
-        actionsReady_ = true;
-        if (int rc = ::posix_spawnattr_init(&attributes_); rc != 0)
-            return rc;
-        attributesReady_ = true;
+    // Default signal handling and no blocked signals, whatever this process
+    // has set up for itself (an ignored SIGPIPE, for example, would
+    // otherwise be inherited).
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-        int rc = streams.input >= 0
-                     ? ::posix_spawn_file_actions_adddup2(&actions_, streams.input, STDIN_FILENO)
-                     : ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, kNullDevice,
-                                                          O_RDONLY, 0);
-        if (rc == 0 && streams.output >= 0)
-            rc = ::posix_spawn_file_actions_adddup2(&actions_, streams.output, STDOUT_FILENO);
-        if (rc == 0 && streams.errors >= 0)
-            rc = ::posix_spawn_file_actions_adddup2(&actions_, streams.errors, STDERR_FILENO);
-        if (rc == 0 && streams.silent)
-            rc = ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, kNullDevice, O_WRONLY,
-                                                    0);
-        if (rc == 0 && streams.silent)
-            rc = ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
-        if (rc == 0 && !workingDirectory.empty())
-            rc = ::posix_spawn_file_actions_addchdir_np(&actions_, workingDirectory.c_str());
-        // Descriptors of this process that lack close-on-exec (an open log
-        // file, a mail connection) must not leak into the program.
+    int rc = 0;
+    for (int* fd : {&setup.input, &setup.output, &setup.errors}) {
         if (rc == 0)
-            rc = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
-        if (rc != 0)
-            return rc;
-
-        // The program starts with default signal handling and no blocked
-        // signals, whatever this process has set up for itself (an ignored
-        // SIGPIPE, for example, would otherwise be inherited).
-        sigset_t all;
-        sigset_t none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        rc = ::posix_spawnattr_setsigdefault(&attributes_, &all);
-        if (rc == 0)
-            rc = ::posix_spawnattr_setsigmask(&attributes_, &none);
-        if (rc == 0) {
-            rc = ::posix_spawnattr_setflags(
-                &attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        }
-        return rc;
+            rc = Lift(*fd);
     }
+    if (rc == 0) {
+        rc = setup.input >= 0 ? Install(setup.input, STDIN_FILENO)
+                              : InstallNullDevice(STDIN_FILENO, O_RDONLY);
+    }
+    if (rc == 0 && setup.output >= 0)
+        rc = Install(setup.output, STDOUT_FILENO);
+    if (rc == 0 && setup.errors >= 0)
+        rc = Install(setup.errors, STDERR_FILENO);
+    if (rc == 0 && setup.silent)
+        rc = InstallNullDevice(STDOUT_FILENO, O_WRONLY);
+    if (rc == 0 && setup.silent)
+        rc = Install(STDOUT_FILENO, STDERR_FILENO);
+    if (rc != 0)
+        FailChild(statusFd, rc);
+    if (setup.workingDirectory != nullptr && ::chdir(setup.workingDirectory) != 0)
+        FailChild(statusFd, errno);
 
-    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
-    const posix_spawnattr_t* Attributes() const { return &attributes_; }
+    // Descriptors of this process that lack close-on-exec (an open log
+    // file, a mail connection, a pipe another thread is just creating) must
+    // not leak into the program. The status pipe has the flag already.
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        const long limit = ::sysconf(_SC_OPEN_MAX);
+        for (int fd = STDERR_FILENO + 1; fd < (limit > 0 ? limit : 1024); ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    ::execve(setup.program, setup.argv, environ);
+    FailChild(statusFd, errno);
+}
 
-private:
-    posix_spawn_file_actions_t actions_{};
-    posix_spawnattr_t attributes_{};
-    bool actionsReady_ = false;
-    bool attributesReady_ = false;
-};
+// Reads what the child reported before its exec: 0 once the exec closed the
+// pipe, else the error it hit.
+int ChildStartError(int statusFd) {
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(statusFd, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
 
 // Waits for a child without giving up on interrupted calls.
 pid_t WaitForChild(pid_t pid, int options, int& status) {
@@ -196,8 +243,14 @@ int CProcess::Start(const std::string& program, const std::vector<std::string>& 
     if (program.empty())
         return ENOENT;
 
+    // The path is looked up here: the child may not allocate.
+    const std::string path =
+        program.find('/') == std::string::npos ? FindProgram(program) : program;
+    if (path.empty())
+        return ENOENT;
+
     Pipe in, out, err;
-    ChildStreams child;
+    ChildSetup setup;
     if (streams == Streams::kPipes) {
         for (Pipe* pipe : {&in, &out, &err}) {
             if (const int rc = pipe->Open(); rc != 0)
@@ -209,14 +262,15 @@ int CProcess::Start(const std::string& program, const std::vector<std::string>& 
         if (const int rc = Fill(in.write, input); rc != 0)
             return rc;
         CloseFd(in.write);
-        child = {in.read, out.write, err.write, false};
+        setup.input = in.read;
+        setup.output = out.write;
+        setup.errors = err.write;
+        // A helper of ours is useless without us, and one that we stopped
+        // (Suspend) would wait for ever.
+        setup.dieWithParent = true;
     } else {
-        child.silent = streams == Streams::kSilent;
+        setup.silent = streams == Streams::kSilent;
     }
-
-    SpawnSetup setup;
-    if (const int rc = setup.Prepare(workingDirectory, child); rc != 0)
-        return rc;
 
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
@@ -224,15 +278,25 @@ int CProcess::Start(const std::string& program, const std::vector<std::string>& 
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    setup.program = path.c_str();
+    setup.argv = argv.data();
+    setup.workingDirectory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+    setup.parent = ::getpid();
 
-    pid_t pid = -1;
-    const bool searchPath = program.find('/') == std::string::npos;
-    const int rc = searchPath ? ::posix_spawnp(&pid, program.c_str(), setup.Actions(),
-                                               setup.Attributes(), argv.data(), environ)
-                              : ::posix_spawn(&pid, program.c_str(), setup.Actions(),
-                                              setup.Attributes(), argv.data(), environ);
-    if (rc != 0)
+    Pipe status;
+    if (const int rc = status.Open(); rc != 0)
         return rc;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return errno;
+    if (pid == 0)
+        RunChild(setup, status.write);
+    CloseFd(status.write);
+    if (const int rc = ChildStartError(status.read); rc != 0) {
+        int ignored = 0;
+        WaitForChild(pid, 0, ignored);
+        return rc;
+    }
     pid_ = pid;
     exitCode_ = -1;
     signal_ = 0;
@@ -404,12 +468,15 @@ int StartCommand(CProcess& process, const std::string& command, const std::strin
                  const std::string& workingDirectory) {
     if (command.empty())
         return ENOENT;
+    // A command may run long after we have ended; holding our output open
+    // would keep whoever reads it (`out=$(vaultmoor-cli ...)`) waiting.
+    constexpr CProcess::Streams kStreams = CProcess::Streams::kSilent;
     if (const std::string program = ExecutablePath(command, workingDirectory); !program.empty())
-        return process.Start(program, SplitShellWords(parameters), workingDirectory);
+        return process.Start(program, SplitShellWords(parameters), workingDirectory, kStreams);
     const std::string opener = FindProgram(kDesktopOpener);
     if (opener.empty())
         return ENOENT;
-    return process.Start(opener, {command}, workingDirectory);
+    return process.Start(opener, {command}, workingDirectory, kStreams);
 }
 
 }  // namespace vm

@@ -27,10 +27,12 @@ std::string UserSettingsDirectory() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
         base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
         base = std::string(home) + "/.config";
     } else {
-        base = "/tmp";
+        // Never a shared directory such as /tmp, where others could plant
+        // settings, nor one relative to wherever we happen to run.
+        return {};
     }
     if (base.back() != '/')
         base += '/';
