@@ -1,15 +1,29 @@
 #include "engine/file_copier.h"
 
+#include <optional>
+#include <string_view>
+
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
+#include "platform/directory_chain.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 
 namespace vm {
 
 namespace {
+
+// The part of a target path below the target root, or nothing for a path
+// outside it.
+std::optional<std::string_view> BelowTargetRoot(const CTargetMapping& mapping,
+                                                std::string_view target) {
+    const std::string& root = mapping.TargetRoot();
+    if (root.empty() || !PathStartsWith(target, root, mapping.Style()))
+        return std::nullopt;
+    return target.substr(root.size());
+}
 
 // Walks CopyList for one copy phase and keeps the progress bookkeeping: the
 // percentage is posted only when it changes, by the loop when it grows
@@ -26,6 +40,8 @@ private:
     void StartProgress();
     void CopyPlainFiles();
     void CopyEntry(std::ptrdiff_t index, CCopyBatch& batch);
+    int AddCopy(const ENTRY& entry, const std::string& target, std::size_t tag,
+                CCopyBatch& batch);
     void Commit(CCopyBatch& batch);
     void OnCommitted(std::size_t index, int result);
     void RecordFailedCommit(std::ptrdiff_t index, int result);
@@ -36,6 +52,11 @@ private:
     RunState& run_;
     const CTargetMapping& mapping_;
     const CopyListWriter& writeList_;
+    // The target directories, opened level by level from the target root.
+    CDirectoryChain targets_;
+    int rootError_ = 0;
+    std::string enteredDirectory_;  // below the target root
+    int enterError_ = EBADF;
     std::int64_t bytesToCopy_ = 0;
     int lastSent_ = -1;  // the percentage the window shows
 };
@@ -74,6 +95,7 @@ void CFileCopier::StartProgress() {
 }
 
 void CFileCopier::CopyPlainFiles() {
+    rootError_ = targets_.Open(ToLongPath(mapping_.TargetRoot(), mapping_.Style()));
     CCopyBatch batch;
     for (std::ptrdiff_t i = 0; i < run_.copyList.Size(); ++i) {
         run_.WaitWhilePaused();
@@ -119,10 +141,7 @@ void CFileCopier::CopyEntry(std::ptrdiff_t index, CCopyBatch& batch) {
         s.currentFileShare = PercentOf(entry.Size, bytesToCopy_);
     });
 
-    const int result = AddBackupCopy(
-        batch, static_cast<std::size_t>(index), ToLongPath(entry.Path, style),
-        ToLongPath(target, style), run_.job.allowDecryption,
-        [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
+    const int result = AddCopy(entry, target, static_cast<std::size_t>(index), batch);
     entry.Result = result;
     if (result != 0)
         run_.SetErrorResult();
@@ -146,6 +165,32 @@ void CFileCopier::CopyEntry(std::ptrdiff_t index, CCopyBatch& batch) {
     run_.copyList.Set(index, entry);
     if (percentage >= 0)
         PostPercentage(percentage);
+}
+
+// Writes the copy of `entry` into its directory below the target root,
+// which is entered without following any symbolic link (a missing level is
+// created, a link in its place replaced).
+int CFileCopier::AddCopy(const ENTRY& entry, const std::string& target, std::size_t tag,
+                         CCopyBatch& batch) {
+    if (rootError_ != 0)
+        return rootError_;
+    const std::optional<std::string_view> relative = BelowTargetRoot(mapping_, target);
+    const size_t separator = relative ? relative->rfind(mapping_.Style().separator) : 0;
+    const std::string_view directory =
+        !relative || separator == std::string_view::npos ? std::string_view()
+                                                         : relative->substr(0, separator + 1);
+    if (!relative || relative->size() == directory.size())
+        return err::kInvalidName;
+    if (directory != enteredDirectory_ || enterError_ != 0) {
+        enteredDirectory_.assign(directory);
+        enterError_ = targets_.Enter(directory, true);
+    }
+    if (enterError_ != 0)
+        return enterError_;
+    return AddBackupCopy(
+        batch, tag, ToLongPath(entry.Path, mapping_.Style()), targets_.Current(),
+        relative->substr(directory.size()), run_.job.allowDecryption,
+        [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
 }
 
 // Runs inside the copy service. Besides the progress it is where a pause
@@ -181,7 +226,7 @@ void CFileCopier::PostPercentage(int percentage) {
 // folder `source`. A source file may have a name of that form itself; its
 // copy is backup content and stays.
 void RemoveLeftoverCopies(const RunState& run, const std::string& source,
-                          const std::string& target) {
+                          const CDirectoryHandle& target) {
     RemoveStaleTemporaryCopies(target, [&](std::string_view name) {
         return run.backupSet.Find(source + std::string(name)) >= 0;
     });
@@ -196,34 +241,42 @@ int PercentOf(std::int64_t part, std::int64_t whole) {
 }
 
 int AddBackupCopy(CCopyBatch& batch, std::size_t tag, const std::string& source,
-                  const std::string& target, bool allowDecryption,
+                  const SharedDirectory& directory, std::string_view name, bool allowDecryption,
                   const CopyProgressCallback& progress) {
     CopyOptions options;
     options.allowDecryption = allowDecryption;
-    const int result = batch.Add(source, target, tag, progress, options);
+    const int result = batch.Add(source, directory, name, tag, progress, options);
     FileInfo existing;
-    if (!IsAccessDenied(result) || QueryFileInfo(target, existing) != 0)
+    if (!IsAccessDenied(result) || directory->QueryInfo(name, existing) != 0)
         return result;
-    SetReadOnly(target, false);
+    directory->SetReadOnly(name, false);
     options.allowDecryption = false;
-    return batch.Add(source, target, tag, progress, options);
+    return batch.Add(source, directory, name, tag, progress, options);
 }
 
 void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
+    const PathStyle style = mapping.Style();
+    // In path order, consecutive folders share all but their last levels,
+    // which are all the chain opens anew.
+    CDirectoryChain targets;
+    if (targets.Open(ToLongPath(mapping.TargetRoot(), style)) != 0)
+        return;
     for (const CFolderInfo& folder : run.folderList) {
         run.WaitWhilePaused();
         if (run.IsStopped())
             return;
-        if (mapping.Layout().compressionEnable) {
-            // The directory that holds the folder's archive.
-            const CFileName archive(mapping.ArchivePath(CFileName(folder.Path, mapping.Style())),
-                                    mapping.Style());
-            CreatePath(ToLongPath(archive.RootAndDirectory(), mapping.Style()));
+        const bool compressed = mapping.Layout().compressionEnable;
+        // Compressed jobs need the directory that holds the folder's archive.
+        const std::string target =
+            compressed
+                ? CFileName(mapping.ArchivePath(CFileName(folder.Path, style)), style)
+                      .RootAndDirectory()
+                : mapping.MapToTarget(folder.Path);
+        const std::optional<std::string_view> relative = BelowTargetRoot(mapping, target);
+        if (!relative || targets.Enter(*relative, true) != 0)
             continue;
-        }
-        const std::string target = ToLongPath(mapping.MapToTarget(folder.Path), mapping.Style());
-        if (CreatePath(target) == 0)
-            RemoveLeftoverCopies(run, folder.Path, target);
+        if (!compressed)
+            RemoveLeftoverCopies(run, folder.Path, *targets.Current());
     }
 }
 

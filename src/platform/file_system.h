@@ -72,6 +72,13 @@ public:
     // Opens the sub-directory `name` of this directory into `sub`. A symbolic
     // link is refused unless `followSymlink` is set.
     int OpenSub(std::string_view name, CDirectoryHandle& sub, bool followSymlink = false) const;
+    // Opens the sub-directory `name` into `sub`, creating it when it is
+    // missing. A symbolic link of that name is never followed: it lies
+    // inside the caller's tree and is replaced by a new directory. Anything
+    // else in the way gives ENOTDIR; "." and ".." give EINVAL.
+    int OpenOrCreateSub(std::string_view name, CDirectoryHandle& sub) const;
+    // Opens the directory that holds this one ("..") into `parent`.
+    int OpenParent(CDirectoryHandle& parent) const;
 
     bool IsOpen() const { return dir_ != nullptr; }
     int Descriptor() const;
@@ -93,6 +100,9 @@ public:
     // Details of the entry `name` of this directory, or of the directory
     // itself for ".". Returns 0 or the system error code.
     int QueryInfo(std::string_view name, FileInfo& info) const;
+    // SetReadOnly for the entry `name` of this directory; a symbolic link
+    // is refused rather than the file it points to changed.
+    int SetReadOnly(std::string_view name, bool readOnly) const;
 
 private:
     void* dir_ = nullptr;  // DIR*

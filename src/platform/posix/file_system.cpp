@@ -239,6 +239,47 @@ int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
     return AdoptDescriptor(openat(Descriptor(), subName.c_str(), flags), sub.dir_);
 }
 
+int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& sub) const {
+    sub.Close();
+    if (dir_ == nullptr)
+        return EBADF;
+    if (!IsSingleName(name) || IsDotOrDotDot(name))
+        return EINVAL;
+    const CEntryName subName(name);
+    if (const int error = subName.Error(); error != 0)
+        return error;
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = Descriptor();
+    const int opened = openat(fd, subName.c_str(), kFlags);
+    if (opened >= 0)
+        return AdoptDescriptor(opened, sub.dir_);
+    const int error = errno;
+    if (error == ENOENT) {
+        if (mkdirat(fd, subName.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    } else if (error == ELOOP || error == ENOTDIR) {
+        struct stat st {};
+        if (fstatat(fd, subName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (!S_ISLNK(st.st_mode))
+            return ENOTDIR;
+        if (unlinkat(fd, subName.c_str(), 0) != 0 || mkdirat(fd, subName.c_str(), 0777) != 0)
+            return errno;
+    } else {
+        return error;
+    }
+    // Whatever took the name since is not followed either.
+    return AdoptDescriptor(openat(fd, subName.c_str(), kFlags), sub.dir_);
+}
+
+int CDirectoryHandle::OpenParent(CDirectoryHandle& parent) const {
+    parent.Close();
+    if (dir_ == nullptr)
+        return EBADF;
+    return AdoptDescriptor(openat(Descriptor(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                           parent.dir_);
+}
+
 int CDirectoryHandle::List(const DirEntryCallback& onEntry) const {
     if (dir_ == nullptr)
         return EBADF;
@@ -315,6 +356,23 @@ int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
         return errno;
     FillInfo(st, name, info);
     return 0;
+}
+
+int CDirectoryHandle::SetReadOnly(std::string_view name, bool readOnly) const {
+    FileInfo info;
+    if (const int error = QueryInfo(name, info); error != 0)
+        return error;
+    if (info.type == EntryType::kSymlink)
+        return ELOOP;
+    const std::uint32_t mode =
+        readOnly ? (info.mode & ~std::uint32_t{0222}) : (info.mode | std::uint32_t{S_IWUSR});
+    if (mode == info.mode)
+        return 0;
+    const CEntryName entryName(name);
+    return fchmodat(Descriptor(), entryName.c_str(), static_cast<mode_t>(mode & 07777),
+                    AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
 }
 
 // ---- Path operations --------------------------------------------------------

@@ -138,16 +138,25 @@ int CreateUniqueFile(std::string& pathTemplate, int flags) {
         return -1;
     }
     std::string name = at.Name();
-    char* const part = name.data() + name.size() - kRandomPart.size();
+    const int fd = CreateUniqueFileAt(at.Directory(), name, flags);
+    if (fd >= 0)
+        pathTemplate.replace(pathTemplate.size() - kRandomPart.size(), kRandomPart.size(),
+                             name.substr(name.size() - kRandomPart.size()));
+    return fd;
+}
+
+int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags) {
+    if (!nameTemplate.ends_with(kRandomPart)) {
+        errno = EINVAL;
+        return -1;
+    }
+    char* const part = nameTemplate.data() + nameTemplate.size() - kRandomPart.size();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         FillRandomPart(part);
-        const int fd =
-            ::openat(at.Directory(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
-        if (fd >= 0) {
-            pathTemplate.replace(pathTemplate.size() - kRandomPart.size(), kRandomPart.size(), part,
-                                 kRandomPart.size());
+        const int fd = ::openat(directory, nameTemplate.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0600);
+        if (fd >= 0)
             return fd;
-        }
         if (errno != EEXIST)
             return -1;
     }

@@ -102,4 +102,8 @@ int UnlinkPath(const std::string& path);
 // errno set.
 int CreateUniqueFile(std::string& pathTemplate, int flags);
 
+// The same for a single name in the open directory `directory`: a symbolic
+// link of the chosen name is never followed (O_EXCL | O_NOFOLLOW).
+int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags);
+
 }  // namespace vm
