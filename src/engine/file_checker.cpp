@@ -39,6 +39,21 @@ std::int32_t StateOfCopy(const ENTRY& source, int queryError, const FileInfo& in
     return CompareWithCopy(source, copyTime, info.size, rules);
 }
 
+// The state of the copy of a symbolic link: up to date when it is a link
+// with the same text. Times say nothing here: a link's text can change
+// without its time, and a copy's time is its own.
+std::int32_t StateOfLinkCopy(const ENTRY& source, int queryError, const FileInfo& info,
+                             const std::string& copyText) {
+    if (queryError != 0)
+        return target_state::kMissing;
+    if (info.type != EntryType::kSymlink)
+        return target_state::kDifferent;
+    std::string text;
+    if (ReadSymlink(ToLongPath(source.Path.Str()), text) != 0 || text != copyText)
+        return target_state::kDifferent;
+    return target_state::kUpToDate;
+}
+
 // Queries the copies directory by directory. The backup set is in path
 // order, so the files of a directory follow each other: their target
 // directory is mapped and opened once, and each query looks up one name.
@@ -74,6 +89,17 @@ public:
         if (openError_ != 0)
             return QueryFileInfo(CopyPath(name), info);
         return handle_.QueryInfo(name, info);
+    }
+
+    // The text of the copy of `name` that is a symbolic link; empty when
+    // it cannot be read.
+    std::string LinkText(std::string_view name) {
+        std::string text;
+        if (byName_ && openError_ == 0 && !name.empty())
+            handle_.ReadLink(name, text);
+        else
+            ReadSymlink(CopyPath(name), text);
+        return text;
     }
 
 private:
@@ -125,6 +151,12 @@ std::int32_t TargetStateOf(const ENTRY& source, const std::string& targetPath,
                            const CompareRules& rules) {
     FileInfo info;
     const int error = QueryFileInfo(targetPath, info);
+    if (source.Kind == EntryKind::kLink) {
+        std::string text;
+        if (error == 0 && info.type == EntryType::kSymlink)
+            ReadSymlink(targetPath, text);
+        return StateOfLinkCopy(source, error, info, text);
+    }
     return StateOfCopy(source, error, info, rules);
 }
 
@@ -164,7 +196,14 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
             entry.State = stateOf(entry, CFileName(entry.Path.Str(), style));
         } else {
             const std::string_view name = std::string_view(entry.Path).substr(directory.size());
-            entry.State = StateOfCopy(entry, copies.Query(name, info), info, rules);
+            const int error = copies.Query(name, info);
+            if (entry.Kind == EntryKind::kLink) {
+                const bool copyIsLink = error == 0 && info.type == EntryType::kSymlink;
+                entry.State = StateOfLinkCopy(entry, error, info,
+                                              copyIsLink ? copies.LinkText(name) : std::string());
+            } else {
+                entry.State = StateOfCopy(entry, error, info, rules);
+            }
         }
 
         if (entry.State != target_state::kUpToDate)

@@ -40,8 +40,7 @@ private:
     void StartProgress();
     void CopyPlainFiles();
     void CopyEntry(std::ptrdiff_t index, CCopyBatch& batch);
-    int AddCopy(const ENTRY& entry, const std::string& target, std::size_t tag,
-                CCopyBatch& batch);
+    int AddCopy(const ENTRY& entry, const std::string& target, std::size_t tag, CCopyBatch& batch);
     void Commit(CCopyBatch& batch);
     void OnCommitted(std::size_t index, int result);
     void RecordFailedCommit(std::ptrdiff_t index, int result);
@@ -176,9 +175,9 @@ int CFileCopier::AddCopy(const ENTRY& entry, const std::string& target, std::siz
         return rootError_;
     const std::optional<std::string_view> relative = BelowTargetRoot(mapping_, target);
     const size_t separator = relative ? relative->rfind(mapping_.Style().separator) : 0;
-    const std::string_view directory =
-        !relative || separator == std::string_view::npos ? std::string_view()
-                                                         : relative->substr(0, separator + 1);
+    const std::string_view directory = !relative || separator == std::string_view::npos
+                                           ? std::string_view()
+                                           : relative->substr(0, separator + 1);
     if (!relative || relative->size() == directory.size())
         return err::kInvalidName;
     if (directory != enteredDirectory_ || enterError_ != 0) {
@@ -187,6 +186,10 @@ int CFileCopier::AddCopy(const ENTRY& entry, const std::string& target, std::siz
     }
     if (enterError_ != 0)
         return enterError_;
+    if (entry.Kind == EntryKind::kLink) {
+        return batch.AddLink(ToLongPath(entry.Path, mapping_.Style()), targets_.Current(),
+                             relative->substr(directory.size()), tag);
+    }
     return AddBackupCopy(
         batch, tag, ToLongPath(entry.Path, mapping_.Style()), targets_.Current(),
         relative->substr(directory.size()), run_.job.allowDecryption,
@@ -268,10 +271,9 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
         const bool compressed = mapping.Layout().compressionEnable;
         // Compressed jobs need the directory that holds the folder's archive.
         const std::string target =
-            compressed
-                ? CFileName(mapping.ArchivePath(CFileName(folder.Path, style)), style)
-                      .RootAndDirectory()
-                : mapping.MapToTarget(folder.Path);
+            compressed ? CFileName(mapping.ArchivePath(CFileName(folder.Path, style)), style)
+                             .RootAndDirectory()
+                       : mapping.MapToTarget(folder.Path);
         const std::optional<std::string_view> relative = BelowTargetRoot(mapping, target);
         if (!relative || targets.Enter(*relative, true) != 0)
             continue;

@@ -41,7 +41,9 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping);
 // entry, recording each one's result. A failed copy sets the run's result to
 // 1 and the next file follows; a stop leaves the remaining entries with
 // err::kCancelled. Each copy is written into its directory below the target
-// root, reached as CreateTargetFolders reaches it (never through a link).
+// root, reached as CreateTargetFolders reaches it (never through a link). A
+// symbolic link is copied as a link with the same text, put in place as a
+// file copy is.
 // Copies are put in place in batches: a copy whose flush or rename fails
 // after it was counted as copied is counted again as failed. Posts progress
 // from 0 to 100, a percentage only when it changes. (Status 223 is posted by

@@ -46,6 +46,11 @@ public:
     int Add(const std::string& source, const SharedDirectory& directory, std::string_view name,
             std::size_t tag, const CopyProgressCallback& progress, const CopyOptions& options = {});
 
+    // The same for the symbolic link `source`: a link with its text (see
+    // WriteTemporaryLinkAt).
+    int AddLink(const std::string& source, const SharedDirectory& directory, std::string_view name,
+                std::size_t tag);
+
     // Whether the kept copies reached the limits: time to commit.
     bool Full() const;
     bool Empty() const { return pending_.empty(); }

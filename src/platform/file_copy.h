@@ -70,6 +70,8 @@ private:
     friend int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& directory,
                                     std::string_view name, const CopyProgressCallback& progress,
                                     const CopyOptions& options, CPendingCopy& copy);
+    friend int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
+                                    std::string_view name, CPendingCopy& copy);
     void Discard();
 
     int fd_ = -1;
@@ -104,6 +106,14 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
                          std::string_view name, const CopyProgressCallback& progress,
                          const CopyOptions& options, CPendingCopy& copy);
 
+// Creates the copy of a symbolic link: a link with the text `text` under a
+// temporary name in `directory`, to be renamed over the target `name` like
+// a file copy. Its descriptor is the directory's, whose flush writes the
+// link to the disk; its size is the text's. Returns 0 or the system error
+// code.
+int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
+                         std::string_view name, CPendingCopy& copy);
+
 // Copies `source` to `target` as WriteTemporaryCopy does, flushes the copy
 // to the disk and renames it over the target, replacing an existing target
 // file (also a read-only one) or a symbolic link of that name (the link
@@ -114,7 +124,7 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
 int CopyFileWithProgress(const std::string& source, const std::string& target,
                          const CopyProgressCallback& progress, const CopyOptions& options = {});
 
-// Deletes the temporary copies (regular files only) that interrupted copies
+// Deletes the temporary copies (regular files and links) that interrupted copies
 // left in `directory`, except those whose name `keep` accepts. Returns 0, or
 // the first system error code of listing the directory or deleting one of
 // them; a failed deletion does not keep the others from going.

@@ -35,6 +35,7 @@ struct FileInfo {
     EntryType type = EntryType::kOther;
     std::uint32_t attributes = 0;  // attr:: bits
     std::uint32_t mode = 0;        // permission bits (07777)
+    // Bytes of a file, or of a symbolic link's text; 0 for anything else.
     std::int64_t size = 0;
     FileTime lastWrite;
     FileTime lastAccess;
@@ -103,6 +104,9 @@ public:
     // SetReadOnly for the entry `name` of this directory; a symbolic link
     // is refused rather than the file it points to changed.
     int SetReadOnly(std::string_view name, bool readOnly) const;
+    // The text of the symbolic link `name` of this directory (EINVAL for
+    // anything else).
+    int ReadLink(std::string_view name, std::string& text) const;
 
 private:
     void* dir_ = nullptr;  // DIR*
@@ -119,6 +123,9 @@ int ListDirectory(const std::string& path, std::vector<DirEntry>& entries);
 // Details of a path without following a symbolic link at its end. A trailing
 // '/' does not make the link be followed.
 int QueryFileInfo(const std::string& path, FileInfo& info);
+// The text of the symbolic link `path` (EINVAL when it is no link). A
+// trailing '/' does not make a link be followed.
+int ReadSymlink(const std::string& path, std::string& text);
 
 int SetLastWriteTime(const std::string& path, FileTime lastWrite);
 int SetFileTimes(const std::string& path, FileTime lastAccess, FileTime lastWrite);

@@ -80,7 +80,8 @@ TEST_F(LinksEndToEndTest, LinksAreCopiedAsLinksAndNeverFollowed) {
     }
     // What the links lead to is not copied through them.
     EXPECT_TRUE(FilesHolding(dst_, "secret").empty());
-    EXPECT_EQ(FilesHolding(dst_, "inner"), std::vector<std::string>{Copy("dir/inner.txt").substr(dst_.size())});
+    EXPECT_EQ(FilesHolding(dst_, "inner"),
+              std::vector<std::string>{Copy("dir/inner.txt").substr(dst_.size())});
 
     const CliResult second = Run({"-b"});
     ASSERT_EQ(second.exitCode, kResultNoError) << second.err;
@@ -110,6 +111,24 @@ TEST_F(LinksEndToEndTest, ChangedAndReplacedLinksReplaceTheirCopies) {
     EXPECT_FALSE(Exists(Copy("to_dir"))) << "the cleanup removes the copy of a link that went";
     EXPECT_TRUE(Exists(Copy("dir/inner.txt")));
     EXPECT_TRUE(NamesContaining(Copy(), ".vmtmp-").empty());
+}
+
+// A directory's copy cannot be replaced in one step: the cleanup of what
+// does not belong to the job removes it and the next run puts the link in
+// its place.
+TEST_F(LinksEndToEndTest, DirectoryReplacedByALinkGivesWayToTheLink) {
+    ASSERT_EQ(Run({"-b"}).exitCode, kResultNoError);
+    fs::remove_all(src_ + "dir");
+    MakeLink("target.txt", "dir");
+    job_.cleanupFiles = CBackupJob::kCleanupUnmatchedFiles;
+
+    const CliResult first = Run({"-b", "-c"});
+    EXPECT_GE(first.exitCode, 0) << first.err;
+    EXPECT_FALSE(Exists(Copy("dir/inner.txt")));
+    const CliResult second = Run({"-b", "-c"});
+    EXPECT_EQ(second.exitCode, kResultNoError) << second.err;
+    EXPECT_TRUE(IsLink(Copy("dir")));
+    EXPECT_EQ(LinkText(Copy("dir")), "target.txt");
 }
 
 }  // namespace

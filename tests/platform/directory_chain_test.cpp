@@ -83,7 +83,10 @@ TEST_F(DirectoryChainTest, RefusesWhatIsNoDirectoryLevel) {
         const char* path;
         int error;
     } cases[] = {
-        {"file/", ENOTDIR}, {"../outside/", EINVAL}, {"a/./b", EINVAL}, {"a//b", EINVAL},
+        {"file/", ENOTDIR},
+        {"../outside/", EINVAL},
+        {"a/./b", EINVAL},
+        {"a//b", EINVAL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

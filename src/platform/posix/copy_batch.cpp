@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace vm {
 
 int CCopyBatch::Add(const std::string& source, const std::string& target, std::size_t tag,
@@ -24,6 +26,17 @@ int CCopyBatch::Add(const std::string& source, const SharedDirectory& directory,
         error != 0) {
         return error;
     }
+    return Keep(std::move(copy), directory.get(), tag);
+}
+
+int CCopyBatch::AddLink(const std::string& source, const SharedDirectory& directory,
+                        std::string_view name, std::size_t tag) {
+    std::string text;
+    if (const int error = ReadSymlink(source, text); error != 0)
+        return error;
+    CPendingCopy copy;
+    if (const int error = WriteTemporaryLinkAt(text, directory, name, copy); error != 0)
+        return error;
     return Keep(std::move(copy), directory.get(), tag);
 }
 

@@ -96,8 +96,8 @@ int SplitTarget(const std::string& path, SharedDirectory& directory, std::string
     name = slash == std::string::npos ? std::string_view(path)
                                       : std::string_view(path).substr(slash + 1);
     auto handle = std::make_shared<CDirectoryHandle>();
-    const int error = handle->Open(slash == std::string::npos ? std::string(".")
-                                                              : path.substr(0, slash + 1));
+    const int error =
+        handle->Open(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
     directory = std::move(handle);
     return error;
 }
@@ -435,6 +435,32 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
     return 0;
 }
 
+int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
+                         std::string_view name, CPendingCopy& copy) {
+    copy = CPendingCopy();
+    if (directory == nullptr || !directory->IsOpen())
+        return EBADF;
+    if (!IsValidTargetName(name) || text.empty() || text.find('\0') != std::string::npos)
+        return EINVAL;
+    CPendingCopy written;
+    std::string temporary = TemporaryNameTemplate(name);
+    if (CreateUniqueSymlinkAt(text, directory->Descriptor(), temporary) != 0)
+        return errno;
+    written.directory_ = directory;
+    written.temporaryName_ = std::move(temporary);
+    written.name_.assign(name);
+    written.fd_ = ::openat(directory->Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (written.fd_ < 0)
+        return errno;
+    struct stat info {};
+    if (::fstat(written.fd_, &info) != 0)
+        return errno;
+    written.device_ = info.st_dev;
+    written.size_ = static_cast<std::int64_t>(text.size());
+    copy = std::move(written);
+    return 0;
+}
+
 int CopyFileWithProgress(const std::string& source, const std::string& target,
                          const CopyProgressCallback& progress, const CopyOptions& options) {
     CPendingCopy copy;
@@ -458,7 +484,8 @@ int RemoveStaleTemporaryCopies(const CDirectoryHandle& handle, const TemporaryNa
     int result = handle.ListNames([&](std::string_view name) {
         FileInfo info;
         if (IsTemporaryCopyName(name) && handle.QueryInfo(name, info) == 0 &&
-            info.type == EntryType::kFile && !(keep && keep(name)))
+            (info.type == EntryType::kFile || info.type == EntryType::kSymlink) &&
+            !(keep && keep(name)))
             stale.emplace_back(name);
         return true;
     });

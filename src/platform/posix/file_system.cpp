@@ -88,8 +88,10 @@ void FillInfo(const struct stat& st, std::string_view name, FileInfo& info) {
     info.type = TypeOfMode(st.st_mode);
     info.attributes = AttributesOf(info.type, st.st_mode, name);
     info.mode = st.st_mode & 07777;
-    // As on Windows, only files have a size; a directory or link counts 0.
-    info.size = info.type == EntryType::kFile ? static_cast<std::int64_t>(st.st_size) : 0;
+    // As on Windows, directories have no size; a link's is its text's.
+    info.size = info.type == EntryType::kFile || info.type == EntryType::kSymlink
+                    ? static_cast<std::int64_t>(st.st_size)
+                    : 0;
     info.lastWrite = ToFileTime(st.st_mtim);
     info.lastAccess = ToFileTime(st.st_atim);
 }
@@ -173,6 +175,23 @@ int StatPath(const std::string& path, struct stat& st, int flags) {
     return AtPath(path, [&st, flags](int dir, const char* name) {
         return ::fstatat(dir, name, &st, flags) == 0 ? 0 : errno;
     });
+}
+
+// readlinkat into `text`, which grows while the text may not have fit.
+int ReadLinkAt(int dir, const char* name, std::string& text) {
+    text.resize(256);
+    for (;;) {
+        const ssize_t got = ::readlinkat(dir, name, text.data(), text.size());
+        if (got < 0) {
+            text.clear();
+            return errno;
+        }
+        if (static_cast<size_t>(got) < text.size()) {
+            text.resize(static_cast<size_t>(got));
+            return 0;
+        }
+        text.resize(text.size() * 2);
+    }
 }
 
 int MakeDirectoryLevel(const std::string& path) {
@@ -375,6 +394,18 @@ int CDirectoryHandle::SetReadOnly(std::string_view name, bool readOnly) const {
                : errno;
 }
 
+int CDirectoryHandle::ReadLink(std::string_view name, std::string& text) const {
+    text.clear();
+    if (dir_ == nullptr)
+        return EBADF;
+    if (!IsSingleName(name))
+        return EINVAL;
+    const CEntryName entryName(name);
+    if (const int error = entryName.Error(); error != 0)
+        return error;
+    return ReadLinkAt(Descriptor(), entryName.c_str(), text);
+}
+
 // ---- Path operations --------------------------------------------------------
 
 int ListDirectory(const std::string& path, const DirEntryCallback& onEntry) {
@@ -401,6 +432,14 @@ int QueryFileInfo(const std::string& path, FileInfo& info) {
         return error;
     FillInfo(st, LastComponent(target), info);
     return 0;
+}
+
+int ReadSymlink(const std::string& path, std::string& text) {
+    text.clear();
+    if (path.empty())
+        return ENOENT;
+    return AtPath(WithoutTrailingSlashes(path),
+                  [&text](int dir, const char* name) { return ReadLinkAt(dir, name, text); });
 }
 
 int SetLastWriteTime(const std::string& path, FileTime lastWrite) {

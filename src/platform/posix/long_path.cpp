@@ -145,7 +145,12 @@ int CreateUniqueFile(std::string& pathTemplate, int flags) {
     return fd;
 }
 
-int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags) {
+namespace {
+
+// Tries names of the template's form until `create(name)`, which returns a
+// value not below 0 or -1 with errno, does not find the name taken.
+template <class Create>
+int CreateUnique(std::string& nameTemplate, Create create) {
     if (!nameTemplate.ends_with(kRandomPart)) {
         errno = EINVAL;
         return -1;
@@ -153,15 +158,28 @@ int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags) {
     char* const part = nameTemplate.data() + nameTemplate.size() - kRandomPart.size();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         FillRandomPart(part);
-        const int fd = ::openat(directory, nameTemplate.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0600);
-        if (fd >= 0)
-            return fd;
+        const int result = create(nameTemplate.c_str());
+        if (result >= 0)
+            return result;
         if (errno != EEXIST)
             return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+}  // namespace
+
+int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags) {
+    return CreateUnique(nameTemplate, [directory, flags](const char* name) {
+        return ::openat(directory, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0600);
+    });
+}
+
+int CreateUniqueSymlinkAt(const std::string& text, int directory, std::string& nameTemplate) {
+    return CreateUnique(nameTemplate, [&text, directory](const char* name) {
+        return ::symlinkat(text.c_str(), directory, name);
+    });
 }
 
 }  // namespace vm
