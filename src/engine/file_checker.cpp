@@ -8,6 +8,7 @@
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
 #include "job/date_time_span.h"
+#include "platform/directory_chain.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 
@@ -57,9 +58,14 @@ std::int32_t StateOfLinkCopy(const ENTRY& source, int queryError, const FileInfo
 // Queries the copies directory by directory. The backup set is in path
 // order, so the files of a directory follow each other: their target
 // directory is mapped and opened once, and each query looks up one name.
+// The directories are opened level by level from the target root, without
+// following a link: a link where a directory of copies belongs holds none
+// of them.
 class CCopyQuery {
 public:
-    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {}
+    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {
+        rootError_ = targets_.Open(ToLongPath(mapping.TargetRoot(), mapping.Style()));
+    }
 
     // Makes `directory` (a source path up to its last separator) the one
     // whose files are queried next.
@@ -69,12 +75,12 @@ public:
         const std::optional<std::string> target =
             mapping_.MapFilesToTarget(CFileName(directory, style));
         byName_ = target.has_value();
-        if (!byName_) {
-            handle_.Close();
+        if (!byName_)
             return;
-        }
         targetDirectory_ = ToLongPath(*target, style);
-        openError_ = handle_.Open(targetDirectory_);
+        openError_ = rootError_ != 0 ? rootError_ : targets_.EnterPath(targetDirectory_, false);
+        if (openError_ == ELOOP)
+            openError_ = err::kFileNotFound;
     }
 
     // The answer of QueryFileInfo for the copy of the file `name` of the
@@ -88,7 +94,7 @@ public:
             return openError_;
         if (openError_ != 0)
             return QueryFileInfo(CopyPath(name), info);
-        return handle_.QueryInfo(name, info);
+        return targets_.Current()->QueryInfo(name, info);
     }
 
     // The text of the copy of `name` that is a symbolic link; empty when
@@ -96,7 +102,7 @@ public:
     std::string LinkText(std::string_view name) {
         std::string text;
         if (byName_ && openError_ == 0 && !name.empty())
-            handle_.ReadLink(name, text);
+            targets_.Current()->ReadLink(name, text);
         else
             ReadSymlink(CopyPath(name), text);
         return text;
@@ -115,7 +121,8 @@ private:
     // Whether the copies are named as their sources in targetDirectory_.
     bool byName_ = false;
     std::string targetDirectory_;
-    CDirectoryHandle handle_;
+    CDirectoryChain targets_;
+    int rootError_ = 0;
     int openError_ = 0;
 };
 

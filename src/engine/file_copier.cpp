@@ -1,6 +1,5 @@
 #include "engine/file_copier.h"
 
-#include <optional>
 #include <string_view>
 
 #include "engine/file_name.h"
@@ -14,16 +13,6 @@
 namespace vm {
 
 namespace {
-
-// The part of a target path below the target root, or nothing for a path
-// outside it.
-std::optional<std::string_view> BelowTargetRoot(const CTargetMapping& mapping,
-                                                std::string_view target) {
-    const std::string& root = mapping.TargetRoot();
-    if (root.empty() || !PathStartsWith(target, root, mapping.Style()))
-        return std::nullopt;
-    return target.substr(root.size());
-}
 
 // Walks CopyList for one copy phase and keeps the progress bookkeeping: the
 // percentage is posted only when it changes, by the loop when it grows
@@ -54,7 +43,7 @@ private:
     // The target directories, opened level by level from the target root.
     CDirectoryChain targets_;
     int rootError_ = 0;
-    std::string enteredDirectory_;  // below the target root
+    std::string enteredDirectory_;
     int enterError_ = EBADF;
     std::int64_t bytesToCopy_ = 0;
     int lastSent_ = -1;  // the percentage the window shows
@@ -173,26 +162,25 @@ int CFileCopier::AddCopy(const ENTRY& entry, const std::string& target, std::siz
                          CCopyBatch& batch) {
     if (rootError_ != 0)
         return rootError_;
-    const std::optional<std::string_view> relative = BelowTargetRoot(mapping_, target);
-    const size_t separator = relative ? relative->rfind(mapping_.Style().separator) : 0;
-    const std::string_view directory = !relative || separator == std::string_view::npos
-                                           ? std::string_view()
-                                           : relative->substr(0, separator + 1);
-    if (!relative || relative->size() == directory.size())
+    const std::string copy = ToLongPath(target, mapping_.Style());
+    const size_t separator = copy.rfind(mapping_.Style().separator);
+    if (separator == std::string::npos || separator + 1 == copy.size())
         return err::kInvalidName;
+    const std::string_view directory = std::string_view(copy).substr(0, separator + 1);
+    const std::string_view name = std::string_view(copy).substr(separator + 1);
     if (directory != enteredDirectory_ || enterError_ != 0) {
         enteredDirectory_.assign(directory);
-        enterError_ = targets_.Enter(directory, true);
+        enterError_ = targets_.EnterPath(directory, true);
     }
     if (enterError_ != 0)
         return enterError_;
     if (entry.Kind == EntryKind::kLink) {
-        return batch.AddLink(ToLongPath(entry.Path, mapping_.Style()), targets_.Current(),
-                             relative->substr(directory.size()), tag);
+        return batch.AddLink(ToLongPath(entry.Path, mapping_.Style()), targets_.Current(), name,
+                             tag);
     }
     return AddBackupCopy(
-        batch, tag, ToLongPath(entry.Path, mapping_.Style()), targets_.Current(),
-        relative->substr(directory.size()), run_.job.allowDecryption,
+        batch, tag, ToLongPath(entry.Path, mapping_.Style()), targets_.Current(), name,
+        run_.job.allowDecryption,
         [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
 }
 
@@ -274,8 +262,7 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
             compressed ? CFileName(mapping.ArchivePath(CFileName(folder.Path, style)), style)
                              .RootAndDirectory()
                        : mapping.MapToTarget(folder.Path);
-        const std::optional<std::string_view> relative = BelowTargetRoot(mapping, target);
-        if (!relative || targets.Enter(*relative, true) != 0)
+        if (targets.EnterPath(ToLongPath(target, style), true) != 0)
             continue;
         if (!compressed)
             RemoveLeftoverCopies(run, folder.Path, *targets.Current());

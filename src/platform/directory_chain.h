@@ -38,6 +38,9 @@ public:
     // "." or ".." level is refused (EINVAL). Returns 0 or the system error
     // code; after a failure there is no current directory.
     int Enter(std::string_view relative, bool create);
+    // The same for a path that begins with the root as Open was given it
+    // (EINVAL for any other path).
+    int EnterPath(std::string_view path, bool create);
 
     // The current directory; none before the first Enter that succeeded.
     const SharedDirectory& Current() const { return current_; }
@@ -58,6 +61,7 @@ private:
     const SharedDirectory& HandleAt(std::size_t depth) const;
 
     SharedDirectory root_;
+    std::string rootPath_;  // ends in '/'
     std::vector<Level> levels_;
     std::size_t firstOpen_ = 0;  // levels above it are closed
     SharedDirectory current_;

@@ -33,7 +33,20 @@ int CDirectoryChain::Open(const std::string& root) {
     if (const int error = handle->Open(root); error != 0)
         return error;
     root_ = std::move(handle);
+    rootPath_ = root;
+    if (rootPath_.empty() || rootPath_.back() != '/')
+        rootPath_ += '/';
     return 0;
+}
+
+int CDirectoryChain::EnterPath(std::string_view path, bool create) {
+    if (path.size() + 1 == rootPath_.size() && rootPath_.starts_with(path))
+        return Enter({}, create);
+    if (!path.starts_with(rootPath_)) {
+        current_.reset();
+        return EINVAL;
+    }
+    return Enter(path.substr(rootPath_.size()), create);
 }
 
 const SharedDirectory& CDirectoryChain::HandleAt(std::size_t depth) const {
