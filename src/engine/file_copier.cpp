@@ -42,7 +42,8 @@ private:
     const CopyListWriter& writeList_;
     // The target directories, opened level by level from the target root.
     CDirectoryChain targets_;
-    int rootError_ = 0;
+    int rootError_ = 0;  // of the target root, once it failed
+    bool rootChecked_ = false;
     std::string enteredDirectory_;
     int enterError_ = EBADF;
     std::int64_t bytesToCopy_ = 0;
@@ -94,14 +95,26 @@ void CFileCopier::CopyPlainFiles() {
             Commit(batch);
     }
     // Copies that are complete when a stop comes are kept.
+    rootChecked_ = false;
     batch.Finish([this](std::size_t index, int result) { OnCommitted(index, result); });
 }
 
 void CFileCopier::Commit(CCopyBatch& batch) {
+    rootChecked_ = false;
     batch.Commit([this](std::size_t index, int result) { OnCommitted(index, result); });
 }
 
 void CFileCopier::OnCommitted(std::size_t index, int result) {
+    // A target unmounted meanwhile took the copies that were put into it
+    // along: they are not in the target. The results of a commit come
+    // together, so one look at the target serves them all.
+    if (result == 0) {
+        if (!rootChecked_) {
+            rootError_ = targets_.CheckRoot();
+            rootChecked_ = true;
+        }
+        result = rootError_;
+    }
     if (result != 0)
         RecordFailedCommit(static_cast<std::ptrdiff_t>(index), result);
 }

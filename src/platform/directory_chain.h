@@ -42,6 +42,12 @@ public:
     // (EINVAL for any other path).
     int EnterPath(std::string_view path, bool create);
 
+    // Whether the root's path still leads to the directory the chain holds:
+    // 0, or ENOENT once it does not (a file system unmounted meanwhile
+    // leaves the chain in a tree that no path reaches). Enter checks it
+    // each time.
+    int CheckRoot() const;
+
     // The current directory; none before the first Enter that succeeded.
     const SharedDirectory& Current() const { return current_; }
 
@@ -62,6 +68,8 @@ private:
 
     SharedDirectory root_;
     std::string rootPath_;  // ends in '/'
+    std::uint64_t rootDevice_ = 0;
+    std::uint64_t rootInode_ = 0;
     std::vector<Level> levels_;
     std::size_t firstOpen_ = 0;  // levels above it are closed
     SharedDirectory current_;

@@ -77,6 +77,19 @@ TEST_F(DirectoryChainTest, ReplacesALinkWhereALevelBelongsAndNeverFollowsIt) {
     EXPECT_TRUE(::rmdir((outside_ + "b").c_str()) == 0) << "something was made outside";
 }
 
+// The chain holds its directories open; once the root's path leads
+// elsewhere (an unmounted file system, a moved tree) it must not go on.
+TEST_F(DirectoryChainTest, StopsOnceTheRootPathLeadsElsewhere) {
+    ASSERT_EQ(chain_.Enter("a/", true), 0);
+    EXPECT_EQ(chain_.CheckRoot(), 0);
+    ASSERT_EQ(::rename(root_.c_str(), dir_.PathOf("moved").c_str()), 0);
+    EXPECT_EQ(chain_.CheckRoot(), ENOENT);
+    ASSERT_EQ(::mkdir(root_.c_str(), 0777), 0);
+    EXPECT_EQ(chain_.CheckRoot(), ENOENT);
+    EXPECT_EQ(chain_.Enter("b/", true), ENOENT);
+    EXPECT_FALSE(LinkInfo(dir_.PathOf("moved/b")).st_mode != 0);
+}
+
 TEST_F(DirectoryChainTest, RefusesWhatIsNoDirectoryLevel) {
     dir_.Write("root/file", "data");
     const struct {

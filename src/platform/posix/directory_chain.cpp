@@ -32,11 +32,22 @@ int CDirectoryChain::Open(const std::string& root) {
     auto handle = std::make_shared<CDirectoryHandle>();
     if (const int error = handle->Open(root); error != 0)
         return error;
+    if (const int error = IdentityOf(*handle, rootDevice_, rootInode_); error != 0)
+        return error;
     root_ = std::move(handle);
     rootPath_ = root;
     if (rootPath_.empty() || rootPath_.back() != '/')
         rootPath_ += '/';
     return 0;
+}
+
+int CDirectoryChain::CheckRoot() const {
+    if (root_ == nullptr)
+        return EBADF;
+    struct stat st {};
+    if (::stat(rootPath_.c_str(), &st) != 0)
+        return errno == ENAMETOOLONG ? 0 : ENOENT;
+    return st.st_dev == rootDevice_ && st.st_ino == rootInode_ ? 0 : ENOENT;
 }
 
 int CDirectoryChain::EnterPath(std::string_view path, bool create) {
@@ -55,8 +66,8 @@ const SharedDirectory& CDirectoryChain::HandleAt(std::size_t depth) const {
 
 int CDirectoryChain::Enter(std::string_view relative, bool create) {
     current_.reset();
-    if (root_ == nullptr)
-        return EBADF;
+    if (const int error = CheckRoot(); error != 0)
+        return error;
     // The levels the current path shares with the new one stay.
     std::size_t depth = 0;
     std::size_t pos = 0;
