@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,14 +182,21 @@ TEST_F(TargetNamesTest, TreeDeeperThanTheLongestPathIsBackedUp) {
     MakeDeepTree(src_, "d", kDepth, withFile);
     job_.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
 
-    const CliResult first = Run({"-b"});
+    // Not timed here (bench/deep_tree_bench.sh is): the limit only keeps a
+    // hanging run from holding the tests up.
+    const auto run = [this] {
+        EXPECT_TRUE(job_.Save(jobPath_, false));
+        CliProcess process({"-b", jobPath_}, Environment());
+        return process.Finish(std::chrono::minutes(10));
+    };
+    const CliResult first = run();
     EXPECT_EQ(first.exitCode, kResultNoError) << first.err;
     EXPECT_EQ(Value(LatestLog(), "BackupSummary", "CopiedFiles"), "5");
     int depth = 0;
     EXPECT_EQ(LevelsWithFile(dst_, "d", depth), (std::vector<int>{1, 500, 1000, 1500, 2000}));
     EXPECT_EQ(depth, kDepth);
 
-    const CliResult second = Run({"-b"});
+    const CliResult second = run();
     EXPECT_EQ(second.exitCode, kResultNoError) << second.err;
     EXPECT_EQ(Value(LatestLog(), "BackupSummary", "CopiedFiles"), "0");
 }
