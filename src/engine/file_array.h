@@ -12,6 +12,14 @@ namespace vm {
 
 class CFilePacker;
 
+// What a backup entry stands for.
+enum class EntryKind : std::uint8_t {
+    kFile = 0,
+    // A symbolic link, backed up as a link with the same link text: its
+    // Time is the link's own, its Size the length of the text.
+    kLink = 1,
+};
+
 // One file (or directory) of a run.
 struct ENTRY {
     // Source path (backup set, copy list, access errors), target path
@@ -21,8 +29,10 @@ struct ENTRY {
     CDateTime Time;  // last-write time in local time
     std::int64_t Size = 0;
     // Target state (backup lists) or source state (cleanup lists); 0 when
-    // first recorded.
-    std::int32_t State = 0;
+    // first recorded. The states are small numbers: the kind shares their
+    // 32 bits, so that an entry stays 40 bytes.
+    std::int32_t State : 24 = 0;
+    EntryKind Kind : 8 = EntryKind::kFile;
     // System error code of the last operation on the entry, or an archive
     // result code. kCancelled marks an entry that was never processed.
     std::int32_t Result = err::kCancelled;
@@ -30,6 +40,8 @@ struct ENTRY {
     // entries of the archive list.
     CFilePacker* Packer = nullptr;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(ENTRY) == 40, "an ENTRY per file adds up");
 
 extern template class CSortedPathArray<ENTRY>;
 

@@ -8,6 +8,7 @@
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
 #include "job/date_time_span.h"
+#include "platform/directory_chain.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 
@@ -39,12 +40,32 @@ std::int32_t StateOfCopy(const ENTRY& source, int queryError, const FileInfo& in
     return CompareWithCopy(source, copyTime, info.size, rules);
 }
 
+// The state of the copy of a symbolic link: up to date when it is a link
+// with the same text. Times say nothing here: a link's text can change
+// without its time, and a copy's time is its own.
+std::int32_t StateOfLinkCopy(const ENTRY& source, int queryError, const FileInfo& info,
+                             const std::string& copyText) {
+    if (queryError != 0)
+        return target_state::kMissing;
+    if (info.type != EntryType::kSymlink)
+        return target_state::kDifferent;
+    std::string text;
+    if (ReadSymlink(ToLongPath(source.Path.Str()), text) != 0 || text != copyText)
+        return target_state::kDifferent;
+    return target_state::kUpToDate;
+}
+
 // Queries the copies directory by directory. The backup set is in path
 // order, so the files of a directory follow each other: their target
 // directory is mapped and opened once, and each query looks up one name.
+// The directories are opened level by level from the target root, without
+// following a link: a link where a directory of copies belongs holds none
+// of them.
 class CCopyQuery {
 public:
-    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {}
+    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {
+        rootError_ = targets_.Open(ToLongPath(mapping.TargetRoot(), mapping.Style()));
+    }
 
     // Makes `directory` (a source path up to its last separator) the one
     // whose files are queried next.
@@ -54,12 +75,12 @@ public:
         const std::optional<std::string> target =
             mapping_.MapFilesToTarget(CFileName(directory, style));
         byName_ = target.has_value();
-        if (!byName_) {
-            handle_.Close();
+        if (!byName_)
             return;
-        }
         targetDirectory_ = ToLongPath(*target, style);
-        openError_ = handle_.Open(targetDirectory_);
+        openError_ = rootError_ != 0 ? rootError_ : targets_.EnterPath(targetDirectory_, false);
+        if (openError_ == ELOOP)
+            openError_ = err::kFileNotFound;
     }
 
     // The answer of QueryFileInfo for the copy of the file `name` of the
@@ -73,7 +94,18 @@ public:
             return openError_;
         if (openError_ != 0)
             return QueryFileInfo(CopyPath(name), info);
-        return handle_.QueryInfo(name, info);
+        return targets_.Current()->QueryInfo(name, info);
+    }
+
+    // The text of the copy of `name` that is a symbolic link; empty when
+    // it cannot be read.
+    std::string LinkText(std::string_view name) {
+        std::string text;
+        if (byName_ && openError_ == 0 && !name.empty())
+            targets_.Current()->ReadLink(name, text);
+        else
+            ReadSymlink(CopyPath(name), text);
+        return text;
     }
 
 private:
@@ -89,7 +121,8 @@ private:
     // Whether the copies are named as their sources in targetDirectory_.
     bool byName_ = false;
     std::string targetDirectory_;
-    CDirectoryHandle handle_;
+    CDirectoryChain targets_;
+    int rootError_ = 0;
     int openError_ = 0;
 };
 
@@ -125,6 +158,12 @@ std::int32_t TargetStateOf(const ENTRY& source, const std::string& targetPath,
                            const CompareRules& rules) {
     FileInfo info;
     const int error = QueryFileInfo(targetPath, info);
+    if (source.Kind == EntryKind::kLink) {
+        std::string text;
+        if (error == 0 && info.type == EntryType::kSymlink)
+            ReadSymlink(targetPath, text);
+        return StateOfLinkCopy(source, error, info, text);
+    }
     return StateOfCopy(source, error, info, rules);
 }
 
@@ -164,7 +203,14 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
             entry.State = stateOf(entry, CFileName(entry.Path.Str(), style));
         } else {
             const std::string_view name = std::string_view(entry.Path).substr(directory.size());
-            entry.State = StateOfCopy(entry, copies.Query(name, info), info, rules);
+            const int error = copies.Query(name, info);
+            if (entry.Kind == EntryKind::kLink) {
+                const bool copyIsLink = error == 0 && info.type == EntryType::kSymlink;
+                entry.State = StateOfLinkCopy(entry, error, info,
+                                              copyIsLink ? copies.LinkText(name) : std::string());
+            } else {
+                entry.State = StateOfCopy(entry, error, info, rules);
+            }
         }
 
         if (entry.State != target_state::kUpToDate)

@@ -43,6 +43,9 @@ std::int32_t CompareWithCopy(const ENTRY& source, const CDateTime& copyTime, std
                              const CompareRules& rules);
 
 // The state of the copy at `targetPath`, from one query of the file there.
+// The copy of a symbolic link is compared by its link text instead: it is up
+// to date when it is a link with the source's text, missing when there is
+// nothing, and different otherwise.
 std::int32_t TargetStateOf(const ENTRY& source, const std::string& targetPath,
                            const CompareRules& rules);
 

@@ -1,11 +1,13 @@
 #include "engine/file_copier.h"
 
 #include <optional>
+#include <string_view>
 
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
+#include "platform/directory_chain.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 
@@ -28,6 +30,7 @@ private:
     void StartProgress();
     void CopyPlainFiles();
     void CopyEntry(std::ptrdiff_t index, CCopyBatch& batch);
+    int AddCopy(const ENTRY& entry, const std::string& target, std::size_t tag, CCopyBatch& batch);
     void Commit(CCopyBatch& batch);
     void OnCommitted(std::size_t index, int result);
     void RecordFailedCommit(std::ptrdiff_t index, int result);
@@ -38,6 +41,12 @@ private:
     RunState& run_;
     const CTargetMapping& mapping_;
     const CopyListWriter& writeList_;
+    // The target directories, opened level by level from the target root.
+    CDirectoryChain targets_;
+    int rootError_ = 0;  // of the target root, once it failed
+    bool rootChecked_ = false;
+    std::string enteredDirectory_;
+    int enterError_ = EBADF;
     std::int64_t bytesToCopy_ = 0;
     int lastSent_ = -1;  // the percentage the window shows
 };
@@ -76,6 +85,7 @@ void CFileCopier::StartProgress() {
 }
 
 void CFileCopier::CopyPlainFiles() {
+    rootError_ = targets_.Open(ToLongPath(mapping_.TargetRoot(), mapping_.Style()));
     CCopyBatch batch;
     for (std::ptrdiff_t i = 0; i < run_.copyList.Size(); ++i) {
         run_.WaitWhilePaused();
@@ -86,14 +96,26 @@ void CFileCopier::CopyPlainFiles() {
             Commit(batch);
     }
     // Copies that are complete when a stop comes are kept.
+    rootChecked_ = false;
     batch.Finish([this](std::size_t index, int result) { OnCommitted(index, result); });
 }
 
 void CFileCopier::Commit(CCopyBatch& batch) {
+    rootChecked_ = false;
     batch.Commit([this](std::size_t index, int result) { OnCommitted(index, result); });
 }
 
 void CFileCopier::OnCommitted(std::size_t index, int result) {
+    // A target unmounted meanwhile took the copies that were put into it
+    // along: they are not in the target. The results of a commit come
+    // together, so one look at the target serves them all.
+    if (result == 0) {
+        if (!rootChecked_) {
+            rootError_ = targets_.CheckRoot();
+            rootChecked_ = true;
+        }
+        result = rootError_;
+    }
     if (result != 0)
         RecordFailedCommit(static_cast<std::ptrdiff_t>(index), result);
 }
@@ -121,10 +143,7 @@ void CFileCopier::CopyEntry(std::ptrdiff_t index, CCopyBatch& batch) {
         s.currentFileShare = PercentOf(entry.Size, bytesToCopy_);
     });
 
-    const int result = AddBackupCopy(
-        batch, static_cast<std::size_t>(index), ToLongPath(entry.Path, style),
-        ToLongPath(target, style), run_.job.allowDecryption,
-        [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
+    const int result = AddCopy(entry, target, static_cast<std::size_t>(index), batch);
     entry.Result = result;
     if (result != 0)
         run_.SetErrorResult();
@@ -148,6 +167,35 @@ void CFileCopier::CopyEntry(std::ptrdiff_t index, CCopyBatch& batch) {
     run_.copyList.Set(index, entry);
     if (percentage >= 0)
         PostPercentage(percentage);
+}
+
+// Writes the copy of `entry` into its directory below the target root,
+// which is entered without following any symbolic link (a missing level is
+// created, a link in its place replaced).
+int CFileCopier::AddCopy(const ENTRY& entry, const std::string& target, std::size_t tag,
+                         CCopyBatch& batch) {
+    if (rootError_ != 0)
+        return rootError_;
+    const std::string copy = ToLongPath(target, mapping_.Style());
+    const size_t separator = copy.rfind(mapping_.Style().separator);
+    if (separator == std::string::npos || separator + 1 == copy.size())
+        return err::kInvalidName;
+    const std::string_view directory = std::string_view(copy).substr(0, separator + 1);
+    const std::string_view name = std::string_view(copy).substr(separator + 1);
+    if (directory != enteredDirectory_ || enterError_ != 0) {
+        enteredDirectory_.assign(directory);
+        enterError_ = targets_.EnterPath(directory, true);
+    }
+    if (enterError_ != 0)
+        return enterError_;
+    if (entry.Kind == EntryKind::kLink) {
+        return batch.AddLink(ToLongPath(entry.Path, mapping_.Style()), targets_.Current(), name,
+                             tag);
+    }
+    return AddBackupCopy(
+        batch, tag, ToLongPath(entry.Path, mapping_.Style()), targets_.Current(), name,
+        run_.job.allowDecryption,
+        [this](std::int64_t total, std::int64_t copied) { return OnProgress(total, copied); });
 }
 
 // Runs inside the copy service. Besides the progress it is where a pause
@@ -183,7 +231,7 @@ void CFileCopier::PostPercentage(int percentage) {
 // folder `source`. A source file may have a name of that form itself; its
 // copy is backup content and stays.
 void RemoveLeftoverCopies(const RunState& run, const std::string& source,
-                          const std::string& target) {
+                          const CDirectoryHandle& target) {
     RemoveStaleTemporaryCopies(target, [&](std::string_view name) {
         return run.backupSet.Find(source + std::string(name)) >= 0;
     });
@@ -198,38 +246,44 @@ int PercentOf(std::int64_t part, std::int64_t whole) {
 }
 
 int AddBackupCopy(CCopyBatch& batch, std::size_t tag, const std::string& source,
-                  const std::string& target, bool allowDecryption,
+                  const SharedDirectory& directory, std::string_view name, bool allowDecryption,
                   const CopyProgressCallback& progress) {
     CopyOptions options;
     options.allowDecryption = allowDecryption;
-    const int result = batch.Add(source, target, tag, progress, options);
+    const int result = batch.Add(source, directory, name, tag, progress, options);
     FileInfo existing;
-    if (!IsAccessDenied(result) || QueryFileInfo(target, existing) != 0)
+    if (!IsAccessDenied(result) || directory->QueryInfo(name, existing) != 0)
         return result;
-    SetReadOnly(target, false);
+    directory->SetReadOnly(name, false);
     options.allowDecryption = false;
-    return batch.Add(source, target, tag, progress, options);
+    return batch.Add(source, directory, name, tag, progress, options);
 }
 
 void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
+    const PathStyle style = mapping.Style();
+    // In path order, consecutive folders share all but their last levels,
+    // which are all the chain opens anew.
+    CDirectoryChain targets;
+    if (targets.Open(ToLongPath(mapping.TargetRoot(), style)) != 0)
+        return;
     for (const CFolderInfo& folder : run.folderList) {
         run.WaitWhilePaused();
         if (run.IsStopped())
             return;
-        if (mapping.Layout().compressionEnable) {
-            // The directory that holds the folder's archive.
-            const CFileName archive(mapping.ArchivePath(CFileName(folder.Path, mapping.Style())),
-                                    mapping.Style());
-            CreatePath(ToLongPath(archive.RootAndDirectory(), mapping.Style()));
+        const bool compressed = mapping.Layout().compressionEnable;
+        // Compressed jobs need the directory that holds the folder's archive.
+        const std::string target =
+            compressed ? CFileName(mapping.ArchivePath(CFileName(folder.Path, style)), style)
+                             .RootAndDirectory()
+                       : mapping.MapToTarget(folder.Path);
+        if (targets.EnterPath(ToLongPath(target, style), true) != 0)
             continue;
-        }
-        const std::string target = mapping.MapToTarget(folder.Path);
+        if (compressed)
+            continue;
         // Folders above the common directory share its copy, the target
         // root; the copies there are those of the common directory's files.
-        const std::optional<std::string> source = mapping.MapToSource(target);
-        const std::string longTarget = ToLongPath(target, mapping.Style());
-        if (CreatePath(longTarget) == 0 && source)
-            RemoveLeftoverCopies(run, *source, longTarget);
+        if (const std::optional<std::string> source = mapping.MapToSource(target))
+            RemoveLeftoverCopies(run, *source, *targets.Current());
     }
 }
 

@@ -123,10 +123,11 @@ void CSourceScanner::ScanListing(const CDirectoryHandle& handle, const std::stri
 int CSourceScanner::ReadListing(const CDirectoryHandle& handle, std::vector<DirEntry>& entries,
                                 std::vector<const DirEntry*>& order) const {
     const int error = handle.List([&](const DirEntry& entry) {
-        // Links are never followed, and only files and directories are
-        // backed up.
+        // Files, directories and symbolic links are backed up; a link is
+        // never followed but copied as itself. Devices, sockets and FIFOs
+        // are left out.
         const EntryType type = entry.info.type;
-        if (type == EntryType::kSymlink || (type == EntryType::kOther && entry.statError == 0))
+        if (type == EntryType::kOther && entry.statError == 0)
             return true;
         entries.push_back(entry);
         if (type == EntryType::kDirectory)
@@ -164,7 +165,7 @@ void CSourceScanner::ScanSubdirectory(const CDirectoryHandle& parent, const DirE
 void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& entry,
                                        const FilterLists& lists) {
     const FileInfo& info = entry.info;
-    if (info.type != EntryType::kFile)
+    if (info.type != EntryType::kFile && info.type != EntryType::kSymlink)
         return;
     CDateTime time;
     time.FromFileTime(info.lastWrite.seconds);
@@ -175,6 +176,7 @@ void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& e
     file.Path = CSharedString::Join(dir, entry.name);
     file.Time = time;
     file.Size = info.size;
+    file.Kind = info.type == EntryType::kSymlink ? EntryKind::kLink : EntryKind::kFile;
     run_.backupSet.Append(std::move(file));
     ++addedFiles_;
     addedBytes_ += info.size;

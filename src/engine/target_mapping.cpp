@@ -5,6 +5,7 @@
 
 #include "job/backup_job.h"
 #include "job/directory_list.h"
+#include "job/string_table.h"
 
 namespace vm {
 
@@ -23,18 +24,46 @@ bool HasAt(std::string_view text, size_t pos, std::string_view expected, PathSty
            PathsEqual(text.substr(pos, expected.size()), expected, style);
 }
 
+constexpr int kTextArchiveFilename = 800;
+constexpr int kTextDrivePrefix = 801;
+
+// Whether a text can be part of one directory level: no separator of
+// either style, no NUL, and not a name of the directory itself or its
+// parent.
+bool StaysOneLevel(std::string_view text) {
+    constexpr std::string_view kForbidden("/\\\0", 3);
+    return text != "." && text != ".." && text.find_first_of(kForbidden) == std::string_view::npos;
+}
+
+// The default text `textId`, or `fallback` where a language's text would not
+// make a name of its own.
+std::string DefaultName(int textId, std::string_view fallback) {
+    const std::string_view text = LoadText(textId);
+    return std::string(!text.empty() && StaysOneLevel(text) ? text : fallback);
+}
+
 }  // namespace
 
 TargetLayout TargetLayout::FromJob(const CBackupJob& job) {
     TargetLayout layout;
     layout.subdirectories = job.subdirectories;
-    layout.drivePrefix = job.drivePrefix;
-    layout.drivePostfix = job.drivePostfix;
+    // The names the job adds to target paths never lead out of the target:
+    // one that could is replaced by its default.
+    layout.drivePrefix =
+        StaysOneLevel(job.drivePrefix) ? job.drivePrefix : DefaultName(kTextDrivePrefix, "Drive_");
+    layout.drivePostfix = StaysOneLevel(job.drivePostfix) ? job.drivePostfix : std::string();
+    // Without a drive letter prefix and postfix alone name the drive
+    // directory; with neither, the drive directories of all sources would
+    // be the target root itself.
+    if (layout.drivePrefix.empty() && layout.drivePostfix.empty())
+        layout.drivePrefix = DefaultName(kTextDrivePrefix, "Drive_");
     layout.compressionEnable = job.compressionEnable;
     layout.granularityEnable = job.granularityEnable;
     layout.granularity = job.granularity;
     layout.format = job.compressionFormat;
-    layout.archiveFilename = job.archiveFilename;
+    layout.archiveFilename = !job.archiveFilename.empty() && StaysOneLevel(job.archiveFilename)
+                                 ? job.archiveFilename
+                                 : DefaultName(kTextArchiveFilename, "-Files-");
     return layout;
 }
 

@@ -24,6 +24,8 @@ public:
     struct Limits {
         std::size_t files = 1000;
         std::int64_t bytes = std::int64_t{256} << 20;
+        // Target directories the kept copies hold open.
+        std::size_t directories = 128;
     };
 
     CCopyBatch() = default;
@@ -39,6 +41,15 @@ public:
     // the copy, which then is not kept.
     int Add(const std::string& source, const std::string& target, std::size_t tag,
             const CopyProgressCallback& progress, const CopyOptions& options = {});
+    // The same for the target `name` in the open `directory`
+    // (see WriteTemporaryCopyAt).
+    int Add(const std::string& source, const SharedDirectory& directory, std::string_view name,
+            std::size_t tag, const CopyProgressCallback& progress, const CopyOptions& options = {});
+
+    // The same for the symbolic link `source`: a link with its text (see
+    // WriteTemporaryLinkAt).
+    int AddLink(const std::string& source, const SharedDirectory& directory, std::string_view name,
+                std::size_t tag);
 
     // Whether the kept copies reached the limits: time to commit.
     bool Full() const;
@@ -70,11 +81,16 @@ private:
     // Flushes and publishes `batch` in the order of its copies.
     static Results Publish(std::vector<Pending> batch);
     void ReportCommitUnderWay(const CommitCallback& done);
+    // Keeps a written copy for the next commit.
+    int Keep(CPendingCopy copy, const CDirectoryHandle* directory, std::size_t tag);
+    void ForgetKept();
 
     Limits limits_;
     std::vector<Pending> pending_;
     std::int64_t pendingBytes_ = 0;
     std::vector<std::uint64_t> openDevices_;  // of the kept copies left open
+    const CDirectoryHandle* lastDirectory_ = nullptr;
+    std::size_t directories_ = 0;  // changes of directory among the kept copies
     std::future<Results> underWay_;
 };
 

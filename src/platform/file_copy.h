@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_chain.h"
+
 namespace vm {
 
 // What a copy's progress callback asks the copy to do next.
@@ -58,20 +60,24 @@ public:
     // Writes the copy's data and attributes to the disk (the file must be
     // open). Returns 0 or the system error code.
     int Flush();
-    // Closes the file if it is open and renames the copy over its target.
-    // Returns 0 or the system error code; after a failure the temporary
-    // file is still deleted when the object goes.
+    // Closes the file if it is open and renames the copy over its target,
+    // within the directory that holds both. Returns 0 or the system error
+    // code; after a failure the temporary file is still deleted when the
+    // object goes.
     int Publish();
 
 private:
-    friend int WriteTemporaryCopy(const std::string& source, const std::string& target,
-                                  const CopyProgressCallback& progress, const CopyOptions& options,
-                                  CPendingCopy& copy);
+    friend int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& directory,
+                                    std::string_view name, const CopyProgressCallback& progress,
+                                    const CopyOptions& options, CPendingCopy& copy);
+    friend int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
+                                    std::string_view name, CPendingCopy& copy);
     void Discard();
 
     int fd_ = -1;
-    std::string path_;
-    std::string target_;
+    SharedDirectory directory_;
+    std::string temporaryName_;  // empty once nothing is left to delete
+    std::string name_;
     std::uint64_t device_ = 0;
     std::int64_t size_ = 0;
 };
@@ -92,6 +98,21 @@ private:
 int WriteTemporaryCopy(const std::string& source, const std::string& target,
                        const CopyProgressCallback& progress, const CopyOptions& options,
                        CPendingCopy& copy);
+// The same for the target `name` in the open `directory`: the temporary
+// file is created there without following a symbolic link, and the copy is
+// later renamed within that directory, so no link on the way to the target
+// can lead the copy elsewhere. `name` must be a single name (EINVAL).
+int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& directory,
+                         std::string_view name, const CopyProgressCallback& progress,
+                         const CopyOptions& options, CPendingCopy& copy);
+
+// Creates the copy of a symbolic link: a link with the text `text` under a
+// temporary name in `directory`, to be renamed over the target `name` like
+// a file copy. Its descriptor is the directory's, whose flush writes the
+// link to the disk; its size is the text's. Returns 0 or the system error
+// code.
+int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
+                         std::string_view name, CPendingCopy& copy);
 
 // Copies `source` to `target` as WriteTemporaryCopy does, flushes the copy
 // to the disk and renames it over the target, replacing an existing target
@@ -103,11 +124,13 @@ int WriteTemporaryCopy(const std::string& source, const std::string& target,
 int CopyFileWithProgress(const std::string& source, const std::string& target,
                          const CopyProgressCallback& progress, const CopyOptions& options = {});
 
-// Deletes the temporary copies (regular files only) that interrupted copies
+// Deletes the temporary copies (regular files and links) that interrupted copies
 // left in `directory`, except those whose name `keep` accepts. Returns 0, or
 // the first system error code of listing the directory or deleting one of
 // them; a failed deletion does not keep the others from going.
 using TemporaryNameFilter = std::function<bool(std::string_view name)>;
 int RemoveStaleTemporaryCopies(const std::string& directory, const TemporaryNameFilter& keep = {});
+int RemoveStaleTemporaryCopies(const CDirectoryHandle& directory,
+                               const TemporaryNameFilter& keep = {});
 
 }  // namespace vm

@@ -35,6 +35,7 @@ struct FileInfo {
     EntryType type = EntryType::kOther;
     std::uint32_t attributes = 0;  // attr:: bits
     std::uint32_t mode = 0;        // permission bits (07777)
+    // Bytes of a file, or of a symbolic link's text; 0 for anything else.
     std::int64_t size = 0;
     FileTime lastWrite;
     FileTime lastAccess;
@@ -72,6 +73,13 @@ public:
     // Opens the sub-directory `name` of this directory into `sub`. A symbolic
     // link is refused unless `followSymlink` is set.
     int OpenSub(std::string_view name, CDirectoryHandle& sub, bool followSymlink = false) const;
+    // Opens the sub-directory `name` into `sub`, creating it when it is
+    // missing. A symbolic link of that name is never followed: it lies
+    // inside the caller's tree and is replaced by a new directory. Anything
+    // else in the way gives ENOTDIR; "." and ".." give EINVAL.
+    int OpenOrCreateSub(std::string_view name, CDirectoryHandle& sub) const;
+    // Opens the directory that holds this one ("..") into `parent`.
+    int OpenParent(CDirectoryHandle& parent) const;
 
     bool IsOpen() const { return dir_ != nullptr; }
     int Descriptor() const;
@@ -93,6 +101,12 @@ public:
     // Details of the entry `name` of this directory, or of the directory
     // itself for ".". Returns 0 or the system error code.
     int QueryInfo(std::string_view name, FileInfo& info) const;
+    // SetReadOnly for the entry `name` of this directory; a symbolic link
+    // is refused rather than the file it points to changed.
+    int SetReadOnly(std::string_view name, bool readOnly) const;
+    // The text of the symbolic link `name` of this directory (EINVAL for
+    // anything else).
+    int ReadLink(std::string_view name, std::string& text) const;
 
 private:
     void* dir_ = nullptr;  // DIR*
@@ -109,6 +123,9 @@ int ListDirectory(const std::string& path, std::vector<DirEntry>& entries);
 // Details of a path without following a symbolic link at its end. A trailing
 // '/' does not make the link be followed.
 int QueryFileInfo(const std::string& path, FileInfo& info);
+// The text of the symbolic link `path` (EINVAL when it is no link). A
+// trailing '/' does not make a link be followed.
+int ReadSymlink(const std::string& path, std::string& text);
 
 int SetLastWriteTime(const std::string& path, FileTime lastWrite);
 int SetFileTimes(const std::string& path, FileTime lastAccess, FileTime lastWrite);

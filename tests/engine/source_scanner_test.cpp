@@ -179,7 +179,15 @@ TEST_F(SourceScannerTest, SymbolicLinksAreNeverFollowed) {
         run_.Reset();
         Scan(ScanSettings{true, true, showReparsePoints});
 
-        EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{src_ + "real.txt"});
+        // The links are backed up as links; nothing they lead to is.
+        EXPECT_EQ(PathsOf(run_.backupSet),
+                  (std::vector<std::string>{src_ + "dangling", src_ + "loop", src_ + "real.txt",
+                                            src_ + "to_dir", src_ + "to_file"}));
+        for (const ENTRY& entry : run_.backupSet) {
+            EXPECT_EQ(entry.Kind,
+                      entry.Path.Str().ends_with("real.txt") ? EntryKind::kFile : EntryKind::kLink)
+                << entry.Path.Str();
+        }
         EXPECT_EQ(PathsOf(run_.folderList), Concat(AncestorsOf(src_), {src_}));
         EXPECT_TRUE(run_.accessErrorList.Empty());
     }

@@ -91,8 +91,9 @@ TEST_F(FileSystemTest, ListingReportsEveryEntryWithoutFollowingLinks) {
         {"ro.txt", EntryType::kFile, attr::kReadOnly, 0},
         {"sub", EntryType::kDirectory, attr::kDirectory, 0},
         {".hdir", EntryType::kDirectory, attr::kDirectory | attr::kHidden, 0},
-        {"link", EntryType::kSymlink, attr::kReparsePoint, 0},
-        {"dangling", EntryType::kSymlink, attr::kReparsePoint, 0},
+        // A link's size is that of its text.
+        {"link", EntryType::kSymlink, attr::kReparsePoint, 3},
+        {"dangling", EntryType::kSymlink, attr::kReparsePoint, 7},
     };
     ASSERT_EQ(byName.size(), std::size(expected));
     for (const auto& e : expected) {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace vm {
 
 int CCopyBatch::Add(const std::string& source, const std::string& target, std::size_t tag,
@@ -13,6 +15,32 @@ int CCopyBatch::Add(const std::string& source, const std::string& target, std::s
     CPendingCopy copy;
     if (const int error = WriteTemporaryCopy(source, target, progress, options, copy); error != 0)
         return error;
+    return Keep(std::move(copy), nullptr, tag);
+}
+
+int CCopyBatch::Add(const std::string& source, const SharedDirectory& directory,
+                    std::string_view name, std::size_t tag, const CopyProgressCallback& progress,
+                    const CopyOptions& options) {
+    CPendingCopy copy;
+    if (const int error = WriteTemporaryCopyAt(source, directory, name, progress, options, copy);
+        error != 0) {
+        return error;
+    }
+    return Keep(std::move(copy), directory.get(), tag);
+}
+
+int CCopyBatch::AddLink(const std::string& source, const SharedDirectory& directory,
+                        std::string_view name, std::size_t tag) {
+    std::string text;
+    if (const int error = ReadSymlink(source, text); error != 0)
+        return error;
+    CPendingCopy copy;
+    if (const int error = WriteTemporaryLinkAt(text, directory, name, copy); error != 0)
+        return error;
+    return Keep(std::move(copy), directory.get(), tag);
+}
+
+int CCopyBatch::Keep(CPendingCopy copy, const CDirectoryHandle* directory, std::size_t tag) {
     // One open copy per file system is enough to flush it; the others are
     // closed now, so that a batch needs few descriptors.
     if (std::find(openDevices_.begin(), openDevices_.end(), copy.Device()) != openDevices_.end()) {
@@ -21,13 +49,26 @@ int CCopyBatch::Add(const std::string& source, const std::string& target, std::s
     } else {
         openDevices_.push_back(copy.Device());
     }
+    // Each copy holds its directory open until it is renamed; copies of one
+    // directory share it.
+    if (directory == nullptr || directory != lastDirectory_)
+        ++directories_;
+    lastDirectory_ = directory;
     pendingBytes_ += copy.Size();
     pending_.push_back({std::move(copy), tag});
     return 0;
 }
 
+void CCopyBatch::ForgetKept() {
+    pendingBytes_ = 0;
+    openDevices_.clear();
+    lastDirectory_ = nullptr;
+    directories_ = 0;
+}
+
 bool CCopyBatch::Full() const {
-    return pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes;
+    return pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes ||
+           directories_ >= limits_.directories;
 }
 
 CCopyBatch::~CCopyBatch() {
@@ -80,15 +121,13 @@ void CCopyBatch::Commit(const CommitCallback& done) {
     ReportCommitUnderWay(done);
     if (pending_.empty())
         return;
-    pendingBytes_ = 0;
-    openDevices_.clear();
+    ForgetKept();
     underWay_ = std::async(std::launch::async, &CCopyBatch::Publish, std::exchange(pending_, {}));
 }
 
 void CCopyBatch::Finish(const CommitCallback& done) {
     ReportCommitUnderWay(done);
-    pendingBytes_ = 0;
-    openDevices_.clear();
+    ForgetKept();
     for (const auto& [tag, result] : Publish(std::exchange(pending_, {})))
         done(tag, result);
 }

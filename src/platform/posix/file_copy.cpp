@@ -65,25 +65,41 @@ private:
     int fd_;
 };
 
-// Creates the temporary file (mode 0600, so it can be written whatever the
-// final permissions) beside `target`: stores its path in `path` and returns
-// its descriptor, or -1 with errno.
-int CreateTemporaryFile(const std::string& target, std::string& path) {
-    const size_t slash = target.rfind('/');
-    const std::string_view name = slash == std::string::npos
-                                      ? std::string_view(target)
-                                      : std::string_view(target).substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
-        errno = EINVAL;
-        return -1;
-    }
+bool IsValidTargetName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// The temporary name of a copy of `name`, with the random part still to be
+// filled in.
+std::string TemporaryNameTemplate(std::string_view name) {
     constexpr size_t kMaxName = NAME_MAX - 1 - kTemporaryCopyMarker.size() - kRandomPart.size();
-    path = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    path += '.';
-    path += ShortenUtf8(name, kMaxName);
-    path += kTemporaryCopyMarker;
-    path += kRandomPart;
-    return CreateUniqueFile(path, O_CLOEXEC);
+    std::string temporary = ".";
+    temporary += ShortenUtf8(name, kMaxName);
+    temporary += kTemporaryCopyMarker;
+    temporary += kRandomPart;
+    return temporary;
+}
+
+// Creates the temporary file (mode 0600, so it can be written whatever the
+// final permissions) in `directory`: stores its name in `temporary` and
+// returns its descriptor, or -1 with errno.
+int CreateTemporaryFile(const CDirectoryHandle& directory, std::string_view name,
+                        std::string& temporary) {
+    temporary = TemporaryNameTemplate(name);
+    return CreateUniqueFileAt(directory.Descriptor(), temporary, O_CLOEXEC);
+}
+
+// The directory that holds `path` and the path's last name.
+int SplitTarget(const std::string& path, SharedDirectory& directory, std::string_view& name) {
+    const size_t slash = path.rfind('/');
+    name = slash == std::string::npos ? std::string_view(path)
+                                      : std::string_view(path).substr(slash + 1);
+    auto handle = std::make_shared<CDirectoryHandle>();
+    const int error =
+        handle->Open(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+    directory = std::move(handle);
+    return error;
 }
 
 // Moves the data from one descriptor to the other, chunk by chunk, with
@@ -311,20 +327,19 @@ bool IsTemporaryCopyName(std::string_view name) {
 
 CPendingCopy::CPendingCopy(CPendingCopy&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
+      directory_(std::move(other.directory_)),
+      temporaryName_(std::exchange(other.temporaryName_, {})),
+      name_(std::move(other.name_)),
       device_(other.device_),
-      size_(other.size_) {
-    other.path_.clear();
-}
+      size_(other.size_) {}
 
 CPendingCopy& CPendingCopy::operator=(CPendingCopy&& other) noexcept {
     if (this != &other) {
         Discard();
         fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-        other.path_.clear();
-        target_ = std::move(other.target_);
+        directory_ = std::move(other.directory_);
+        temporaryName_ = std::exchange(other.temporaryName_, {});
+        name_ = std::move(other.name_);
         device_ = other.device_;
         size_ = other.size_;
     }
@@ -338,9 +353,9 @@ CPendingCopy::~CPendingCopy() {
 void CPendingCopy::Discard() {
     if (fd_ >= 0)
         CloseDescriptor(std::exchange(fd_, -1));
-    if (!path_.empty())
-        UnlinkPath(path_);
-    path_.clear();
+    if (!temporaryName_.empty() && directory_ != nullptr)
+        ::unlinkat(directory_->Descriptor(), temporaryName_.c_str(), 0);
+    temporaryName_.clear();
 }
 
 int CPendingCopy::Close() {
@@ -354,9 +369,14 @@ int CPendingCopy::Flush() {
 int CPendingCopy::Publish() {
     if (const int error = Close(); error != 0)
         return error;
-    if (const int error = RenamePath(path_, target_); error != 0)
-        return error;
-    path_.clear();
+    if (directory_ == nullptr || temporaryName_.empty())
+        return EBADF;
+    const int dir = directory_->Descriptor();
+    // A link of the target's name is replaced itself; the file it points to
+    // is never touched.
+    if (::renameat(dir, temporaryName_.c_str(), dir, name_.c_str()) != 0)
+        return errno;
+    temporaryName_.clear();
     return 0;
 }
 
@@ -364,6 +384,21 @@ int WriteTemporaryCopy(const std::string& source, const std::string& target,
                        const CopyProgressCallback& progress, const CopyOptions& options,
                        CPendingCopy& copy) {
     copy = CPendingCopy();
+    SharedDirectory directory;
+    std::string_view name;
+    if (const int error = SplitTarget(target, directory, name); error != 0)
+        return error;
+    return WriteTemporaryCopyAt(source, directory, name, progress, options, copy);
+}
+
+int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& directory,
+                         std::string_view name, const CopyProgressCallback& progress,
+                         const CopyOptions& options, CPendingCopy& copy) {
+    copy = CPendingCopy();
+    if (directory == nullptr || !directory->IsOpen())
+        return EBADF;
+    if (!IsValidTargetName(name))
+        return EINVAL;
     struct stat info {};
     const int sourceFd = OpenSource(source, info);
     if (sourceFd < 0)
@@ -371,12 +406,13 @@ int WriteTemporaryCopy(const std::string& source, const std::string& target,
     const Descriptor sourceFile(sourceFd);
 
     CPendingCopy written;
-    written.fd_ = CreateTemporaryFile(target, written.path_);
-    if (written.fd_ < 0) {
-        written.path_.clear();
+    std::string temporary;
+    written.fd_ = CreateTemporaryFile(*directory, name, temporary);
+    if (written.fd_ < 0)
         return errno;
-    }
-    written.target_ = target;
+    written.directory_ = directory;
+    written.temporaryName_ = std::move(temporary);
+    written.name_.assign(name);
     if (const int error =
             CopyData(sourceFd, written.fd_, info.st_size, progress, options.chunkSize);
         error != 0) {
@@ -399,6 +435,32 @@ int WriteTemporaryCopy(const std::string& source, const std::string& target,
     return 0;
 }
 
+int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
+                         std::string_view name, CPendingCopy& copy) {
+    copy = CPendingCopy();
+    if (directory == nullptr || !directory->IsOpen())
+        return EBADF;
+    if (!IsValidTargetName(name) || text.empty() || text.find('\0') != std::string::npos)
+        return EINVAL;
+    CPendingCopy written;
+    std::string temporary = TemporaryNameTemplate(name);
+    if (CreateUniqueSymlinkAt(text, directory->Descriptor(), temporary) != 0)
+        return errno;
+    written.directory_ = directory;
+    written.temporaryName_ = std::move(temporary);
+    written.name_.assign(name);
+    written.fd_ = ::openat(directory->Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (written.fd_ < 0)
+        return errno;
+    struct stat info {};
+    if (::fstat(written.fd_, &info) != 0)
+        return errno;
+    written.device_ = info.st_dev;
+    written.size_ = static_cast<std::int64_t>(text.size());
+    copy = std::move(written);
+    return 0;
+}
+
 int CopyFileWithProgress(const std::string& source, const std::string& target,
                          const CopyProgressCallback& progress, const CopyOptions& options) {
     CPendingCopy copy;
@@ -411,15 +473,19 @@ int CopyFileWithProgress(const std::string& source, const std::string& target,
 
 int RemoveStaleTemporaryCopies(const std::string& directory, const TemporaryNameFilter& keep) {
     CDirectoryHandle handle;
-    int result = handle.Open(directory);
-    if (result != 0)
-        return result;
+    if (const int error = handle.Open(directory); error != 0)
+        return error;
+    return RemoveStaleTemporaryCopies(handle, keep);
+}
+
+int RemoveStaleTemporaryCopies(const CDirectoryHandle& handle, const TemporaryNameFilter& keep) {
     std::vector<std::string> stale;
     // Names first: only a name that looks like a temporary copy is queried.
-    result = handle.ListNames([&](std::string_view name) {
+    int result = handle.ListNames([&](std::string_view name) {
         FileInfo info;
         if (IsTemporaryCopyName(name) && handle.QueryInfo(name, info) == 0 &&
-            info.type == EntryType::kFile && !(keep && keep(name)))
+            (info.type == EntryType::kFile || info.type == EntryType::kSymlink) &&
+            !(keep && keep(name)))
             stale.emplace_back(name);
         return true;
     });

@@ -88,8 +88,10 @@ void FillInfo(const struct stat& st, std::string_view name, FileInfo& info) {
     info.type = TypeOfMode(st.st_mode);
     info.attributes = AttributesOf(info.type, st.st_mode, name);
     info.mode = st.st_mode & 07777;
-    // As on Windows, only files have a size; a directory or link counts 0.
-    info.size = info.type == EntryType::kFile ? static_cast<std::int64_t>(st.st_size) : 0;
+    // As on Windows, directories have no size; a link's is its text's.
+    info.size = info.type == EntryType::kFile || info.type == EntryType::kSymlink
+                    ? static_cast<std::int64_t>(st.st_size)
+                    : 0;
     info.lastWrite = ToFileTime(st.st_mtim);
     info.lastAccess = ToFileTime(st.st_atim);
 }
@@ -175,6 +177,23 @@ int StatPath(const std::string& path, struct stat& st, int flags) {
     });
 }
 
+// readlinkat into `text`, which grows while the text may not have fit.
+int ReadLinkAt(int dir, const char* name, std::string& text) {
+    text.resize(256);
+    for (;;) {
+        const ssize_t got = ::readlinkat(dir, name, text.data(), text.size());
+        if (got < 0) {
+            text.clear();
+            return errno;
+        }
+        if (static_cast<size_t>(got) < text.size()) {
+            text.resize(static_cast<size_t>(got));
+            return 0;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
 int MakeDirectoryLevel(const std::string& path) {
     return AtPath(path, [](int dir, const char* name) {
         return ::mkdirat(dir, name, 0777) == 0 ? 0 : errno;
@@ -237,6 +256,47 @@ int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
         return error;
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followSymlink ? 0 : O_NOFOLLOW);
     return AdoptDescriptor(openat(Descriptor(), subName.c_str(), flags), sub.dir_);
+}
+
+int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& sub) const {
+    sub.Close();
+    if (dir_ == nullptr)
+        return EBADF;
+    if (!IsSingleName(name) || IsDotOrDotDot(name))
+        return EINVAL;
+    const CEntryName subName(name);
+    if (const int error = subName.Error(); error != 0)
+        return error;
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = Descriptor();
+    const int opened = openat(fd, subName.c_str(), kFlags);
+    if (opened >= 0)
+        return AdoptDescriptor(opened, sub.dir_);
+    const int error = errno;
+    if (error == ENOENT) {
+        if (mkdirat(fd, subName.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    } else if (error == ELOOP || error == ENOTDIR) {
+        struct stat st {};
+        if (fstatat(fd, subName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (!S_ISLNK(st.st_mode))
+            return ENOTDIR;
+        if (unlinkat(fd, subName.c_str(), 0) != 0 || mkdirat(fd, subName.c_str(), 0777) != 0)
+            return errno;
+    } else {
+        return error;
+    }
+    // Whatever took the name since is not followed either.
+    return AdoptDescriptor(openat(fd, subName.c_str(), kFlags), sub.dir_);
+}
+
+int CDirectoryHandle::OpenParent(CDirectoryHandle& parent) const {
+    parent.Close();
+    if (dir_ == nullptr)
+        return EBADF;
+    return AdoptDescriptor(openat(Descriptor(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                           parent.dir_);
 }
 
 int CDirectoryHandle::List(const DirEntryCallback& onEntry) const {
@@ -317,6 +377,35 @@ int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
     return 0;
 }
 
+int CDirectoryHandle::SetReadOnly(std::string_view name, bool readOnly) const {
+    FileInfo info;
+    if (const int error = QueryInfo(name, info); error != 0)
+        return error;
+    if (info.type == EntryType::kSymlink)
+        return ELOOP;
+    const std::uint32_t mode =
+        readOnly ? (info.mode & ~std::uint32_t{0222}) : (info.mode | std::uint32_t{S_IWUSR});
+    if (mode == info.mode)
+        return 0;
+    const CEntryName entryName(name);
+    return fchmodat(Descriptor(), entryName.c_str(), static_cast<mode_t>(mode & 07777),
+                    AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+int CDirectoryHandle::ReadLink(std::string_view name, std::string& text) const {
+    text.clear();
+    if (dir_ == nullptr)
+        return EBADF;
+    if (!IsSingleName(name))
+        return EINVAL;
+    const CEntryName entryName(name);
+    if (const int error = entryName.Error(); error != 0)
+        return error;
+    return ReadLinkAt(Descriptor(), entryName.c_str(), text);
+}
+
 // ---- Path operations --------------------------------------------------------
 
 int ListDirectory(const std::string& path, const DirEntryCallback& onEntry) {
@@ -343,6 +432,14 @@ int QueryFileInfo(const std::string& path, FileInfo& info) {
         return error;
     FillInfo(st, LastComponent(target), info);
     return 0;
+}
+
+int ReadSymlink(const std::string& path, std::string& text) {
+    text.clear();
+    if (path.empty())
+        return ENOENT;
+    return AtPath(WithoutTrailingSlashes(path),
+                  [&text](int dir, const char* name) { return ReadLinkAt(dir, name, text); });
 }
 
 int SetLastWriteTime(const std::string& path, FileTime lastWrite) {

@@ -138,21 +138,48 @@ int CreateUniqueFile(std::string& pathTemplate, int flags) {
         return -1;
     }
     std::string name = at.Name();
-    char* const part = name.data() + name.size() - kRandomPart.size();
+    const int fd = CreateUniqueFileAt(at.Directory(), name, flags);
+    if (fd >= 0)
+        pathTemplate.replace(pathTemplate.size() - kRandomPart.size(), kRandomPart.size(),
+                             name.substr(name.size() - kRandomPart.size()));
+    return fd;
+}
+
+namespace {
+
+// Tries names of the template's form until `create(name)`, which returns a
+// value not below 0 or -1 with errno, does not find the name taken.
+template <class Create>
+int CreateUnique(std::string& nameTemplate, Create create) {
+    if (!nameTemplate.ends_with(kRandomPart)) {
+        errno = EINVAL;
+        return -1;
+    }
+    char* const part = nameTemplate.data() + nameTemplate.size() - kRandomPart.size();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         FillRandomPart(part);
-        const int fd =
-            ::openat(at.Directory(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
-        if (fd >= 0) {
-            pathTemplate.replace(pathTemplate.size() - kRandomPart.size(), kRandomPart.size(), part,
-                                 kRandomPart.size());
-            return fd;
-        }
+        const int result = create(nameTemplate.c_str());
+        if (result >= 0)
+            return result;
         if (errno != EEXIST)
             return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+}  // namespace
+
+int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags) {
+    return CreateUnique(nameTemplate, [directory, flags](const char* name) {
+        return ::openat(directory, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0600);
+    });
+}
+
+int CreateUniqueSymlinkAt(const std::string& text, int directory, std::string& nameTemplate) {
+    return CreateUnique(nameTemplate, [&text, directory](const char* name) {
+        return ::symlinkat(text.c_str(), directory, name);
+    });
 }
 
 }  // namespace vm

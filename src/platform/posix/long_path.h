@@ -102,4 +102,11 @@ int UnlinkPath(const std::string& path);
 // errno set.
 int CreateUniqueFile(std::string& pathTemplate, int flags);
 
+// The same for a single name in the open directory `directory`: a symbolic
+// link of the chosen name is never followed (O_EXCL | O_NOFOLLOW).
+int CreateUniqueFileAt(int directory, std::string& nameTemplate, int flags);
+// Creates a symbolic link with the text `text` under such a name in
+// `directory`. Returns 0, or -1 with errno set.
+int CreateUniqueSymlinkAt(const std::string& text, int directory, std::string& nameTemplate);
+
 }  // namespace vm

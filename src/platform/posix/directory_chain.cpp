@@ -1,0 +1,151 @@
+#include "platform/directory_chain.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vm {
+
+namespace {
+
+// Open levels at most: deeper trees close the upper ones, so that a walk
+// never runs out of descriptors.
+constexpr std::size_t kMaxOpenLevels = 128;
+
+int IdentityOf(const CDirectoryHandle& handle, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat st {};
+    if (::fstat(handle.Descriptor(), &st) != 0)
+        return errno;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return 0;
+}
+
+}  // namespace
+
+int CDirectoryChain::Open(const std::string& root) {
+    levels_.clear();
+    firstOpen_ = 0;
+    current_.reset();
+    root_.reset();
+    auto handle = std::make_shared<CDirectoryHandle>();
+    if (const int error = handle->Open(root); error != 0)
+        return error;
+    if (const int error = IdentityOf(*handle, rootDevice_, rootInode_); error != 0)
+        return error;
+    root_ = std::move(handle);
+    rootPath_ = root;
+    if (rootPath_.empty() || rootPath_.back() != '/')
+        rootPath_ += '/';
+    return 0;
+}
+
+int CDirectoryChain::CheckRoot() const {
+    if (root_ == nullptr)
+        return EBADF;
+    struct stat st {};
+    if (::stat(rootPath_.c_str(), &st) != 0)
+        return errno == ENAMETOOLONG ? 0 : ENOENT;
+    return st.st_dev == rootDevice_ && st.st_ino == rootInode_ ? 0 : ENOENT;
+}
+
+int CDirectoryChain::EnterPath(std::string_view path, bool create) {
+    if (path.size() + 1 == rootPath_.size() && rootPath_.starts_with(path))
+        return Enter({}, create);
+    if (!path.starts_with(rootPath_)) {
+        current_.reset();
+        return EINVAL;
+    }
+    return Enter(path.substr(rootPath_.size()), create);
+}
+
+const SharedDirectory& CDirectoryChain::HandleAt(std::size_t depth) const {
+    return depth == 0 ? root_ : levels_[depth - 1].handle;
+}
+
+int CDirectoryChain::Enter(std::string_view relative, bool create) {
+    current_.reset();
+    if (const int error = CheckRoot(); error != 0)
+        return error;
+    // The levels the current path shares with the new one stay.
+    std::size_t depth = 0;
+    std::size_t pos = 0;
+    while (pos < relative.size()) {
+        std::size_t end = relative.find('/', pos);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string_view name = relative.substr(pos, end - pos);
+        pos = end + 1;
+        if (name.empty() || name == "." || name == "..")
+            return EINVAL;
+        if (depth < levels_.size() && levels_[depth].name == name) {
+            ++depth;
+            continue;
+        }
+        if (const int error = Truncate(depth); error != 0)
+            return error;
+        if (const int error = Push(name, create); error != 0)
+            return error;
+        ++depth;
+    }
+    if (const int error = Truncate(depth); error != 0)
+        return error;
+    current_ = HandleAt(depth);
+    return 0;
+}
+
+int CDirectoryChain::Truncate(std::size_t depth) {
+    if (depth >= levels_.size())
+        return 0;
+    // The deepest level kept must be open; closed ones are found again
+    // upwards from the open ones below them.
+    while (depth > 0 && depth - 1 < firstOpen_) {
+        if (const int error = Reopen(firstOpen_ - 1); error != 0) {
+            // Back to the root, which is always open.
+            levels_.clear();
+            firstOpen_ = 0;
+            return error;
+        }
+    }
+    levels_.resize(depth);
+    if (firstOpen_ > depth)
+        firstOpen_ = depth;
+    return 0;
+}
+
+int CDirectoryChain::Reopen(std::size_t index) {
+    auto parent = std::make_shared<CDirectoryHandle>();
+    if (const int error = levels_[index + 1].handle->OpenParent(*parent); error != 0)
+        return error;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    if (const int error = IdentityOf(*parent, device, inode); error != 0)
+        return error;
+    // A directory that was moved away meanwhile has another parent now.
+    Level& level = levels_[index];
+    if (device != level.device || inode != level.inode)
+        return ENOENT;
+    level.handle = std::move(parent);
+    firstOpen_ = index;
+    return 0;
+}
+
+int CDirectoryChain::Push(std::string_view name, bool create) {
+    const SharedDirectory& parent = HandleAt(levels_.size());
+    auto sub = std::make_shared<CDirectoryHandle>();
+    const int error = create ? parent->OpenOrCreateSub(name, *sub) : parent->OpenSub(name, *sub);
+    if (error != 0)
+        return error;
+    Level level;
+    level.name.assign(name);
+    if (const int idError = IdentityOf(*sub, level.device, level.inode); idError != 0)
+        return idError;
+    level.handle = std::move(sub);
+    levels_.push_back(std::move(level));
+    while (levels_.size() - firstOpen_ > kMaxOpenLevels)
+        levels_[firstOpen_++].handle.reset();
+    return 0;
+}
+
+}  // namespace vm
