@@ -132,18 +132,7 @@ bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiv
         return false;
 
     // Its members are judged like those of the run's archives.
-    auto packer = std::make_unique<CFilePacker>(engine, *base);
-    packer->SetArchive(path);
-    if (run.job.encryptArchive) {
-        const ArchiveSettings settings = ArchiveSettings::FromJob(run.job);
-        packer->SetEncryption(settings.password, settings.encryptHeaders,
-                              settings.encryptionMethod);
-    }
-    packer->ListArchive();
-    ENTRY entry;
-    entry.Path = std::move(path);
-    entry.Packer = packer.release();  // owned by the ArchiveList entry
-    run.archiveList.InsertOrReplace(std::move(entry));
+    AddListedArchive(run, engine, std::move(path), *base);
     return true;
 }
 

@@ -33,7 +33,12 @@ CFilePacker& OpenArchive(RunState& run, const CTargetMapping& mapping, CArchiveE
     if (const std::ptrdiff_t found = run.archiveList.Find(archivePath); found >= 0)
         return *run.archiveList[found].Packer;
 
-    auto packer = std::make_unique<CFilePacker>(engine, mapping.ArchiveBaseDir(file));
+    return AddListedArchive(run, engine, std::move(archivePath), mapping.ArchiveBaseDir(file));
+}
+
+CFilePacker& AddListedArchive(RunState& run, CArchiveEngine& engine, std::string archivePath,
+                              const std::string& baseDirectory) {
+    auto packer = std::make_unique<CFilePacker>(engine, baseDirectory);
     packer->SetArchive(archivePath);
     if (run.job.encryptArchive) {
         const ArchiveSettings settings = ArchiveSettings::FromJob(run.job);

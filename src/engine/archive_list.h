@@ -31,6 +31,12 @@ struct ArchiveSettings {
     bool SevenZip() const;
 };
 
+// Creates the packer of the archive `archivePath` with its base directory,
+// gives it the job's password (when encryption is on), lists the archive
+// and hands the packer to a new ArchiveList entry, which owns it.
+CFilePacker& AddListedArchive(RunState& run, CArchiveEngine& engine, std::string archivePath,
+                              const std::string& baseDirectory);
+
 // The packer of the archive that holds the source file `file`. On first use
 // the packer is created with the file's archive base directory, opened on
 // the archive, given the job's password (when encryption is on) and the

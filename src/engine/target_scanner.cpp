@@ -323,20 +323,34 @@ std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& sou
                                                           EntryType copyType) const {
     FileInfo info;
     const int error = QueryFileInfo(source, info);
-    if (IsNotFound(error) || (error == 0 && IsOtherKind(info.type, copyType)))
+    if (IsNotFound(error) || (error == 0 && IsOtherKind(source, info.type, copyType)))
         return source_state::kMissing;
     if (error != 0 || run_.job.cleanupFiles != CBackupJob::kCleanupUnmatchedFiles)
         return std::nullopt;
     return source_state::kNotInBackupSet;
 }
 
-bool CTargetScanner::IsOtherKind(EntryType sourceType, EntryType copyType) const {
+bool CTargetScanner::IsOtherKind(const std::string& source, EntryType sourceType,
+                                 EntryType copyType) const {
+    // A directory that became a link is backed up as a link now, which its
+    // old copy would keep out; an include directory (or one above it) that
+    // is a link is followed, and its copy is a directory.
+    if (copyType == EntryType::kDirectory && sourceType == EntryType::kSymlink)
+        return !LeadsToInclude(source);
     // In compressed jobs the target's files are archives, which stand for
     // directories.
     if (copyType == EntryType::kDirectory)
         return sourceType == EntryType::kFile;
     return copyType == EntryType::kFile && sourceType == EntryType::kDirectory &&
            !run_.job.compressionEnable;
+}
+
+bool CTargetScanner::LeadsToInclude(const std::string& dir) const {
+    const CSortedStringArray& includes = run_.job.directories.Includes();
+    return std::any_of(includes.begin(), includes.end(), [&](const std::string& include) {
+        return PathStartsWith(include, dir, style_) ||
+               PathsEqual(include, dir + style_.separator, style_);
+    });
 }
 
 bool CTargetScanner::SourceDriveAnswers(const std::string& source) const {

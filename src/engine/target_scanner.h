@@ -112,7 +112,10 @@ private:
     std::optional<std::int32_t> StateOfSource(const std::string& source, EntryType copyType) const;
     // Whether a source of `sourceType` is another kind of entry than a copy
     // of `copyType`.
-    bool IsOtherKind(EntryType sourceType, EntryType copyType) const;
+    bool IsOtherKind(const std::string& source, EntryType sourceType, EntryType copyType) const;
+    // Whether the source directory `dir` is an include directory or lies
+    // above one.
+    bool LeadsToInclude(const std::string& dir) const;
     // Whether the drive of a source path answers.
     bool SourceDriveAnswers(const std::string& source) const;
     void AddFile(std::string path, const FileInfo& info, std::int32_t state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -186,6 +187,23 @@ inline CliResult RunCli(const std::vector<std::string>& args,
                         const std::vector<std::string>& environment) {
     CliProcess process(args, environment);
     return process.Finish();
+}
+
+// The user "nobody" to run the program unprivileged: nothing when the test
+// is not root or the program cannot start as that user, and `why` says so.
+inline std::optional<CliUser> UnprivilegedUser(const std::vector<std::string>& environment,
+                                               std::string& why) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || nobody == nullptr) {
+        why = "needs root and a user \"nobody\" to run the program unprivileged";
+        return std::nullopt;
+    }
+    const CliUser user{nobody->pw_uid, nobody->pw_gid};
+    if (CliProcess({"--version"}, environment, user).Finish().exitCode != 0) {
+        why = std::string("the user \"nobody\" cannot start ") + VM_CLI_PATH;
+        return std::nullopt;
+    }
+    return user;
 }
 
 }  // namespace vm::test

@@ -113,22 +113,28 @@ TEST_F(LinksEndToEndTest, ChangedAndReplacedLinksReplaceTheirCopies) {
     EXPECT_TRUE(NamesContaining(Copy(), ".vmtmp-").empty());
 }
 
-// A directory's copy cannot be replaced in one step: the cleanup of what
-// does not belong to the job removes it and the next run puts the link in
-// its place.
+// A directory's copy cannot be replaced in one step: the cleanup takes the
+// old directory's copy away (whose source is now another kind of entry, in
+// either cleanup mode) and the next run puts the link in its place.
 TEST_F(LinksEndToEndTest, DirectoryReplacedByALinkGivesWayToTheLink) {
-    ASSERT_EQ(Run({"-b"}).exitCode, kResultNoError);
-    fs::remove_all(src_ + "dir");
-    MakeLink("target.txt", "dir");
-    job_.cleanupFiles = CBackupJob::kCleanupUnmatchedFiles;
+    for (const int files : {CBackupJob::kCleanupDeletedFiles, CBackupJob::kCleanupUnmatchedFiles}) {
+        SCOPED_TRACE(files);
+        fs::remove_all(src_ + "dir");
+        fs::remove_all(Copy("dir"));
+        Source("dir/inner.txt", "inner");
+        ASSERT_EQ(Run({"-b"}).exitCode, kResultNoError);
+        fs::remove_all(src_ + "dir");
+        MakeLink("target.txt", "dir");
+        job_.cleanupFiles = files;
 
-    const CliResult first = Run({"-b", "-c"});
-    EXPECT_GE(first.exitCode, 0) << first.err;
-    EXPECT_FALSE(Exists(Copy("dir/inner.txt")));
-    const CliResult second = Run({"-b", "-c"});
-    EXPECT_EQ(second.exitCode, kResultNoError) << second.err;
-    EXPECT_TRUE(IsLink(Copy("dir")));
-    EXPECT_EQ(LinkText(Copy("dir")), "target.txt");
+        const CliResult first = Run({"-b", "-c"});
+        EXPECT_GE(first.exitCode, 0) << first.err;
+        EXPECT_FALSE(Exists(Copy("dir/inner.txt")));
+        const CliResult second = Run({"-b", "-c"});
+        EXPECT_EQ(second.exitCode, kResultNoError) << second.err;
+        EXPECT_TRUE(IsLink(Copy("dir")));
+        EXPECT_EQ(LinkText(Copy("dir")), "target.txt");
+    }
 }
 
 }  // namespace

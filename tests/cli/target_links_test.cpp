@@ -28,12 +28,11 @@ class SharedTargetTest : public CliJobTest {
 protected:
     void SetUp() override {
         CliJobTest::SetUp();
-        const passwd* nobody = getpwnam("nobody");
-        if (geteuid() != 0 || nobody == nullptr)
-            GTEST_SKIP() << "needs root and a user \"nobody\" to run the program unprivileged";
-        user_ = CliUser{nobody->pw_uid, nobody->pw_gid};
-        if (CliProcess({"--version"}, Environment(), user_).Finish().exitCode != 0)
-            GTEST_SKIP() << "the user \"nobody\" cannot start " << VM_CLI_PATH;
+        std::string why;
+        const std::optional<CliUser> user = UnprivilegedUser(Environment(), why);
+        if (!user)
+            GTEST_SKIP() << why;
+        user_ = *user;
         outside_ = tree_.Dir("outside");
         victim_ = WriteFile(outside_ + "victim.txt", "victim");
         for (const std::string& dir : {tree_.Root(), dst_, config_, tree_.Dir("jobs"), outside_})

@@ -50,7 +50,8 @@ TEST_F(LogWriterSameSecondTest, ALaterRunTakesTheNextFreeSecond) {
     // Another log already holds the second after the start, and something
     // that is no log (a link) the start itself.
     fs::create_directories(temp_.PathOf("logs"));
-    const std::string other = temp_.Write("logs/Daily_2024_12_31_23_59_59.log", "other");
+    const std::string otherText = "\xEF\xBB\xBF[JobSummary]\r\nother";
+    const std::string other = temp_.Write("logs/Daily_2024_12_31_23_59_59.log", otherText);
     ASSERT_EQ(::symlink("/nonexistent", temp_.PathOf("logs/Daily_2024_12_31_23_59_58.log").c_str()),
               0);
 
@@ -62,7 +63,7 @@ TEST_F(LogWriterSameSecondTest, ALaterRunTakesTheNextFreeSecond) {
     ASSERT_TRUE(second.Written()) << second.error;
     EXPECT_EQ(second.path, temp_.PathOf("logs/Daily_2025_01_01_00_00_01.log"));
 
-    EXPECT_EQ(TempDir::Read(other), "other");
+    EXPECT_EQ(TempDir::Read(other), otherText);
     EXPECT_TRUE(fs::is_symlink(temp_.PathOf("logs/Daily_2024_12_31_23_59_58.log")));
     // Both logs carry the run's own start time.
     EXPECT_NE(TempDir::Read(first.path).find("JobStart=2024 12 31 23 59 58"), std::string::npos);

@@ -7,29 +7,11 @@
 
 #include <memory>
 
+#include "platform/posix/unique_descriptor.h"
+
 namespace vm {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
@@ -44,11 +26,11 @@ bool Same(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 bool IsDirectoryAtOrBelow(const std::string& inner, const std::string& outer) {
-    Descriptor outerFd(open(outer.c_str(), kDirectoryFlags));
+    CUniqueDescriptor outerFd(open(outer.c_str(), kDirectoryFlags));
     struct stat wanted {};
     if (outerFd.Get() < 0 || !StatOf(outerFd.Get(), wanted))
         return false;
-    Descriptor level(open(inner.c_str(), kDirectoryFlags));
+    CUniqueDescriptor level(open(inner.c_str(), kDirectoryFlags));
     struct stat current {};
     if (level.Get() < 0 || !StatOf(level.Get(), current))
         return false;

@@ -19,6 +19,7 @@
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 #include "platform/posix/long_path.h"
+#include "platform/posix/unique_descriptor.h"
 
 namespace vm {
 
@@ -42,28 +43,6 @@ std::string_view ShortenUtf8(std::string_view name, size_t maxBytes) {
         --end;
     return name.substr(0, end);
 }
-
-// After EINTR the descriptor is gone on Linux; retrying could close a
-// descriptor another thread has just opened. So EINTR counts as closed.
-int CloseDescriptor(int fd) {
-    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            CloseDescriptor(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool IsValidTargetName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -403,7 +382,7 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
     const int sourceFd = OpenSource(source, info);
     if (sourceFd < 0)
         return -sourceFd;
-    const Descriptor sourceFile(sourceFd);
+    const CUniqueDescriptor sourceFile(sourceFd);
 
     CPendingCopy written;
     std::string temporary;

@@ -6,29 +6,14 @@
 
 #include <cerrno>
 
+#include "platform/posix/unique_descriptor.h"
+
 namespace vm {
 
 namespace {
 
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 int FlushOpened(const std::string& path, int flags) {
-    const Descriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    const CUniqueDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (fd.Get() < 0)
         return errno;
     while (::fsync(fd.Get()) != 0) {
@@ -60,10 +45,11 @@ int CopyData(int from, int to) {
 }
 
 int CopyFlushed(const std::string& from, const std::string& to) {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const CUniqueDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.Get() < 0)
         return errno;
-    const Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const CUniqueDescriptor target(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (target.Get() < 0)
         return errno;
     int error = CopyData(source.Get(), target.Get());
