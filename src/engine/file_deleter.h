@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/directory_cursor.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -34,8 +35,9 @@ private:
     void DeleteListedFiles();
     void RemoveListedDirectories();
     // 0 when `path` lies inside the target root and every directory between
-    // the root and it is a real directory (no symbolic link); else the
-    // error code that the entry gets.
+    // the root and it is a real directory (no symbolic link), with its
+    // directory then open in cursor_; else the error code that the entry
+    // gets.
     int CheckTargetPath(const std::string& path);
     void ReportFileProcessed();
     // Waits while paused; true when the run must stop.
@@ -43,6 +45,8 @@ private:
 
     RunState& run_;
     PathStyle style_;
+    // The directory of the entry being deleted, held open.
+    CDirectoryCursor cursor_;
     std::string checkedDirectory_;  // last directory CheckTargetPath found sound
     int lastPercentage_ = 0;
 };
