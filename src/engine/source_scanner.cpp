@@ -24,6 +24,9 @@ CSourceScanner::CSourceScanner(RunState& run, const ScanSettings& settings, Path
                  run.job.defaultExcludeFilters, style) {}
 
 void CSourceScanner::Scan() {
+    longestDirFilter_ = 0;
+    for (const auto& [dir, filter] : run_.job.dirFilters)
+        longestDirFilter_ = std::max(longestDirFilter_, dir.size());
     mountPoints_.clear();
     for (const MountedVolume& volume : ListMounts())
         mountPoints_.emplace(volume.mountPoint, volume.type != DriveType::kNone);
@@ -189,7 +192,11 @@ void CSourceScanner::EnterSubdirectory(const DirEntry& entry, const FilterLists&
     }
     RecordFolder(FolderInfoOf(path_, entry.info, stack_.Top()));
     run_.UpdateCurrentDirectory(path_);
-    PushFrame(selection_.ForSubDirectory(path_, parentLists));
+    // Only a directory's own path finds its filter choice, which a path
+    // longer than every one of them cannot be: a deep tree is spared
+    // hashing each of its long paths.
+    PushFrame(path_.size() <= longestDirFilter_ ? selection_.ForSubDirectory(path_, parentLists)
+                                                : parentLists);
 }
 
 void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& entry,

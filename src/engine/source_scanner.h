@@ -101,6 +101,8 @@ private:
     CFilterSelection selection_;
     // Mount point (with trailing separator) -> whether it is a drive.
     std::unordered_map<std::string, bool> mountPoints_;
+    // The length of the longest path with a filter choice of its own.
+    std::size_t longestDirFilter_ = 0;
     // The walk: the directories from the include directory down to the one
     // being listed, the path of that one, and a frame for each of them
     // (frames_[0, depth_); deeper ones keep their room for reuse).

@@ -342,12 +342,36 @@ bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string
 std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& source,
                                                           EntryType copyType) const {
     FileInfo info;
-    const int error = QueryFileInfo(source, info);
+    const int error = QuerySource(source, info);
     if (IsNotFound(error) || (error == 0 && IsOtherKind(info.type, copyType)))
         return source_state::kMissing;
     if (error != 0 || run_.job.cleanupFiles != CBackupJob::kCleanupUnmatchedFiles)
         return std::nullopt;
     return source_state::kNotInBackupSet;
+}
+
+int CTargetScanner::QuerySource(const std::string& source, FileInfo& info) const {
+    // Walking a long path costs as much as it is deep, and the sources of a
+    // deep tree's copies come one after the other: from the directory held
+    // open for the one before, each costs one step.
+    constexpr std::size_t kLongSource = 1024;
+    if (source.size() < kLongSource)
+        return QueryFileInfo(source, info);
+    std::string_view path = source;
+    while (path.size() > 1 && path.back() == style_.separator)
+        path.remove_suffix(1);
+    const std::size_t cut = path.rfind(style_.separator);
+    const std::string root = CFileName(source, style_).Root();
+    if (cut == std::string_view::npos || root.empty() || cut + 1 < root.size())
+        return QueryFileInfo(source, info);
+    const int error = sourceCursor_.MoveTo(root, path.substr(0, cut + 1));
+    if (error == err::kFileNotFound)
+        return error;
+    // A level that is a link (which the path would pass through) or no
+    // directory: the path tells.
+    if (error != 0)
+        return QueryFileInfo(source, info);
+    return sourceCursor_.Directory().QueryInfo(path.substr(cut + 1), info);
 }
 
 bool CTargetScanner::IsOtherKind(EntryType sourceType, EntryType copyType) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/directory_cursor.h"
 #include "engine/target_mapping.h"
 #include "platform/directory_stack.h"
 #include "platform/file_system.h"
@@ -140,6 +141,8 @@ private:
     // reverse, counts as missing: its copy would otherwise keep the new copy
     // from being written, in every run.
     std::optional<std::int32_t> StateOfSource(const std::string& source, EntryType copyType) const;
+    // Queries a source path as QueryFileInfo does.
+    int QuerySource(const std::string& source, FileInfo& info) const;
     // Whether a source of `sourceType` is another kind of entry than a copy
     // of `copyType`.
     bool IsOtherKind(EntryType sourceType, EntryType copyType) const;
@@ -165,6 +168,8 @@ private:
     std::string source_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
+    // The source directory QuerySource last looked in, held open.
+    mutable CDirectoryCursor sourceCursor_;
     // The path of the file DecideFile looks at and of its source, kept to
     // reuse their room.
     std::string filePath_;
