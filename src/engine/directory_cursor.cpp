@@ -2,11 +2,29 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "platform/error_codes.h"
 
 namespace vm {
+
+namespace {
+
+// The length of the longest common beginning of two texts. Long ones are
+// compared a block at a time.
+std::size_t CommonLength(std::string_view a, std::string_view b) {
+    constexpr std::size_t kBlock = 256;
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same + kBlock <= limit && std::memcmp(a.data() + same, b.data() + same, kBlock) == 0)
+        same += kBlock;
+    while (same < limit && a[same] == b[same])
+        ++same;
+    return same;
+}
+
+}  // namespace
 
 CDirectoryCursor::CDirectoryCursor(PathStyle style) : style_(style) {}
 
@@ -36,11 +54,9 @@ int CDirectoryCursor::MoveTo(const std::string& base, std::string_view path) {
     }
 
     // The levels both paths share stay; the others are left.
-    const std::size_t limit = std::min(path_.size(), path.size());
-    const auto differ = std::mismatch(path_.begin() + static_cast<std::ptrdiff_t>(base_.size()),
-                                      path_.begin() + static_cast<std::ptrdiff_t>(limit),
-                                      path.begin() + static_cast<std::ptrdiff_t>(base_.size()));
-    const std::size_t same = static_cast<std::size_t>(differ.first - path_.begin());
+    const std::size_t same =
+        base_.size() +
+        CommonLength(std::string_view(path_).substr(base_.size()), path.substr(base_.size()));
     std::size_t common = base_.size();
     if (same > common) {
         const std::size_t separator = path_.rfind(style_.separator, same - 1);

@@ -1,6 +1,9 @@
 #include "engine/folder_metadata.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "engine/directory_cursor.h"
 #include "engine/file_name.h"
@@ -41,6 +44,16 @@ int SynchroniseStreams(const CFolderInfo& source, const CFolderInfo& target, Rem
     return changes;
 }
 
+std::size_t Separators(std::string_view path, PathStyle style) {
+    std::size_t count = 0;
+    for (const char *at = path.data(), *end = path.data() + path.size();
+         (at = static_cast<const char*>(std::memchr(at, style.separator, end - at))) != nullptr;
+         ++at) {
+        ++count;
+    }
+    return count;
+}
+
 bool MetadataAgrees(const FolderAttributeData& source, const FolderAttributeData& target) {
     // The permission bits are the attribute record on POSIX: read-only is
     // the owner's missing write permission, and hidden follows from the
@@ -61,10 +74,11 @@ bool HasOwnTargetFolder(const CFolderInfo& source, const CTargetMapping& mapping
     const CFileName folder(source.Path, style);
     if (folder.DirectoryLevels() == 0)
         return false;
-    const CFileName target(mapping.MapToTarget(folder), style);
-    const CFileName top(mapping.TargetBaseDir(folder), style);
-    if (target.DirectoryLevels() <= top.DirectoryLevels())
+    // Both lie on the same root: their separators tell their levels.
+    if (Separators(mapping.MapToTarget(folder), style) <=
+        Separators(mapping.TargetBaseDir(folder), style)) {
         return false;
+    }
     // With a directory level, the folders deeper than the levels that name
     // the archives (those of the common directory included) exist only
     // inside archives: exactly those below their own archive base.

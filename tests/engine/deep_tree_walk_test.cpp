@@ -91,7 +91,7 @@ TEST(DeepTreeWalkTest, ScansCleansUpAndSetsFolderTimesThirtyThousandLevelsDeep) 
     EXPECT_EQ(run.folderList.Size() - deepest, kDepth);
     const std::size_t deepestSize = backup.Source().size() + 2 * (kDepth - 1);
     EXPECT_EQ(run.folderList[run.folderList.Size() - 1].Path.size(), deepestSize);
-    EXPECT_EQ(run.backupSet[run.backupSet.Size() - 1].Path.size(), deepestSize + 1);
+    EXPECT_EQ(run.backupSet[0].Path.size(), deepestSize + 1);
 
     ScanTarget(run, backup.Mapping());
     ASSERT_EQ(run.deleteList.Size(), 1);
