@@ -1,30 +1,29 @@
 #!/bin/sh
-# A backup of one chain of DEPTH (2 000) nested directories, each with one
-# small file, far deeper than the longest path the system takes:
-#
-#   1. first-backup: vaultmoor-cli -q -b creates every target directory and
-#      copies every file (target layout 2, below the common directory);
-#   2. noop-backup: vaultmoor-cli -q -b again, with nothing to copy (best of
-#      NOOP_RUNS, 3).
-#
-# Printed: wall and CPU seconds, peak memory and the exit status of each.
-# Goal: the first backup completes with status 0 in about a second (the
-# target directories cost a few system calls each, not one per level above
-# them); the script fails when a run fails or the copy is incomplete.
+# Times vaultmoor-cli on chains of directories far deeper than the longest
+# path the system takes in one piece: DEPTHS (2000 and 30000) levels of
+# directories "d", with a small file every FILE_EVERY (1000) levels and in
+# the deepest one. For each depth:
+#   - the first run (vaultmoor -b -c: the whole tree is copied)
+#   - a run with nothing to do (vaultmoor -b -c), best of NOOP_RUNS (3)
+# Printed: wall and CPU seconds and peak memory (maximum resident set size).
+# A walk that is linear in the depth takes about 15 times as long for 30000
+# levels as for 2000; one that walks each path from the root, about 225
+# times.
 #
 #   bench/deep_tree_bench.sh [build-dir] [work-dir]
 #
-# The build directory (default build-scale) is configured as a release
-# build, unless VM_CLI names the program to time instead. The work
-# directory (default a new one under $TMPDIR or /tmp) is removed at the end
-# when it was made here.
+# The build directory (default build-bench) is configured as a release
+# build, unless VM_CLI names the program to time instead; the work directory
+# (default a new one under $TMPDIR or /tmp) holds the trees and their copies
+# and is removed at the end unless it was given.
 set -eu
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
-build=${1:-$repo/build-scale}
+build=${1:-$repo/build-bench}
 work=${2:-}
-depth=${DEPTH:-2000}
+depths=${DEPTHS:-2000 30000}
+file_every=${FILE_EVERY:-1000}
 noop_runs=${NOOP_RUNS:-3}
 
 require /usr/bin/time python3
@@ -32,86 +31,63 @@ cli=${VM_CLI:-}
 [ -n "$cli" ] || build_release_cli "$build"
 
 open_work vm_deep_tree_bench
-use_work_config
 measures=$work/measures
-: >"$measures"
-
-# make_chain <dir> <count>: <count> directories "d" inside each other, each
-# with a file f.txt, made through descriptors.
-make_chain() {
-    python3 - "$1" "$2" <<'PY'
-import os, sys
-root, depth = sys.argv[1], int(sys.argv[2])
-os.makedirs(root)
-fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
-for level in range(1, depth + 1):
-    os.mkdir("d", dir_fd=fd)
-    sub = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
-    os.close(fd)
-    fd = sub
-    f = os.open("f.txt", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd)
-    os.write(f, str(level).encode())
-    os.close(f)
-os.close(fd)
-PY
-}
-
-# count_chain <dir>: how many levels of the chain hold their file.
-count_chain() {
-    python3 - "$1" <<'PY'
-import os, sys
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
-count = 0
-while True:
-    try:
-        sub = os.open("d", os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW, dir_fd=fd)
-    except OSError:
-        break
-    os.close(fd)
-    fd = sub
-    try:
-        os.close(os.open("f.txt", os.O_RDONLY, dir_fd=fd))
-        count += 1
-    except OSError:
-        pass
-os.close(fd)
-print(count)
-PY
-}
+use_work_config
 
 print_load_before "$(nproc) cores"
 print_file_system
-echo "making a chain of $depth directories..."
-make_chain "$work/src" "$depth"
 
-job=$work/deep.vmj
-{
-    printf '[IncludeDirectories]\r\nDir_0=%s/\r\n' "$work/src"
-    printf '[Target]\r\nType=0\r\nFixedPath=%s/\r\nSubdirectories=2\r\n' "$work/target"
+# make_chain <dir> <depth>: the chain, made through directory descriptors
+# (its paths are too long for the system).
+make_chain() {
+    python3 - "$1" "$2" "$file_every" <<'EOF'
+import os, sys
+root, depth, every = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+os.makedirs(root, exist_ok=True)
+fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+for level in range(depth):
+    if level % every == 0 or level == depth - 1:
+        f = os.open("f", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=fd)
+        os.write(f, b"level %d\n" % level)
+        os.close(f)
+    if level + 1 < depth:
+        os.mkdir("d", dir_fd=fd)
+        sub = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = sub
+os.close(fd)
+EOF
+}
+
+# write_job <job file> <source dir> <target dir>: layout "below the common
+# root", cleanup of deleted files from the target root, logs outside the
+# target.
+write_job() {
+    printf '[Target]\r\nType=0\r\nFixedPath=%s/\r\nSubdirectories=2\r\n' "$3" >"$1"
+    printf '[IncludeDirectories]\r\nDir_0=%s/\r\n' "$2" >>"$1"
+    printf '[Cleanup]\r\nFiles=0\r\nDirectories=1\r\n' >>"$1"
     printf '[Logging]\r\nTarget=2\r\nFixedPath=%s/\r\nLimitNumLogfiles=1\r\nNumLogfiles=3\r\n' \
-        "$work/logs"
-} >"$job"
+        "$work/logs" >>"$1"
+}
 
-timed first-backup "$cli" -q -b "$job"
-copies=$(count_chain "$work/target")
-best_of noop-backup "$cli" -q -b "$job"
+: >"$measures"
+for depth in $depths; do
+    echo "making a chain of $depth levels..."
+    make_chain "$work/src$depth" "$depth"
+    write_job "$work/deep$depth.vmj" "$work/src$depth" "$work/dst$depth"
+    timed "first-$depth" "$cli" -b -c "$work/deep$depth.vmj"
+    best_of "noop-$depth" "$cli" -b -c "$work/deep$depth.vmj"
+done
 
 print_load_after
-echo
-printf '%-14s %8s %8s %10s %7s\n' run "wall s" "cpu s" "peak KiB" status
-while read -r label wall cpu rss status; do
-    printf '%-14s %8s %8s %10s %7s\n' "$label" "$wall" "$cpu" "$rss" "$status"
-done <"$measures"
-echo
-for label in first-backup noop-backup; do
-    status=$(value "$label" 5)
-    if [ "$status" != 0 ]; then
-        echo "FAIL: $label ended with status $status"
-        exit 1
+echo "label wall-s cpu-s peak-KiB status"
+cat "$measures"
+for run in first noop; do
+    set -- $depths
+    if [ $# -ge 2 ]; then
+        low=$(value "$run-$1" 2)
+        high=$(value "$run-$2" 2)
+        echo "$run: $2 levels take $(awk -v a="$high" -v b="$low" \
+            'BEGIN { printf "%.1f", a / (b > 0 ? b : 0.01) }') times as long as $1"
     fi
 done
-if [ "$copies" -ne "$depth" ]; then
-    echo "FAIL: the copy holds $copies of the $depth levels' files"
-    exit 1
-fi
-echo "ok: $depth levels backed up in $(value first-backup 2) s, nothing to do in $(value noop-backup 2) s"

@@ -1,5 +1,6 @@
 #include "engine/file_deleter.h"
 
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
+#include "platform/open_directory.h"
 
 namespace vm {
 
@@ -38,6 +40,40 @@ std::string ParentDirectory(const std::string& path, PathStyle style) {
     return at == std::string_view::npos ? std::string() : std::string(view.substr(0, at + 1));
 }
 
+// The same for the entry `name` of an open directory.
+template <class Remove>
+int RemoveForcedAt(const CDirectoryHandle& directory, std::string_view name, bool force,
+                   Remove remove) {
+    const int error = remove(directory, name);
+    if (error == 0 || !force || !IsAccessDenied(error))
+        return error;
+    FileInfo info;
+    if (directory.QueryInfo(name, info) != 0)
+        return error;
+    SetReadOnlyAt(directory, name, false);
+    return remove(directory, name);
+}
+
+// The last level of a path (a directory path ends in the separator).
+std::string_view LastLevel(std::string_view path, PathStyle style) {
+    if (!path.empty() && path.back() == style.separator)
+        path.remove_suffix(1);
+    return path.substr(path.rfind(style.separator) + 1);
+}
+
+// Whether an interrupted copy left something in the directory `name`.
+bool HoldsTemporaryCopies(const CDirectoryHandle& parent, std::string_view name) {
+    CDirectoryHandle directory;
+    if (parent.OpenSub(name, directory) != 0)
+        return false;
+    bool found = false;
+    directory.ListNames([&found](std::string_view entry) {
+        found = IsTemporaryCopyName(entry);
+        return !found;
+    });
+    return found;
+}
+
 }  // namespace
 
 int DeleteTargetFile(const std::string& path, bool force) {
@@ -51,7 +87,8 @@ int RemoveTargetDirectory(const std::string& path, bool force) {
 CFileDeleter::CFileDeleter(RunState& run, PathStyle style)
     : run_(run),
       style_(style),
-      mapping_(TargetLayout::FromJob(run.job), run.targetRoot, run.commonDirectory.Path(), style) {}
+      mapping_(TargetLayout::FromJob(run.job), run.targetRoot, run.commonDirectory.Path(), style),
+      cursor_(style) {}
 
 void CFileDeleter::Delete() {
     CountDeleteList();
@@ -89,8 +126,10 @@ void CFileDeleter::DeleteListedFiles() {
                 ReportFileProcessed();
                 continue;
             }
-            if (entry.Result == 0)
-                entry.Result = DeleteTargetFile(path, force);
+            if (entry.Result == 0) {
+                entry.Result = RemoveForcedAt(cursor_.Directory(), LastLevel(path, style_), force,
+                                              RemoveFileAt);
+            }
             if (entry.Result == 0) {
                 run_.UpdateStatistics([&entry](RunStatistics& s) {
                     ++s.deletedFiles;
@@ -124,10 +163,14 @@ void CFileDeleter::RemoveListedDirectories() {
         if (entry.Result == 0) {
             // What interrupted copies left behind is no content that could
             // keep the directory.
+            const CDirectoryHandle& parent = cursor_.Directory();
+            const std::string_view name = LastLevel(path, style_);
             FileInfo info;
-            if (QueryFileInfo(path, info) == 0 && info.type == EntryType::kDirectory)
+            if (parent.QueryInfo(name, info) == 0 && info.type == EntryType::kDirectory &&
+                HoldsTemporaryCopies(parent, name)) {
                 RemoveStaleTemporaryCopies(path);
-            entry.Result = RemoveTargetDirectory(path, force);
+            }
+            entry.Result = RemoveForcedAt(parent, name, force, RemoveEmptyDirectoryAt);
         }
         // A directory that stays (it may hold files the user kept) does not
         // make the run fail.
@@ -139,8 +182,7 @@ int CFileDeleter::CheckTargetPath(const std::string& path) {
     const std::string& root = run_.targetRoot;
     if (root.empty() || path.size() <= root.size() || !PathStartsWith(path, root, style_))
         return err::kInvalidName;
-    // The levels below the root, each with the offset of its end.
-    std::vector<size_t> levelEnds;
+    // Every level below the root must be a name.
     for (size_t begin = root.size(); begin < path.size();) {
         size_t end = path.find(style_.separator, begin);
         if (end == std::string::npos)
@@ -148,22 +190,18 @@ int CFileDeleter::CheckTargetPath(const std::string& path) {
         const std::string_view level = std::string_view(path).substr(begin, end - begin);
         if (level.empty() || level == "." || level == "..")
             return err::kInvalidName;
-        levelEnds.push_back(end);
         begin = end + 1;
     }
     const std::string directory = ParentDirectory(path, style_);
     if (directory == checkedDirectory_)
         return 0;
-    // Level by level from the root, so that each query passes only through
-    // directories already found to be real ones; the last level is the
+    // Level by level from the root, never through a link, reusing the
+    // levels the previous entry's directory shares; the last level is the
     // entry itself, which the deletion does not follow.
-    levelEnds.pop_back();
-    for (const size_t end : levelEnds) {
-        FileInfo info;
-        if (const int error = QueryFileInfo(path.substr(0, end), info); error != 0)
-            return error;
-        if (info.type != EntryType::kDirectory)
-            return err::kInvalidName;
+    checkedDirectory_.clear();
+    if (const int error = cursor_.MoveTo(root, directory); error != 0) {
+        // A level that is a link or no directory at all.
+        return error == ELOOP || error == ENOTDIR ? err::kInvalidName : error;
     }
     checkedDirectory_ = directory;
     return 0;

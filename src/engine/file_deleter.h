@@ -5,6 +5,7 @@
 
 #include "engine/file_array.h"
 #include "engine/target_mapping.h"
+#include "engine/directory_cursor.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -36,8 +37,9 @@ private:
     void DeleteListedFiles();
     void RemoveListedDirectories();
     // 0 when `path` lies inside the target root and every directory between
-    // the root and it is a real directory (no symbolic link); else the
-    // error code that the entry gets.
+    // the root and it is a real directory (no symbolic link), with its
+    // directory then open in cursor_; else the error code that the entry
+    // gets.
     int CheckTargetPath(const std::string& path);
     // Whether the source of a copy listed as missing is there again, as a
     // file: the list was made before the copy phase and the confirmation,
@@ -50,6 +52,8 @@ private:
     RunState& run_;
     PathStyle style_;
     CTargetMapping mapping_;
+    // The directory of the entry being deleted, held open.
+    CDirectoryCursor cursor_;
     std::string checkedDirectory_;  // last directory CheckTargetPath found sound
     int lastPercentage_ = 0;
 };

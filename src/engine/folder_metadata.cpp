@@ -1,12 +1,17 @@
 #include "engine/folder_metadata.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
+#include "engine/directory_cursor.h"
 #include "engine/file_name.h"
 #include "engine/folder_info_reader.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
 #include "platform/file_system.h"
+#include "platform/open_directory.h"
 
 namespace vm {
 
@@ -20,22 +25,33 @@ bool HasStream(const CFolderInfo& folder, const std::string& name) {
                        [&name](const STREAMINFO& stream) { return stream.Name == name; });
 }
 
-// Makes the target's streams those of the source. Returns the number of
-// streams removed or written.
-int SynchroniseStreams(const CFolderInfo& source, const CFolderInfo& target) {
+// Makes the target's streams those of the source, with `remove(name)` and
+// `write(name, data)` acting on the target. Returns the number of streams
+// removed or written.
+template <class Remove, class Write>
+int SynchroniseStreams(const CFolderInfo& source, const CFolderInfo& target, Remove remove,
+                       Write write) {
     int changes = 0;
     for (const STREAMINFO& stream : target.Streams) {
-        if (!HasStream(source, stream.Name) && RemoveStream(target.Path, stream.Name) == 0)
+        if (!HasStream(source, stream.Name) && remove(stream.Name) == 0)
             ++changes;
     }
     std::string data;
     for (const STREAMINFO& stream : source.Streams) {
-        if (ReadStream(source.Path, stream.Name, data) == 0 &&
-            WriteStream(target.Path, stream.Name, data) == 0) {
+        if (ReadStream(source.Path, stream.Name, data) == 0 && write(stream.Name, data) == 0)
             ++changes;
-        }
     }
     return changes;
+}
+
+std::size_t Separators(std::string_view path, PathStyle style) {
+    std::size_t count = 0;
+    for (const char *at = path.data(), *end = path.data() + path.size();
+         (at = static_cast<const char*>(std::memchr(at, style.separator, end - at))) != nullptr;
+         ++at) {
+        ++count;
+    }
+    return count;
 }
 
 bool MetadataAgrees(const FolderAttributeData& source, const FolderAttributeData& target) {
@@ -58,18 +74,28 @@ bool HasOwnTargetFolder(const CFolderInfo& source, const CTargetMapping& mapping
     const CFileName folder(source.Path, style);
     if (folder.DirectoryLevels() == 0)
         return false;
-    const CFileName target(mapping.MapToTarget(folder), style);
-    const CFileName top(mapping.TargetBaseDir(folder), style);
-    if (target.DirectoryLevels() <= top.DirectoryLevels())
+    // Both lie on the same root: their separators tell their levels.
+    if (Separators(mapping.MapToTarget(folder), style) <=
+        Separators(mapping.TargetBaseDir(folder), style)) {
         return false;
+    }
+    // With a directory level, the folders deeper than the levels that name
+    // the archives (those of the common directory included) exist only
+    // inside archives: exactly those below their own archive base.
     const TargetLayout& layout = mapping.Layout();
-    return !(layout.compressionEnable && layout.granularityEnable &&
-             folder.DirectoryLevels() >= layout.granularity);
+    if (!layout.compressionEnable || !layout.granularityEnable)
+        return true;
+    const CFileName base(mapping.ArchiveBaseDir(folder), style);
+    return folder.DirectoryLevels() <= base.DirectoryLevels();
 }
 
 void SynchroniseFolder(const CFolderInfo& source, const std::string& targetPath) {
     const CFolderInfo target = ReadFolderInfo(targetPath);
-    const int changes = SynchroniseStreams(source, target);
+    const int changes = SynchroniseStreams(
+        source, target, [&](const std::string& name) { return RemoveStream(targetPath, name); },
+        [&](const std::string& name, const std::string& data) {
+            return WriteStream(targetPath, name, data);
+        });
     if (!source.Valid || !target.Valid)
         return;
     if (changes == 0 && MetadataAgrees(source.AttributeData, target.AttributeData))
@@ -80,7 +106,28 @@ void SynchroniseFolder(const CFolderInfo& source, const std::string& targetPath)
     SetPermissions(targetPath, TargetFolderMode(source.AttributeData.mode));
 }
 
+void SynchroniseFolder(const CFolderInfo& source, const CDirectoryHandle& target,
+                       const std::string& targetPath) {
+    const CFolderInfo record = ReadFolderInfo(targetPath, target);
+    const int changes = SynchroniseStreams(
+        source, record, [&](const std::string& name) { return RemoveStream(target, name); },
+        [&](const std::string& name, const std::string& data) {
+            return WriteStream(target, name, data);
+        });
+    if (!source.Valid || !record.Valid)
+        return;
+    if (changes == 0 && MetadataAgrees(source.AttributeData, record.AttributeData))
+        return;
+    SetFileTimes(target, source.AttributeData.lastAccessTime, source.AttributeData.lastWriteTime);
+    SetPermissions(target, TargetFolderMode(source.AttributeData.mode));
+}
+
 void SetFolderMetadata(RunState& run, const CTargetMapping& mapping) {
+    const PathStyle style = mapping.Style();
+    const std::string root = ToLongPath(mapping.TargetRoot(), style);
+    // The folders come deepest first, each near the one before it: the
+    // cursor reopens only the levels in which they differ.
+    CDirectoryCursor target(style);
     for (std::ptrdiff_t i = run.folderList.Size() - 1; i >= 0; --i) {
         run.WaitWhilePaused();
         if (run.IsStopped())
@@ -88,7 +135,11 @@ void SetFolderMetadata(RunState& run, const CTargetMapping& mapping) {
         const CFolderInfo& folder = run.folderList[i];
         if (!HasOwnTargetFolder(folder, mapping))
             continue;
-        SynchroniseFolder(folder, ToLongPath(mapping.MapToTarget(folder.Path), mapping.Style()));
+        const std::string path = ToLongPath(mapping.MapToTarget(folder.Path), style);
+        // A target folder that is missing, or reached only through a link,
+        // is left alone.
+        if (target.MoveTo(root, path) == 0)
+            SynchroniseFolder(folder, target.Directory(), path);
     }
 }
 

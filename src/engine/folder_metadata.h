@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/folder_array.h"
+#include "platform/file_system.h"
 
 namespace vm {
 
@@ -33,6 +34,9 @@ bool HasOwnTargetFolder(const CFolderInfo& source, const CTargetMapping& mapping
 // a stream that cannot be read or written is skipped, and nothing but the
 // streams is touched when either folder's attributes are unknown.
 void SynchroniseFolder(const CFolderInfo& source, const std::string& targetPath);
+// The same for a target folder held open by `target`.
+void SynchroniseFolder(const CFolderInfo& source, const CDirectoryHandle& target,
+                       const std::string& targetPath);
 
 // The folder phase: synchronises the target folders from the last FolderList
 // entry to the first, so that a folder's times are set after everything

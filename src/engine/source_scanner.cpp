@@ -24,6 +24,9 @@ CSourceScanner::CSourceScanner(RunState& run, const ScanSettings& settings, Path
                  run.job.defaultExcludeFilters, style) {}
 
 void CSourceScanner::Scan() {
+    longestDirFilter_ = 0;
+    for (const auto& [dir, filter] : run_.job.dirFilters)
+        longestDirFilter_ = std::max(longestDirFilter_, dir.size());
     mountPoints_.clear();
     for (const MountedVolume& volume : ListMounts())
         mountPoints_.emplace(volume.mountPoint, volume.type != DriveType::kNone);
@@ -81,7 +84,7 @@ void CSourceScanner::ScanIncludeDirectory(const std::string& dir) {
         RecordAccessError(dir, error);
         return;
     }
-    ScanListing(handle, dir, selection_.ForTopDirectory(dir));
+    ScanTree(std::move(handle), dir, selection_.ForTopDirectory(dir));
 }
 
 // The folders above an include directory, so that the target's copies of
@@ -96,28 +99,58 @@ void CSourceScanner::RecordAncestors(const std::string& dir) {
         RecordFolder(ReadFolderInfo(*it));
 }
 
-void CSourceScanner::ScanListing(const CDirectoryHandle& handle, const std::string& dir,
-                                 const FilterLists& lists) {
-    std::vector<DirEntry> entries;
-    std::vector<const DirEntry*> order;
-    if (const int error = ReadListing(handle, entries, order); error != 0) {
-        // Whatever was listed before the failure is still backed up, but the
-        // directory counts as unreadable.
-        RecordAccessError(dir, error);
-    }
-    for (const DirEntry* entry : order) {
-        if (MustStop())
-            break;
+void CSourceScanner::ScanTree(CDirectoryHandle handle, const std::string& dir,
+                              const FilterLists& lists) {
+    stack_.Reset(std::move(handle));
+    path_ = dir;
+    depth_ = 0;
+    PushFrame(lists);
+    while (depth_ > 0) {
+        Frame& frame = frames_[depth_ - 1];
+        if (frame.next == frame.order.size() || MustStop()) {
+            PopFrame();
+            continue;
+        }
+        const DirEntry* entry = frame.order[frame.next++];
         if (entry->statError != 0) {
-            RecordAccessError(dir + entry->name, entry->statError);
+            RecordAccessError(path_ + entry->name, entry->statError);
         } else if (entry->info.type == EntryType::kDirectory) {
             CountAddedFiles();
-            ScanSubdirectory(handle, *entry, dir, lists);
+            // `frame` moves when the frames grow; the entries do not.
+            const FilterLists parentLists = frame.lists;
+            EnterSubdirectory(*entry, parentLists);
         } else {
-            AddFileIfSelected(dir, *entry, lists);
+            AddFileIfSelected(path_, *entry, frame.lists);
         }
     }
+    stack_.Clear();
+}
+
+void CSourceScanner::PushFrame(const FilterLists& lists) {
+    if (depth_ == frames_.size())
+        frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.entries.clear();
+    frame.order.clear();
+    frame.next = 0;
+    frame.pathSize = path_.size();
+    frame.lists = lists;
+    if (const int error = ReadListing(stack_.Top(), frame.entries, frame.order); error != 0) {
+        // Whatever was listed before the failure is still backed up, but the
+        // directory counts as unreadable.
+        RecordAccessError(path_, error);
+    }
+}
+
+void CSourceScanner::PopFrame() {
     CountAddedFiles();
+    --depth_;
+    if (depth_ == 0)
+        return;
+    path_.resize(frames_[depth_ - 1].pathSize);
+    // A directory that cannot be reopened lets none of its remaining
+    // sub-directories be opened: each is recorded as unreadable.
+    stack_.Pop();
 }
 
 int CSourceScanner::ReadListing(const CDirectoryHandle& handle, std::vector<DirEntry>& entries,
@@ -143,23 +176,29 @@ int CSourceScanner::ReadListing(const CDirectoryHandle& handle, std::vector<DirE
     return error;
 }
 
-void CSourceScanner::ScanSubdirectory(const CDirectoryHandle& parent, const DirEntry& entry,
-                                      const std::string& dir, const FilterLists& parentLists) {
-    const std::string subdir = dir + entry.name;
-    if (IsExcluded(subdir) || IsSkippedByAttributes(entry.info.attributes) ||
-        IsSkippedMountPoint(subdir)) {
+void CSourceScanner::EnterSubdirectory(const DirEntry& entry, const FilterLists& parentLists) {
+    const std::size_t parentSize = path_.size();
+    path_ += entry.name;
+    if (IsExcluded(path_) || IsSkippedByAttributes(entry.info.attributes) ||
+        IsSkippedMountPoint(path_)) {
+        path_.resize(parentSize);
         return;
     }
-    RecordFolder(FolderInfoOf(subdir, entry.info));
-    run_.UpdateCurrentDirectory(subdir);
-
-    CDirectoryHandle handle;
     const std::string_view name = std::string_view(entry.name).substr(0, entry.name.size() - 1);
-    if (const int error = parent.OpenSub(name, handle); error != 0) {
-        RecordAccessError(subdir, error);
+    if (const int error = stack_.Push(name); error != 0) {
+        RecordFolder(FolderInfoOf(path_, entry.info));
+        run_.UpdateCurrentDirectory(path_);
+        RecordAccessError(path_, error);
+        path_.resize(parentSize);
         return;
     }
-    ScanListing(handle, subdir, selection_.ForSubDirectory(subdir, parentLists));
+    RecordFolder(FolderInfoOf(path_, entry.info, stack_.Top()));
+    run_.UpdateCurrentDirectory(path_);
+    // Only a directory's own path finds its filter choice, which a path
+    // longer than every one of them cannot be: a deep tree is spared
+    // hashing each of its long paths.
+    PushFrame(path_.size() <= longestDirFilter_ ? selection_.ForSubDirectory(path_, parentLists)
+                                                : parentLists);
 }
 
 void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& entry,

@@ -150,7 +150,7 @@ void CTargetScanner::Scan() {
         CDirectoryHandle handle;
         if (OpenBelowTargetRoot(start, handle) != 0)
             continue;
-        ScanDirectory(handle, start);
+        ScanDirectory(std::move(handle), start);
     }
     run_.deleteList.Sort();
     run_.dirDeleteList.Sort();
@@ -206,65 +206,102 @@ int CTargetScanner::OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle
     return 0;
 }
 
-namespace {
+bool CTargetScanner::ScanDirectory(CDirectoryHandle handle, const std::string& dir) {
+    stack_.Reset(std::move(handle));
+    path_ = dir;
+    depth_ = 0;
+    bool holdsKept = false;
+    if (!PushFrame()) {
+        stack_.Clear();
+        return false;
+    }
+    while (depth_ > 0) {
+        Frame& frame = frames_[depth_ - 1];
+        bool stopped = false;
+        if (frame.next < frame.order.size()) {
+            stopped = MustStop();
+            if (!stopped) {
+                const ListedEntry* entry = frame.order[frame.next++];
+                if (entry->type != EntryType::kDirectory) {
+                    if (keep_ && keep_(path_, entry->name))
+                        frame.holdsKept = true;
+                    else
+                        DecideFile(stack_.Top(), path_, source_, entry->name);
+                    continue;
+                }
+                const std::size_t parentSize = path_.size();
+                path_ += entry->name;
+                const std::string_view name =
+                    std::string_view(entry->name).substr(0, entry->name.size() - 1);
+                if (protected_.Covers(path_) || stack_.Push(name) != 0) {
+                    path_.resize(parentSize);
+                } else if (!PushFrame()) {
+                    stack_.Pop();
+                    path_.resize(parentSize);
+                }
+                continue;
+            }
+        }
+        // A stopped run decides about no directory it leaves. Otherwise a
+        // directory is decided after its contents, as a kept file anywhere
+        // below keeps it.
+        const bool kept = frame.holdsKept;
+        if (!stopped && !kept)
+            DecideDirectory(path_, source_);
+        --depth_;
+        if (depth_ == 0) {
+            holdsKept = kept;
+            break;
+        }
+        Frame& parent = frames_[depth_ - 1];
+        parent.holdsKept = parent.holdsKept || kept;
+        path_.resize(parent.pathSize);
+        source_.resize(parent.sourceSize);
+        stack_.Pop();
+    }
+    stack_.Clear();
+    return holdsKept;
+}
 
-// An entry of a target directory as its listing tells it. Directory names
-// carry their separator, so that the entries sort as the paths they lead to.
-struct ListedEntry {
-    std::string name;
-    EntryType type = EntryType::kOther;
-};
-
-}  // namespace
-
-bool CTargetScanner::ScanDirectory(const CDirectoryHandle& handle, const std::string& dir) {
-    run_.UpdateCurrentDirectory(dir);
-    const std::optional<std::string> source = mapping_.MapToSource(dir);
+bool CTargetScanner::PushFrame() {
+    run_.UpdateCurrentDirectory(path_);
+    std::optional<std::string> source = mapping_.MapToSource(path_);
     if (!source || !SourceDriveAnswers(*source))
         return false;
+    if (depth_ == frames_.size())
+        frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.next = 0;
+    frame.pathSize = path_.size();
+    frame.holdsKept = false;
+    // The source of a sub-directory's path extends the source of its
+    // parent's path by the same names, so the sources of the walk's
+    // directories share one string, as their paths do.
+    frame.sourceSize = source->size();
+    source_ = std::move(*source);
+    ListSorted(stack_.Top(), frame);
+    return true;
+}
 
+void CTargetScanner::ListSorted(const CDirectoryHandle& handle, Frame& frame) const {
     // The listing's types suffice to walk the tree; only the copies that may
     // go are queried (DecideFile). A listing that fails part way still lets
     // the entries seen be judged.
-    std::vector<ListedEntry> entries;
+    frame.entries.clear();
+    frame.order.clear();
     handle.ListNamesAndTypes([&](std::string_view name, EntryType type) {
-        ListedEntry& entry = entries.emplace_back(ListedEntry{std::string(name), type});
+        ListedEntry& entry = frame.entries.emplace_back(ListedEntry{std::string(name), type});
         if (type == EntryType::kDirectory)
             entry.name += style_.separator;
         return true;
     });
     // Sorting pointers moves far less than sorting the entries.
-    std::vector<const ListedEntry*> order;
-    order.reserve(entries.size());
-    for (const ListedEntry& entry : entries)
-        order.push_back(&entry);
+    frame.order.reserve(frame.entries.size());
+    for (const ListedEntry& entry : frame.entries)
+        frame.order.push_back(&entry);
     SortByPath(
-        order, [](const ListedEntry* entry) -> const std::string& { return entry->name; }, style_);
-
-    bool holdsKept = false;
-    for (const ListedEntry* entry : order) {
-        if (MustStop())
-            return holdsKept;
-        if (entry->type != EntryType::kDirectory) {
-            if (keep_ && keep_(dir, entry->name))
-                holdsKept = true;
-            else
-                DecideFile(handle, dir, *source, entry->name);
-            continue;
-        }
-        const std::string subdir = dir + entry->name;
-        if (protected_.Covers(subdir))
-            continue;
-        CDirectoryHandle sub;
-        const std::string_view name =
-            std::string_view(entry->name).substr(0, entry->name.size() - 1);
-        if (handle.OpenSub(name, sub) == 0 && ScanDirectory(sub, subdir))
-            holdsKept = true;
-    }
-    // Decided after its contents, as a kept file anywhere below keeps it.
-    if (!holdsKept)
-        DecideDirectory(dir, *source);
-    return holdsKept;
+        frame.order, [](const ListedEntry* entry) -> const std::string& { return entry->name; },
+        style_);
 }
 
 void CTargetScanner::DecideDirectory(const std::string& dir, const std::string& source) {
@@ -322,12 +359,36 @@ bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string
 std::optional<std::int32_t> CTargetScanner::StateOfSource(const std::string& source,
                                                           EntryType copyType) const {
     FileInfo info;
-    const int error = QueryFileInfo(source, info);
+    const int error = QuerySource(source, info);
     if (IsNotFound(error) || (error == 0 && IsOtherKind(source, info.type, copyType)))
         return source_state::kMissing;
     if (error != 0 || run_.job.cleanupFiles != CBackupJob::kCleanupUnmatchedFiles)
         return std::nullopt;
     return source_state::kNotInBackupSet;
+}
+
+int CTargetScanner::QuerySource(const std::string& source, FileInfo& info) const {
+    // Walking a long path costs as much as it is deep, and the sources of a
+    // deep tree's copies come one after the other: from the directory held
+    // open for the one before, each costs one step.
+    constexpr std::size_t kLongSource = 1024;
+    if (source.size() < kLongSource)
+        return QueryFileInfo(source, info);
+    std::string_view path = source;
+    while (path.size() > 1 && path.back() == style_.separator)
+        path.remove_suffix(1);
+    const std::size_t cut = path.rfind(style_.separator);
+    const std::string root = CFileName(source, style_).Root();
+    if (cut == std::string_view::npos || root.empty() || cut + 1 < root.size())
+        return QueryFileInfo(source, info);
+    const int error = sourceCursor_.MoveTo(root, path.substr(0, cut + 1));
+    if (error == err::kFileNotFound)
+        return error;
+    // A level that is a link (which the path would pass through) or no
+    // directory: the path tells.
+    if (error != 0)
+        return QueryFileInfo(source, info);
+    return sourceCursor_.Directory().QueryInfo(path.substr(cut + 1), info);
 }
 
 bool CTargetScanner::IsOtherKind(const std::string& source, EntryType sourceType,

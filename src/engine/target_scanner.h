@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -7,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/directory_cursor.h"
 #include "engine/target_mapping.h"
+#include "platform/directory_stack.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 
@@ -90,9 +93,34 @@ private:
     // Opens a directory below the target root one level at a time, never
     // through a symbolic link.
     int OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle& handle) const;
-    // True when something below `dir` stays whatever the job says, so that
-    // `dir` must stay too.
-    bool ScanDirectory(const CDirectoryHandle& handle, const std::string& dir);
+    // An entry of a target directory as its listing tells it. Directory
+    // names carry their separator, so that the entries sort as the paths
+    // they lead to.
+    struct ListedEntry {
+        std::string name;
+        EntryType type = EntryType::kOther;
+    };
+    // One directory of the walk: its listing, how far it was handled, and
+    // whether something in it stays whatever the job says.
+    struct Frame {
+        std::vector<ListedEntry> entries;
+        std::vector<const ListedEntry*> order;
+        std::size_t next = 0;
+        std::size_t pathSize = 0;    // its path is path_ cut to this
+        std::size_t sourceSize = 0;  // its source is source_ cut to this
+        bool holdsKept = false;
+    };
+
+    // Scans the target directory `dir`, held open by `handle`, and the tree
+    // below it, without recursion. True when something below `dir` stays
+    // whatever the job says, so that `dir` must stay too.
+    bool ScanDirectory(CDirectoryHandle handle, const std::string& dir);
+    // Starts a frame for the directory path_, the top of the directory
+    // stack: maps it to its source and lists it. False when nothing below
+    // it is examined (no source, or the source's drive does not answer).
+    bool PushFrame();
+    // Lists a directory, in path order.
+    void ListSorted(const CDirectoryHandle& handle, Frame& frame) const;
     void DecideDirectory(const std::string& dir, const std::string& source);
     // `source` is the source directory of `dir`, which `handle` holds open.
     void DecideFile(const CDirectoryHandle& handle, const std::string& dir,
@@ -110,6 +138,8 @@ private:
     // reverse, counts as missing: its copy would otherwise keep the new copy
     // from being written, in every run.
     std::optional<std::int32_t> StateOfSource(const std::string& source, EntryType copyType) const;
+    // Queries a source path as QueryFileInfo does.
+    int QuerySource(const std::string& source, FileInfo& info) const;
     // Whether a source of `sourceType` is another kind of entry than a copy
     // of `copyType`.
     bool IsOtherKind(const std::string& source, EntryType sourceType, EntryType copyType) const;
@@ -130,6 +160,16 @@ private:
     // Where the walk through the backup set stands: the target is scanned
     // in path order, and so are the sources of its copies looked up.
     std::ptrdiff_t backupSetHint_ = 0;
+    // The walk: the directories from the starting point down to the one
+    // being listed, its path and its source, and a frame for each of them
+    // (frames_[0, depth_); deeper ones keep their room for reuse).
+    CDirectoryStack stack_;
+    std::string path_;
+    std::string source_;
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
+    // The source directory QuerySource last looked in, held open.
+    mutable CDirectoryCursor sourceCursor_;
     // The path of the file DecideFile looks at and of its source, kept to
     // reuse their room.
     std::string filePath_;
