@@ -86,7 +86,9 @@ void CFileCopier::StartProgress() {
 
 void CFileCopier::CopyPlainFiles() {
     rootError_ = targets_.Open(ToLongPath(mapping_.TargetRoot(), mapping_.Style()));
-    CCopyBatch batch;
+    CCopyBatch::Limits limits;
+    limits.directories = OpenDirectoryBudget();
+    CCopyBatch batch(limits);
     for (std::ptrdiff_t i = 0; i < run_.copyList.Size(); ++i) {
         run_.WaitWhilePaused();
         if (run_.IsStopped())

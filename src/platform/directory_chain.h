@@ -11,6 +11,11 @@
 
 namespace vm {
 
+// How many directories one walk (or one batch of copies) may hold open: an
+// eighth of the process's descriptor limit, between 16 and 128, so that a
+// chain, a batch being written and one being committed fit together.
+std::size_t OpenDirectoryBudget();
+
 // A directory held open and shared with whoever still needs it (a copy
 // waiting to be renamed into it) after the chain has moved on.
 using SharedDirectory = std::shared_ptr<const CDirectoryHandle>;

@@ -54,16 +54,6 @@ protected:
         });
     }
 
-    // The chain of the copies' directories, as a first run would make it.
-    // Making them is not what the test is after, and the first run then
-    // only finds them there.
-    bool MakeTargetChain() {
-        std::error_code error;
-        std::filesystem::create_directories(Copy(), error);
-        return ForEachLevel(Copy(), kDepth,
-                            [](int fd, int level) { return MakeNextLevel(fd, level, kDepth); });
-    }
-
     // Runs `change(descriptor)` on the source level `level`.
     bool ChangeSourceLevel(int wanted, const std::function<bool(int fd)>& change) {
         return ForEachLevel(src_, wanted + 1,
@@ -131,7 +121,6 @@ protected:
 
 TEST_P(DeepTreeTest, BacksUpChangesAndCleansUpWithoutDepthLimit) {
     ASSERT_TRUE(MakeSourceTree());
-    ASSERT_TRUE(MakeTargetChain());
 
     RunOk({"-b"});
     EXPECT_EQ(MirrorMismatch(), "");

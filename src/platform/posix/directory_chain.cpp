@@ -1,17 +1,27 @@
 #include "platform/directory_chain.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 namespace vm {
 
+std::size_t OpenDirectoryBudget() {
+    rlimit limit{};
+    rlim_t soft = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        soft = limit.rlim_cur;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(soft / 8), 16, 128);
+}
+
 namespace {
 
 // Open levels at most: deeper trees close the upper ones, so that a walk
 // never runs out of descriptors.
-constexpr std::size_t kMaxOpenLevels = 128;
+const std::size_t kMaxOpenLevels = OpenDirectoryBudget();
 
 int IdentityOf(const CDirectoryHandle& handle, std::uint64_t& device, std::uint64_t& inode) {
     struct stat st {};
@@ -101,6 +111,9 @@ int CDirectoryChain::Truncate(std::size_t depth) {
     // The deepest level kept must be open; closed ones are found again
     // upwards from the open ones below them.
     while (depth > 0 && depth - 1 < firstOpen_) {
+        // Every level below the one the climb goes on from goes anyway, so
+        // a long climb holds two directories open, not all it passed.
+        levels_.resize(firstOpen_ + 1);
         if (const int error = Reopen(firstOpen_ - 1); error != 0) {
             // Back to the root, which is always open.
             levels_.clear();
