@@ -11,12 +11,11 @@
 #include <cstring>
 
 #include "platform/posix/long_path.h"
+#include "platform/posix/user_streams.h"
 
 namespace vm {
 
 namespace {
-
-constexpr std::string_view kUserNamespace = "user.";
 
 bool IsDotOrDotDot(std::string_view name) {
     return name == "." || name == "..";
@@ -155,14 +154,6 @@ private:
     bool valid_;
     char text_[NAME_MAX + 1];
 };
-
-bool IsUserStreamName(const std::string& name) {
-    return name.size() > kUserNamespace.size() && name.starts_with(kUserNamespace);
-}
-
-bool NoExtendedAttributes(int error) {
-    return error == ENOTSUP || error == EOPNOTSUPP;
-}
 
 int SetTimes(const std::string& path, const timespec (&times)[2]) {
     return AtPath(WithoutTrailingSlashes(path), [&times](int dir, const char* name) {
@@ -562,17 +553,9 @@ int ListUserStreams(const char* path, std::vector<StreamInfo>& streams) {
         if (errno != ERANGE)  // ERANGE: an attribute was added meanwhile
             return NoExtendedAttributes(errno) ? 0 : errno;
     }
-    for (size_t pos = 0; pos < names.size();) {
-        const size_t end = names.find('\0', pos);
-        std::string name = names.substr(pos, end - pos);
-        pos = end == std::string::npos ? names.size() : end + 1;
-        if (!IsUserStreamName(name))
-            continue;
-        const ssize_t size = lgetxattr(path, name.c_str(), nullptr, 0);
-        if (size < 0)
-            continue;  // removed meanwhile
-        streams.push_back(StreamInfo{std::move(name), static_cast<std::uint64_t>(size)});
-    }
+    AppendUserStreams(names, streams, [path](const std::string& name) {
+        return lgetxattr(path, name.c_str(), nullptr, 0);
+    });
     return 0;
 }
 

@@ -8,19 +8,11 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/posix/user_streams.h"
+
 namespace vm {
 
 namespace {
-
-constexpr std::string_view kUserNamespace = "user.";
-
-bool IsUserStreamName(const std::string& name) {
-    return name.size() > kUserNamespace.size() && name.starts_with(kUserNamespace);
-}
-
-bool NoExtendedAttributes(int error) {
-    return error == ENOTSUP || error == EOPNOTSUPP;
-}
 
 // A single name of an entry as the system takes it; empty when `name` is
 // none (empty, with a separator, "." or "..", or too long).
@@ -74,17 +66,9 @@ int ListStreams(const CDirectoryHandle& directory, std::vector<StreamInfo>& stre
         error != 0) {
         return NoExtendedAttributes(error) ? 0 : error;
     }
-    for (size_t pos = 0; pos < names.size();) {
-        const size_t end = names.find('\0', pos);
-        std::string name = names.substr(pos, end - pos);
-        pos = end == std::string::npos ? names.size() : end + 1;
-        if (!IsUserStreamName(name))
-            continue;
-        const ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
-        if (size < 0)
-            continue;  // removed meanwhile
-        streams.push_back(StreamInfo{std::move(name), static_cast<std::uint64_t>(size)});
-    }
+    AppendUserStreams(names, streams, [fd](const std::string& name) {
+        return fgetxattr(fd, name.c_str(), nullptr, 0);
+    });
     return 0;
 }
 
