@@ -18,6 +18,7 @@
 #include "archive/seven_zip_engine.h"
 #include "archive/seven_zip_program.h"
 #include "platform/process.h"
+#include "seven_zip_fixture.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -85,26 +86,12 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-class ArchiveReplacementTest : public ::testing::TestWithParam<Case> {
+class ArchiveReplacementTest : public SevenZipFixture<::testing::TestWithParam<Case>> {
 protected:
     void SetUp() override {
-        program_ = FindSevenZipProgram();
-        ASSERT_FALSE(program_.empty()) << SevenZipMissingText();
+        SevenZipFixture::SetUp();
         if (FindProgram("strace").empty())
             GTEST_SKIP() << "strace is needed to kill 7-Zip at chosen system calls";
-        fs::create_directories(temp_.PathOf("src"));
-        fs::create_directories(temp_.PathOf("target"));
-        fs::create_directories(temp_.PathOf("tmp"));
-        if (const char* old = getenv("TMPDIR"))
-            oldTmpDir_ = old;
-        setenv("TMPDIR", temp_.PathOf("tmp").c_str(), 1);
-        engine_ = std::make_unique<CSevenZipEngine>(program_);
-    }
-    void TearDown() override {
-        if (oldTmpDir_)
-            setenv("TMPDIR", oldTmpDir_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
     }
 
     std::string Archive() const {
@@ -163,11 +150,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    std::string program_;
-    TempDir temp_{"vm_replace_"};
-    std::optional<std::string> oldTmpDir_;
-    std::unique_ptr<CSevenZipEngine> engine_;
 };
 
 TEST_P(ArchiveReplacementTest, NextRunFindsACompleteCurrentArchive) {

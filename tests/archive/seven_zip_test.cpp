@@ -20,6 +20,7 @@
 #include "archive/seven_zip_engine.h"
 #include "archive/seven_zip_program.h"
 #include "platform/file_system.h"
+#include "seven_zip_fixture.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -55,26 +56,8 @@ std::string RandomBytes(size_t size, unsigned seed) {
     return bytes;
 }
 
-class SevenZipTest : public ::testing::Test {
+class SevenZipTest : public SevenZipFixture<> {
 protected:
-    void SetUp() override {
-        program_ = FindSevenZipProgram();
-        ASSERT_FALSE(program_.empty()) << SevenZipMissingText();
-        fs::create_directories(temp_.PathOf("src"));
-        fs::create_directories(temp_.PathOf("target"));
-        fs::create_directories(temp_.PathOf("tmp"));
-        if (const char* old = getenv("TMPDIR"))
-            oldTmpDir_ = old;
-        setenv("TMPDIR", temp_.PathOf("tmp").c_str(), 1);
-        engine_ = std::make_unique<CSevenZipEngine>(program_);
-    }
-    void TearDown() override {
-        if (oldTmpDir_)
-            setenv("TMPDIR", oldTmpDir_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
     std::string Base() const { return temp_.PathOf("src/"); }
     std::string ArchivePath(const std::string& name) const {
         return temp_.PathOf("target/" + name);
@@ -110,11 +93,6 @@ protected:
             names.push_back(entry.path().filename().string());
         return names;
     }
-
-    std::string program_;
-    TempDir temp_{"vm_7zip_"};
-    std::optional<std::string> oldTmpDir_;
-    std::unique_ptr<CSevenZipEngine> engine_;
 };
 
 struct FormatCase {
