@@ -68,16 +68,7 @@ TEST_P(CliHelperLifetimeTest, SevenZipEndsWhenTheRunnerIsKilled) {
     job_.compressionEnable = true;
     job_.compressionFormat = CBackupJob::kFormat7z;
     job_.compressionLevel = 9;
-    // Data that does not compress keeps 7-Zip busy for a while.
-    std::string noise(32 * 1024 * 1024, '\0');
-    std::uint64_t state = 88172645463325252ULL;
-    for (char& c : noise) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        c = static_cast<char>(state);
-    }
-    Source("big.bin", noise);
+    Source("big.bin", IncompressibleBytes(32 * 1024 * 1024));
     ASSERT_TRUE(job_.Save(jobPath_, false));
 
     CliProcess process({"-b", jobPath_}, Environment());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,20 @@ public:
 private:
     TempDir dir_{"vm_cli_"};
 };
+
+// `size` bytes that do not compress (the same for every call), to keep
+// 7-Zip busy for a while.
+inline std::string IncompressibleBytes(size_t size) {
+    std::string bytes(size, '\0');
+    std::uint64_t state = 88172645463325252ULL;
+    for (char& c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = static_cast<char>(state);
+    }
+    return bytes;
+}
 
 // Writes a file with its directories; returns the path.
 inline std::string WriteFile(const std::string& path, std::string_view content) {

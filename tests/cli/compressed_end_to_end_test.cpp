@@ -443,16 +443,7 @@ TEST_F(CompressedRunTest, StoppedAddReportsAbortedAndKeepsThePasswordOffCommandL
     job_.archivePassword = password;
     job_.compressionLevel = 9;
     job_.logFormat = CBackupJob::kLogHumanReadable;
-    // Enough data that does not compress for 7-Zip to work a while.
-    std::string noise(12 * 1024 * 1024, '\0');
-    std::uint64_t state = 88172645463325252ULL;
-    for (char& c : noise) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        c = static_cast<char>(state);
-    }
-    Source("big.bin", noise);
+    Source("big.bin", IncompressibleBytes(12 * 1024 * 1024));
     Source("small.txt", "small");
 
     ASSERT_TRUE(job_.Save(jobPath_, false));
