@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -103,5 +104,14 @@ std::string FindProgram(std::string_view name);
 // holds none of our standard streams. Returns 0 or the system error code.
 int StartCommand(CProcess& process, const std::string& command, const std::string& parameters,
                  const std::string& workingDirectory);
+
+// Opens a document, a directory or a URL with the desktop's application for
+// it ("xdg-open"), waiting up to `wait` for the opener to report. Returns 0
+// when it was opened (or the opener is still at work), ENOENT when there is
+// no opener, kOpenerFailed when the opener found no application or failed,
+// else the system error code of the start.
+inline constexpr int kOpenerFailed = ENOEXEC;
+int OpenWithDesktop(const std::string& documentOrUrl,
+                    std::chrono::milliseconds wait = std::chrono::seconds(5));
 
 }  // namespace vm

@@ -479,4 +479,21 @@ int StartCommand(CProcess& process, const std::string& command, const std::strin
     return process.Start(opener, {command}, workingDirectory, kStreams);
 }
 
+int OpenWithDesktop(const std::string& documentOrUrl, std::chrono::milliseconds wait) {
+    if (documentOrUrl.empty())
+        return ENOENT;
+    const std::string opener = FindProgram(kDesktopOpener);
+    if (opener.empty())
+        return ENOENT;
+    CProcess process;
+    if (const int error = process.Start(opener, {documentOrUrl}, {}, CProcess::Streams::kSilent);
+        error != 0)
+        return error;
+    // An opener that is still busy has found its application; one that
+    // ended tells by its exit code whether it found one.
+    if (!process.Wait(wait))
+        return 0;
+    return process.ExitCode() == 0 ? 0 : kOpenerFailed;
+}
+
 }  // namespace vm
