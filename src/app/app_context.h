@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/settings_location.h"
+#include "job/settings.h"
+#include "platform/power.h"
+
+namespace vm {
+
+// What start-up hands the main window for the program's whole life: the
+// fixed start-up values, the settings in use, the language in use and the
+// power service (tests give a fake one).
+struct CAppContext {
+    StartupValues startup;
+    CSettings settings;
+    // Lower-case name of the language in use: the manual's sub-directory
+    // below "doc" ("english" without a language pack).
+    std::string languageName = "english";
+    std::function<std::unique_ptr<PowerManager>()> powerManager = CreateSystemPowerManager;
+
+    // The directory of "DefaultJob.vmj": the user settings directory when the
+    // settings live there, else the program directory.
+    std::string DefaultJobDirectory() const {
+        return startup.settingsInUserDirectory ? startup.userSettingsDirectory
+                                               : startup.programDirectory;
+    }
+    // Saves the settings to their file; false when that failed (the main
+    // window stays silent about it).
+    bool SaveSettings() {
+        return !startup.settingsPath.empty() && settings.Save(startup.settingsPath);
+    }
+};
+
+}  // namespace vm
