@@ -224,6 +224,8 @@ constexpr TextEntry kTexts[] = {
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
     {1700, "Test mail from Vaultmoor"},
     {1701, "This mail was sent to verify your email account settings for the backup program Vaultmoor."},
+    // The home page's host, which also serves the update information.
+    {2000, "vaultmoor.example.org"},
     {3002, "Select all files of type \"%s\""},
     {3003, "Deselect all files of type \"%s\""},
     {3020, "Cleanup Confirmation"},
