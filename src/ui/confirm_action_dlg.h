@@ -29,6 +29,15 @@ public:
     // The window's last rectangle, for the next list of the same kind.
     WindowRect LastRect() const;
 
+    // One second of the countdown has passed; the countdown timer calls it
+    // every 1000 ms (tests call it directly rather than wait).
+    void CountdownTick();
+
+    void done(int result) override;
+    // "Cancel All", the Escape key and the close box: asks whether the
+    // whole run is to be cancelled.
+    void reject() override;
+
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;

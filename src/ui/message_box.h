@@ -4,15 +4,11 @@
 #include <QString>
 #include <functional>
 
+#include "job/captions.h"
+
 class QWidget;
 
 namespace vm {
-
-// Captions of message boxes (string-table numbers).
-inline constexpr int kCaptionError = 900;
-inline constexpr int kCaptionQuestion = 901;
-inline constexpr int kCaptionWarning = 902;
-inline constexpr int kCaptionInformation = 903;
 
 // One message box the program wants to show.
 struct MessageBoxRequest {

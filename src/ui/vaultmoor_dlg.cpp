@@ -1,0 +1,776 @@
+#include "ui/vaultmoor_dlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/app_context.h"
+#include "app/command_line_start.h"
+#include "app/default_job_file.h"
+#include "app/job_document.h"
+#include "app/main_window_title.h"
+#include "app/recent_job_menu.h"
+#include "app/run_end_decision.h"
+#include "app/save_question.h"
+#include "engine/run_listener.h"
+#include "job/job_consistency_check.h"
+#include "ui/auto_close_msg_box.h"
+#include "ui/backup_dlg.h"
+#include "ui/desktop_open.h"
+#include "ui/file_dialog.h"
+#include "ui/launcher_progress.h"
+#include "ui/message_box.h"
+#include "ui/mount_watcher.h"
+#include "ui/run_event.h"
+#include "ui/shutdown_dlg.h"
+#include "ui/ui_text.h"
+
+namespace vm {
+namespace {
+
+// Texts.
+constexpr int kProgramName = 6000;
+constexpr int kMenuFile = 6010;
+constexpr int kMenuNewJob = 6011;
+constexpr int kMenuOpenJob = 6012;
+constexpr int kMenuSaveJob = 6013;
+constexpr int kMenuSaveJobAs = 6014;
+constexpr int kMenuSaveAsDefault = 6015;
+constexpr int kMenuExit = 6016;
+constexpr int kMenuExtras = 6020;
+constexpr int kMenuCreateLink = 6021;
+constexpr int kMenuCheckConsistency = 6022;
+constexpr int kMenuOptions = 6023;
+constexpr int kMenuWindow = 6030;
+constexpr int kMenuSavePosition = 6031;
+constexpr int kMenuSavePositionOnExit = 6032;
+constexpr int kMenuHelp = 6040;
+constexpr int kMenuManual = 6041;
+constexpr int kMenuHomepage = 6042;
+constexpr int kMenuCheckUpdates = 6043;
+constexpr int kMenuAbout = 6044;
+constexpr int kPageJobSettings = 6050;
+constexpr int kPageLogView = 6051;
+constexpr int kDescriptionLabel = 6060;
+constexpr int kInvalidIncludes = 6061;
+constexpr int kInvalidExcludes = 6062;
+constexpr int kRemoveInvalidReferences = 6063;
+constexpr int kConsistencyCaption = 6064;
+constexpr int kJobLoadError = 1063;  // "Unable to load job file\n%s"
+constexpr int kJobSaveError = 1064;  // "Unable to save job file\n%s"
+constexpr int kSaveJobFirst = 1065;  // "Please save the job file first!"
+constexpr int kRecentLoadQuestion = 1075;
+constexpr int kHomepageHost = 2000;
+
+constexpr int kMinimumWidth = 740;
+constexpr int kMinimumHeight = 590;
+
+QString FromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The directory part of a chosen file, ending in the separator.
+std::string DirectoryOf(const QString& file) {
+    QString directory = QFileInfo(file).absolutePath();
+    if (!directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    return directory.toStdString();
+}
+
+WindowRect RectOf(const QWidget& widget) {
+    return {widget.x(), widget.y(), widget.width(), widget.height()};
+}
+
+void Place(QWidget& widget, const WindowRect& rect) {
+    widget.move(rect.left, rect.top);
+    widget.resize(rect.width, rect.height);
+}
+
+// Until the Job Consistency Check dialog exists, the check asks with a
+// message box that lists the invalid directories.
+class ConsistencyPrompt : public IJobConsistencyPrompt {
+public:
+    explicit ConsistencyPrompt(QWidget* parent) : parent_(parent) {}
+
+    void ShowNoErrors() override {
+        ShowMessageBox(parent_, UiText(CJobConsistencyCheck::kNoErrorsText), kProgramName,
+                       QMessageBox::Information);
+    }
+
+    bool AskToFix(const JobConsistencyErrors& errors) override {
+        QString text;
+        const auto addList = [&text](int titleId, const CSortedStringArray& list) {
+            if (list.empty())
+                return;
+            text += UiText(titleId);
+            for (const std::string& directory : list)
+                text += QLatin1Char('\n') + FromStd(directory);
+            text += QStringLiteral("\n\n");
+        };
+        addList(kInvalidIncludes, errors.invalidIncludes);
+        addList(kInvalidExcludes, errors.invalidExcludes);
+        text += UiText(kRemoveInvalidReferences);
+        return ShowMessageBox(parent_, text, kConsistencyCaption, QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace
+
+class CVaultmoorDlg::Impl {
+public:
+    Impl(CVaultmoorDlg& window, CAppContext& app) : q_(window), app_(app) {}
+
+    void Initialise(const std::vector<std::string>& arguments);
+
+    // Commands.
+    void NewJob();
+    void OpenJob();
+    void SaveJob();
+    bool SaveJobAs();
+    void SaveAsDefault();
+    void OpenRecentJob(std::size_t entry);
+    void CreateDesktopLink();
+    void CheckJobConsistency();
+    void VisitHomepage();
+    void OpenManual();
+    void SaveWindowPositionNow();
+    void ToggleSaveWindowPositionOnExit();
+
+    // Window messages and window events.
+    void StartRun(int operation, std::uint32_t options);
+    void RunProgress(std::uintptr_t resultCode, std::intptr_t percent);
+    void RunEnded();
+    bool Close();
+    void WindowStateChanged();
+
+private:
+    void BuildMenus();
+    void BuildPages();
+
+    void StoreJobEdits();
+    bool AskToSaveChanges();
+    void SaveJobTo(const std::string& path);
+    void RefreshPages();
+    void RefreshLogView();
+    void UpdateTitle();
+    void AddRecentJob(const std::string& path);
+    void RebuildRecentMenu();
+    void CheckConsistency(bool reportSuccess);
+
+    // The command-line steps of the initialisation; false when the program
+    // is to end.
+    bool ActOnCommandLine(const CCommandLineStart& start, bool& loaded);
+    void LoadDefaultJobAtStart();
+    // Counts down and, unless cancelled, puts the computer into the state
+    // `options` ask for. True when the state was applied.
+    bool CountDownAndApplyPowerState(std::uint32_t options);
+    void RequestQuit();
+
+    CVaultmoorDlg& q_;
+    CAppContext& app_;
+    CJobDocument doc_;
+    std::uint32_t commandLineFlags_ = 0;
+    bool quitAfterRun_ = false;
+    bool quitRequested_ = false;
+    // The "Rebuild all archives" choice of the job settings page; it holds
+    // for one run only.
+    bool rebuildArchives_ = false;
+
+    WindowRect backupDlgRect_;
+    WindowRect cleanupConfirmationRect_;
+    QPointer<CBackupDlg> runWindow_;
+    // The run window was hidden (or never shown) because the main window is
+    // minimised; it comes back when the main window is restored.
+    bool runWindowHiddenByMinimise_ = false;
+
+    CLauncherProgress launcherProgress_;
+
+    QTabWidget* tabs_ = nullptr;
+    QWidget* jobSettingsPage_ = nullptr;
+    QPlainTextEdit* descriptionEdit_ = nullptr;
+    // The description as shown last, so that an untouched box never counts
+    // as an edit (line ends may be shown differently from how they are kept).
+    QString shownDescription_;
+
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentEnd_ = nullptr;  // the separator below the recent jobs
+    std::vector<QAction*> recentActions_;
+    QAction* savePositionOnExitAction_ = nullptr;
+};
+
+// --- Set-up -----------------------------------------------------------------
+
+void CVaultmoorDlg::Impl::Initialise(const std::vector<std::string>& arguments) {
+    q_.setObjectName(QStringLiteral("vaultmoorDlg"));
+    q_.setMinimumSize(kMinimumWidth, kMinimumHeight);
+    BuildMenus();
+    BuildPages();
+    doc_.MarkSaved();
+    RefreshPages();
+    Place(q_, app_.settings.MainWindow());
+    UpdateTitle();
+
+    auto* mountWatcher = new CMountWatcher(&q_);
+    mountWatcher->setObjectName(QStringLiteral("mountWatcher"));
+    QObject::connect(mountWatcher, &CMountWatcher::DriveArrived, &q_, &CVaultmoorDlg::DriveArrived);
+    QObject::connect(mountWatcher, &CMountWatcher::DriveRemoved, &q_, &CVaultmoorDlg::DriveRemoved);
+
+    const CCommandLineStart start(arguments);
+    bool loaded = false;
+    if (!ActOnCommandLine(start, loaded))
+        return;
+    if (!loaded)
+        LoadDefaultJobAtStart();
+
+    backupDlgRect_ = app_.settings.BackupDlg();
+    cleanupConfirmationRect_ = app_.settings.CleanupConfirmationDlg();
+
+    if (loaded && start.WantsRun()) {
+        QCoreApplication::postEvent(
+            &q_, new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(start.Request().operation),
+                               static_cast<std::intptr_t>(start.Request().options)));
+    }
+    app_.SaveSettings();
+}
+
+void CVaultmoorDlg::Impl::BuildMenus() {
+    QMenuBar* bar = q_.menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    const auto addMenu = [bar](int textId, const char* name) {
+        QMenu* menu = bar->addMenu(UiMenuText(textId));
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    const auto addAction = [this](QMenu* menu, int textId, const char* name, auto handler,
+                                  QKeySequence shortcut = {}) {
+        QAction* action = menu->addAction(UiMenuText(textId));
+        action->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        QObject::connect(action, &QAction::triggered, &q_, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+
+    fileMenu_ = addMenu(kMenuFile, "fileMenu");
+    addAction(fileMenu_, kMenuNewJob, "newJobAction", &Impl::NewJob,
+              QKeySequence(Qt::CTRL | Qt::Key_N));
+    addAction(fileMenu_, kMenuOpenJob, "openJobAction", &Impl::OpenJob,
+              QKeySequence(Qt::CTRL | Qt::Key_O));
+    addAction(fileMenu_, kMenuSaveJob, "saveJobAction", &Impl::SaveJob,
+              QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAs = fileMenu_->addAction(UiMenuText(kMenuSaveJobAs));
+    saveAs->setObjectName(QStringLiteral("saveJobAsAction"));
+    QObject::connect(saveAs, &QAction::triggered, &q_, [this] { SaveJobAs(); });
+    addAction(fileMenu_, kMenuSaveAsDefault, "saveAsDefaultAction", &Impl::SaveAsDefault);
+    fileMenu_->addSeparator()->setObjectName(QStringLiteral("recentJobsBegin"));
+    recentEnd_ = fileMenu_->addSeparator();
+    recentEnd_->setObjectName(QStringLiteral("recentJobsEnd"));
+    QAction* exit = fileMenu_->addAction(UiMenuText(kMenuExit));
+    exit->setObjectName(QStringLiteral("exitAction"));
+    QObject::connect(exit, &QAction::triggered, &q_, &QWidget::close);
+
+    QMenu* extras = addMenu(kMenuExtras, "extrasMenu");
+    addAction(extras, kMenuCreateLink, "createLinkAction", &Impl::CreateDesktopLink);
+    addAction(extras, kMenuCheckConsistency, "checkConsistencyAction", &Impl::CheckJobConsistency);
+    // The Options dialog is not there yet.
+    QAction* options = extras->addAction(UiMenuText(kMenuOptions));
+    options->setObjectName(QStringLiteral("optionsAction"));
+    options->setEnabled(false);
+
+    QMenu* window = addMenu(kMenuWindow, "windowMenu");
+    addAction(window, kMenuSavePosition, "savePositionAction", &Impl::SaveWindowPositionNow);
+    savePositionOnExitAction_ =
+        addAction(window, kMenuSavePositionOnExit, "savePositionOnExitAction",
+                  &Impl::ToggleSaveWindowPositionOnExit);
+    savePositionOnExitAction_->setCheckable(true);
+    savePositionOnExitAction_->setChecked(app_.settings.SaveWindowPos());
+
+    QMenu* help = addMenu(kMenuHelp, "helpMenu");
+    addAction(help, kMenuManual, "manualAction", &Impl::OpenManual, QKeySequence(Qt::Key_F1));
+    addAction(help, kMenuHomepage, "homepageAction", &Impl::VisitHomepage);
+    QAction* updates = help->addAction(UiMenuText(kMenuCheckUpdates));
+    updates->setObjectName(QStringLiteral("checkUpdatesAction"));
+    QObject::connect(updates, &QAction::triggered, &q_, [this] {
+        QCoreApplication::postEvent(&q_, new CRunEvent(WM_CHECK_FOR_UPDATES, 0));
+    });
+    help->addSeparator();
+    QAction* about = help->addAction(UiMenuText(kMenuAbout));
+    about->setObjectName(QStringLiteral("aboutAction"));
+
+    RebuildRecentMenu();
+}
+
+void CVaultmoorDlg::Impl::BuildPages() {
+    tabs_ = new QTabWidget(&q_);
+    tabs_->setObjectName(QStringLiteral("mainTabs"));
+
+    jobSettingsPage_ = new QWidget(tabs_);
+    jobSettingsPage_->setObjectName(QStringLiteral("jobSettingsPage"));
+    auto* layout = new QVBoxLayout(jobSettingsPage_);
+    auto* label = new QLabel(UiText(kDescriptionLabel), jobSettingsPage_);
+    label->setObjectName(QStringLiteral("descriptionLabel"));
+    descriptionEdit_ = new QPlainTextEdit(jobSettingsPage_);
+    descriptionEdit_->setObjectName(QStringLiteral("descriptionEdit"));
+    label->setBuddy(descriptionEdit_);
+    layout->addWidget(label);
+    layout->addWidget(descriptionEdit_, 1);
+    tabs_->addTab(jobSettingsPage_, UiText(kPageJobSettings));
+
+    auto* logViewPage = new QWidget(tabs_);
+    logViewPage->setObjectName(QStringLiteral("logViewPage"));
+    tabs_->addTab(logViewPage, UiText(kPageLogView));
+
+    // Leaving the job settings takes its edits into the job.
+    QObject::connect(tabs_, &QTabWidget::currentChanged, &q_, [this](int index) {
+        if (tabs_->widget(index) != jobSettingsPage_)
+            StoreJobEdits();
+    });
+    q_.setCentralWidget(tabs_);
+}
+
+// --- The job ----------------------------------------------------------------
+
+void CVaultmoorDlg::Impl::StoreJobEdits() {
+    const QString text = descriptionEdit_->toPlainText();
+    if (text != shownDescription_) {
+        doc_.Job().description = text.toStdString();
+        shownDescription_ = text;
+    }
+}
+
+bool CVaultmoorDlg::Impl::AskToSaveChanges() {
+    StoreJobEdits();
+    if (!CSaveQuestion::MustAsk(doc_.HasChanges()))
+        return true;
+    const QMessageBox::StandardButton button = ShowMessageBox(
+        &q_, UiText(CSaveQuestion::kText), CSaveQuestion::kCaption, QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const CSaveQuestion::Answer answer = button == QMessageBox::Yes ? CSaveQuestion::Answer::kYes
+                                         : button == QMessageBox::No
+                                             ? CSaveQuestion::Answer::kNo
+                                             : CSaveQuestion::Answer::kCancel;
+    switch (CSaveQuestion::StepFor(answer, !doc_.IsUntitled())) {
+        case CSaveQuestion::Step::kSaveToPath:
+            SaveJobTo(doc_.Job().jobPath);
+            return true;
+        case CSaveQuestion::Step::kSaveAs:
+            SaveJobAs();
+            return true;
+        case CSaveQuestion::Step::kProceed:
+            return true;
+        case CSaveQuestion::Step::kStop:
+            break;
+    }
+    return false;
+}
+
+void CVaultmoorDlg::Impl::SaveJobTo(const std::string& path) {
+    StoreJobEdits();
+    if (!doc_.SaveTo(path))
+        ShowMessageBox(&q_, UiFormat(kJobSaveError, path.c_str()), kCaptionError,
+                       QMessageBox::Critical);
+    RefreshLogView();
+    UpdateTitle();
+}
+
+void CVaultmoorDlg::Impl::RefreshPages() {
+    descriptionEdit_->setPlainText(FromStd(doc_.Job().description));
+    shownDescription_ = descriptionEdit_->toPlainText();
+    RefreshLogView();
+}
+
+void CVaultmoorDlg::Impl::RefreshLogView() {
+    // The log view page shows the job's log files once it exists.
+}
+
+void CVaultmoorDlg::Impl::UpdateTitle() {
+    q_.setWindowTitle(FromStd(MainWindowTitle(doc_.Job().jobPath)));
+}
+
+void CVaultmoorDlg::Impl::CheckConsistency(bool reportSuccess) {
+    ConsistencyPrompt prompt(&q_);
+    CJobConsistencyCheck().Run(doc_.Job(), doc_.Job().jobPath, reportSuccess, prompt);
+}
+
+// --- Recent jobs --------------------------------------------------------------
+
+void CVaultmoorDlg::Impl::AddRecentJob(const std::string& path) {
+    if (!app_.settings.AddRecentJob(path, app_.startup.programDirectory))
+        return;
+    app_.SaveSettings();
+    RebuildRecentMenu();
+}
+
+void CVaultmoorDlg::Impl::RebuildRecentMenu() {
+    for (QAction* action : recentActions_) {
+        fileMenu_->removeAction(action);
+        delete action;
+    }
+    recentActions_.clear();
+    int position = 0;
+    for (const CRecentJobMenu::Item& item : CRecentJobMenu::Build(app_.settings)) {
+        QString text = FromStd(item.text);
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(text, fileMenu_);
+        action->setObjectName(QStringLiteral("recentJobAction%1").arg(position++));
+        const std::size_t entry = item.entry;
+        QObject::connect(action, &QAction::triggered, &q_, [this, entry] { OpenRecentJob(entry); });
+        fileMenu_->insertAction(recentEnd_, action);
+        recentActions_.push_back(action);
+    }
+}
+
+// --- Commands ---------------------------------------------------------------
+
+void CVaultmoorDlg::Impl::NewJob() {
+    if (!AskToSaveChanges())
+        return;
+    doc_.New(CDefaultJobFile::Path(app_.startup));
+    RefreshPages();
+    UpdateTitle();
+}
+
+void CVaultmoorDlg::Impl::OpenJob() {
+    if (!AskToSaveChanges())
+        return;
+    const CSettings& settings = app_.settings;
+    const std::string& directory = settings.JobDirectoryMethod() == 0
+                                       ? settings.LastJobDirectory()
+                                       : settings.DefaultJobDirectory();
+    const QString chosen = GetOpenJobFileName(&q_, FromStd(directory));
+    if (chosen.isEmpty())
+        return;
+    app_.settings.SetLastJobDirectory(DirectoryOf(chosen));
+    app_.SaveSettings();
+
+    const std::string path = chosen.toStdString();
+    if (!doc_.Load(path)) {
+        ShowMessageBox(&q_, UiFormat(kJobLoadError, path.c_str()), kCaptionError,
+                       QMessageBox::Critical);
+        return;
+    }
+    if (app_.settings.CheckJobConsistencyOnLoad())
+        CheckConsistency(false);
+    RefreshPages();
+    UpdateTitle();
+    doc_.MarkSaved();
+    AddRecentJob(path);
+}
+
+void CVaultmoorDlg::Impl::SaveJob() {
+    if (doc_.IsUntitled())
+        SaveJobAs();
+    else
+        SaveJobTo(doc_.Job().jobPath);
+}
+
+bool CVaultmoorDlg::Impl::SaveJobAs() {
+    const QString chosen = GetSaveJobFileName(&q_, FromStd(doc_.Job().jobPath));
+    if (chosen.isEmpty())
+        return false;
+    app_.settings.SetLastJobDirectory(DirectoryOf(chosen));
+    app_.SaveSettings();
+    const std::string path = chosen.toStdString();
+    SaveJobTo(path);
+    AddRecentJob(path);
+    return true;
+}
+
+void CVaultmoorDlg::Impl::SaveAsDefault() {
+    StoreJobEdits();
+    const std::string path = CDefaultJobFile::Path(app_.startup);
+    if (!doc_.SaveAsDefault(path))
+        ShowMessageBox(&q_, UiFormat(kJobSaveError, path.c_str()), kCaptionError,
+                       QMessageBox::Critical);
+}
+
+void CVaultmoorDlg::Impl::OpenRecentJob(std::size_t entry) {
+    if (!AskToSaveChanges())
+        return;
+    const CRecentJobList& list = app_.settings.RecentJobs();
+    if (entry >= list.Size())
+        return;
+    const std::string name = list[entry];
+    if (doc_.Load(CRecentJobList::Resolve(name, app_.startup.programDirectory))) {
+        doc_.MarkSaved();
+        if (app_.settings.CheckJobConsistencyOnLoad())
+            CheckConsistency(false);
+        RefreshPages();
+        UpdateTitle();
+        return;
+    }
+    if (ShowMessageBox(&q_, UiFormat(kRecentLoadQuestion, name.c_str()), kCaptionError,
+                       QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    app_.settings.RecentJobs().RemoveAt(entry);
+    app_.SaveSettings();
+    RebuildRecentMenu();
+}
+
+void CVaultmoorDlg::Impl::CreateDesktopLink() {
+    if (doc_.IsUntitled()) {
+        ShowMessageBox(&q_, UiText(kSaveJobFirst), kCaptionWarning, QMessageBox::Warning);
+        return;
+    }
+    // A saved job gets its link from the desktop link dialog, which is not
+    // part of the program yet.
+}
+
+void CVaultmoorDlg::Impl::CheckJobConsistency() {
+    StoreJobEdits();
+    CheckConsistency(true);
+    RefreshPages();
+}
+
+void CVaultmoorDlg::Impl::VisitHomepage() {
+    OpenOnDesktop("http://" + std::string(LoadText(kHomepageHost)));
+}
+
+void CVaultmoorDlg::Impl::OpenManual() {}
+
+void CVaultmoorDlg::Impl::SaveWindowPositionNow() {
+    if (!q_.isMinimized())
+        app_.settings.SetMainWindow(RectOf(q_));
+    if (runWindow_)
+        backupDlgRect_ = RectOf(*runWindow_);
+    app_.settings.SetBackupDlg(backupDlgRect_);
+    app_.settings.SetCleanupConfirmationDlg(cleanupConfirmationRect_);
+    app_.SaveSettings();
+}
+
+void CVaultmoorDlg::Impl::ToggleSaveWindowPositionOnExit() {
+    app_.settings.SetSaveWindowPos(!app_.settings.SaveWindowPos());
+    app_.SaveSettings();
+    savePositionOnExitAction_->setChecked(app_.settings.SaveWindowPos());
+}
+
+// --- Command line -------------------------------------------------------------
+
+bool CVaultmoorDlg::Impl::ActOnCommandLine(const CCommandLineStart& start, bool& loaded) {
+    loaded = false;
+    if (start.ErrorTextId() != 0) {
+        ShowMessageBox(&q_, UiText(start.ErrorTextId()), kCaptionError, QMessageBox::Critical);
+        return true;
+    }
+    if (start.JobFile().empty())
+        return true;
+
+    if (start.Minimize())
+        q_.setWindowState(q_.windowState() | Qt::WindowMinimized);
+    if (doc_.Load(start.JobFile())) {
+        loaded = true;
+        doc_.MarkSaved();
+        commandLineFlags_ = start.Flags();
+        if (start.ChecksConsistencyAfterLoad(app_.settings))
+            CheckConsistency(false);
+        RefreshPages();
+        UpdateTitle();
+        // A name relative to the current directory is entered as a full
+        // path: relative entries of the list belong to the program directory.
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(start.JobFile(), error);
+        AddRecentJob(error ? start.JobFile() : absolute.lexically_normal().string());
+        return true;
+    }
+
+    CAutoCloseMsgBox box(UiText(kCaptionError), UiFormat(kJobLoadError, start.JobFile().c_str()),
+                         QMessageBox::Critical, start.LoadErrorSeconds(), &q_);
+    box.setObjectName(QStringLiteral("jobLoadErrorBox"));
+    box.exec();
+    if (start.PowerCountdownAfterLoadError() &&
+        CountDownAndApplyPowerState(start.Request().options) && start.QuitsAfterPowerState()) {
+        RequestQuit();
+        return false;
+    }
+    if (start.QuitsAfterLoadError()) {
+        RequestQuit();
+        return false;
+    }
+    return true;
+}
+
+void CVaultmoorDlg::Impl::LoadDefaultJobAtStart() {
+    CDefaultJobFile::ProvideInUserDirectory(app_.startup);
+    doc_.New(CDefaultJobFile::Path(app_.startup));
+    RefreshPages();
+    UpdateTitle();
+}
+
+bool CVaultmoorDlg::Impl::CountDownAndApplyPowerState(std::uint32_t options) {
+    CShutdownDlg countdown(&q_);
+    if (countdown.exec() != QDialog::Accepted)
+        return false;
+    if (const std::unique_ptr<PowerManager> power =
+            app_.powerManager ? app_.powerManager() : nullptr)
+        ApplyPowerState(options, *power);
+    return true;
+}
+
+void CVaultmoorDlg::Impl::RequestQuit() {
+    if (quitRequested_)
+        return;
+    quitRequested_ = true;
+    if (app_.settings.SaveWindowPos())
+        SaveWindowPositionNow();
+    // Queued: the window may still be inside its constructor or a handler.
+    QMetaObject::invokeMethod(
+        &q_, [window = &q_] { emit window->QuitRequested(); }, Qt::QueuedConnection);
+}
+
+// --- Runs ---------------------------------------------------------------------
+
+void CVaultmoorDlg::Impl::StartRun(int operation, std::uint32_t options) {
+    if (runWindow_ || quitRequested_)
+        return;
+    launcherProgress_.SetState(CLauncherProgress::State::kNormal);
+    StoreJobEdits();
+    runWindow_ = new CBackupDlg(doc_.Job(), operation, options, app_.settings,
+                                cleanupConfirmationRect_, &q_);
+    runWindow_->setObjectName(QStringLiteral("backupDlg"));
+    Place(*runWindow_, backupDlgRect_);
+    runWindowHiddenByMinimise_ = q_.isMinimized();
+    if (!runWindowHiddenByMinimise_)
+        runWindow_->show();
+    runWindow_->StartRun();
+}
+
+void CVaultmoorDlg::Impl::RunProgress(std::uintptr_t resultCode, std::intptr_t percent) {
+    launcherProgress_.SetProgress(static_cast<int>(percent));
+    if (percent >= 100 && resultCode != 0)
+        launcherProgress_.SetState(CLauncherProgress::State::kError);
+}
+
+void CVaultmoorDlg::Impl::RunEnded() {
+    if (!runWindow_)
+        return;
+    launcherProgress_.SetProgress(0);
+    launcherProgress_.SetState(CLauncherProgress::State::kNone);
+    backupDlgRect_ = runWindow_->LastRect();
+    cleanupConfirmationRect_ = runWindow_->CleanupConfirmationRect();
+    const std::uint32_t options = runWindow_->RunOptions();
+    delete runWindow_.data();
+    runWindowHiddenByMinimise_ = false;
+
+    const RunEndDecision decision = DecideRunEnd(quitAfterRun_, commandLineFlags_, options);
+    if (decision.refreshPages) {
+        RefreshLogView();
+        rebuildArchives_ = false;
+    }
+    if (decision.powerCountdown)
+        CountDownAndApplyPowerState(options);
+    if (decision.quit)
+        RequestQuit();
+}
+
+bool CVaultmoorDlg::Impl::Close() {
+    if (quitRequested_)
+        return true;
+    if (!AskToSaveChanges())
+        return false;
+    if (runWindow_) {
+        // The window goes once the run has ended (WM_RUN_ENDED).
+        quitAfterRun_ = true;
+        if (runWindow_->IsWorkerRunning())
+            runWindow_->StopAndClose();
+        else
+            runWindow_->close();
+        return false;
+    }
+    if (app_.settings.SaveWindowPos())
+        SaveWindowPositionNow();
+    return true;
+}
+
+void CVaultmoorDlg::Impl::WindowStateChanged() {
+    if (!runWindow_)
+        return;
+    if (q_.isMinimized()) {
+        if (runWindow_->isVisible()) {
+            runWindow_->hide();
+            runWindowHiddenByMinimise_ = true;
+        }
+    } else if (runWindowHiddenByMinimise_) {
+        runWindowHiddenByMinimise_ = false;
+        runWindow_->show();
+    }
+}
+
+// --- CVaultmoorDlg ------------------------------------------------------------
+
+CVaultmoorDlg::CVaultmoorDlg(CAppContext& app, std::vector<std::string> arguments, QWidget* parent)
+    : QMainWindow(parent), impl_(std::make_unique<Impl>(*this, app)) {
+    impl_->Initialise(arguments);
+}
+
+CVaultmoorDlg::~CVaultmoorDlg() = default;
+
+bool CVaultmoorDlg::event(QEvent* event) {
+    switch (static_cast<std::uint32_t>(event->type())) {
+        case WM_START_RUN: {
+            const auto* run = static_cast<CRunEvent*>(event);
+            impl_->StartRun(static_cast<int>(run->WParam()),
+                            static_cast<std::uint32_t>(run->LParam()));
+            return true;
+        }
+        case WM_RUN_PROGRESS: {
+            const auto* progress = static_cast<CRunEvent*>(event);
+            impl_->RunProgress(progress->WParam(), progress->LParam());
+            return true;
+        }
+        case WM_RUN_ENDED:
+            impl_->RunEnded();
+            return true;
+        case WM_CHECK_FOR_UPDATES:
+            // The update check dialog is not part of the program yet.
+            return true;
+        default:
+            return QMainWindow::event(event);
+    }
+}
+
+void CVaultmoorDlg::closeEvent(QCloseEvent* event) {
+    if (impl_->Close())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CVaultmoorDlg::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        impl_->WindowStateChanged();
+}
+
+void CVaultmoorDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            close();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();  // Enter does nothing here
+            return;
+        default:
+            QMainWindow::keyPressEvent(event);
+    }
+}
+
+}  // namespace vm
