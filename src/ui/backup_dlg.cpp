@@ -339,9 +339,9 @@ void CBackupDlg::Impl::Build() {
     // Opening state.
     power_->button(static_cast<int>(PowerChoiceOf(options_)))->setChecked(true);
     if ((runOperation_ & run_operation::kCleanup) == 0) {
-        for (QWidget* w : {static_cast<QWidget*>(filesToDeleteLabel_), filesToDelete_,
-                           static_cast<QWidget*>(deletedFilesLabel_), deletedFiles_})
-            w->hide();
+        for (QLabel* label :
+             {filesToDeleteLabel_, filesToDelete_, deletedFilesLabel_, deletedFiles_})
+            label->hide();
     }
     viewLog_->setEnabled(false);
     percentage_->setText(QString::fromStdString(FormatPercentage(0)));
