@@ -11,25 +11,34 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QThread>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_context.h"
+#include "engine/file_array.h"
 #include "job/backup_job.h"
+#include "platform/path_style.h"
 #include "platform/temp_directory.h"
 #include "ui/about_box.h"
 #include "ui/application_icon.h"
 #include "ui/auto_close_msg_box.h"
+#include "ui/backup_dlg.h"
+#include "ui/confirm_action_dlg.h"
+#include "ui/message_box.h"
 #include "ui/settings_not_found_dlg.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
+#include "ui/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -39,25 +48,67 @@ namespace {
 // own configuration directory.
 struct Sample {
     std::string root;  // the sample tree, ending in '/'
+    std::string jobPath;
     CBackupJob job;
     CAppContext app;
+    CFileArray copyList{PathStyle::Native()};
 };
+
+void WriteFile(const std::string& path, std::size_t size) {
+    std::ofstream(path, std::ios::binary) << std::string(size, 'v');
+}
 
 void MakeSample(Sample& sample) {
     namespace fs = std::filesystem;
     const std::string& root = sample.root;
     for (const char* dir : {"home/anna/Documents/Letters", "home/anna/Documents/Taxes",
-                            "home/anna/Pictures/2026", "home/anna/.cache", "backup"})
+                            "home/anna/Pictures/2026", "home/anna/Pictures/Trash", "backup"})
         fs::create_directories(root + dir);
+    const std::pair<const char*, std::size_t> files[] = {
+        {"home/anna/Documents/Letters/Bank.odt", 48'213},
+        {"home/anna/Documents/Letters/Landlord.odt", 31'877},
+        {"home/anna/Documents/Taxes/Return 2025.pdf", 1'204'551},
+        {"home/anna/Documents/Taxes/Receipts.ods", 96'004},
+        {"home/anna/Documents/Budget.ods", 22'310},
+        {"home/anna/Pictures/2026/Beach.jpg", 3'482'112},
+        {"home/anna/Pictures/2026/Harbour.jpg", 2'907'441},
+        {"home/anna/Pictures/2026/Hills.jpg", 3'115'986},
+    };
+    int day = 2;
+    for (const auto& [name, size] : files) {
+        WriteFile(root + name, size);
+        ENTRY entry;
+        // The list shows the paths as on the user's own machine.
+        entry.Path = std::string("/") + name;
+        entry.Size = static_cast<std::int64_t>(size);
+        entry.Time.SetDate(2026, 11, day);
+        entry.Time.SetTime(9 + day % 8, 14 + day, 0);
+        day += 3;
+        sample.copyList.InsertOrReplace(std::move(entry));
+    }
     sample.job.description = "Documents and pictures to the backup disk";
     sample.job.targetFixedPath = root + "backup/";
     sample.job.directories.AddInclude(root + "home/anna/Documents/");
     sample.job.directories.AddInclude(root + "home/anna/Pictures/");
-    sample.job.directories.AddExclude(root + "home/anna/.cache/");
+    sample.job.directories.AddExclude(root + "home/anna/Pictures/Trash/");
     sample.app.startup.programDirectory = root + "program/";
     sample.app.startup.userSettingsDirectory = root + "home/anna/.config/Vaultmoor/";
     sample.app.startup.settingsInUserDirectory = true;
     sample.app.startup.settingsPath = sample.app.startup.userSettingsDirectory + "Vaultmoor.ini";
+    fs::create_directories(sample.app.startup.userSettingsDirectory);
+    sample.app.settings.Save(sample.app.startup.settingsPath);
+    sample.jobPath = root + "home/anna/Documents and Pictures.vmj";
+    sample.job.Save(sample.jobPath, false);
+}
+
+// Processes events until `done` or a few seconds have passed.
+template <typename Done>
+void WaitFor(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    QApplication::processEvents();
 }
 
 struct Renderer {
@@ -76,6 +127,30 @@ const std::vector<Renderer>& Renderers() {
                  30);
          }},
         {"about", [](Sample&) { return std::make_unique<CAboutBox>(); }},
+        {"main-window",
+         [](Sample& sample) {
+             return std::make_unique<CVaultmoorDlg>(sample.app,
+                                                    std::vector<std::string>{sample.jobPath});
+         }},
+        {"run-window",
+         [](Sample& sample) {
+             // A finished backup of the sample: real figures, result line.
+             auto window =
+                 std::make_unique<CBackupDlg>(sample.job, 1, 0, sample.app.settings, WindowRect{});
+             window->resize(560, window->sizeHint().height());
+             window->show();
+             window->StartRun();
+             CBackupDlg* run = window.get();
+             WaitFor([run] { return !run->IsWorkerRunning(); });
+             return window;
+         }},
+        {"confirm-backup",
+         [](Sample& sample) {
+             auto window = std::make_unique<CConfirmActionDlg>(
+                 sample.copyList, CConfirmActionDlg::kBackup, 30, 2, WindowRect{}, nullptr);
+             window->resize(760, 420);
+             return window;
+         }},
     };
     return renderers;
 }
@@ -108,7 +183,7 @@ bool Render(const Renderer& renderer, Sample& sample, const QDir& directory) {
     const QString path = directory.filePath(QString::fromLatin1(renderer.name) + ".png");
     const bool saved = Framed(*window).save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-    window->close();
+    window->hide();
     return saved;
 }
 
@@ -128,6 +203,13 @@ int Run(int argc, char** argv) {
         return 1;
     }
     MakeSample(sample);
+
+    // Nothing may wait for an answer: a question is answered "No", any other
+    // message with its only button.
+    SetMessageBoxHook([](const MessageBoxRequest& request) {
+        std::printf("message: %s\n", qPrintable(request.text));
+        return (request.buttons & QMessageBox::No) != 0 ? QMessageBox::No : QMessageBox::Ok;
+    });
 
     int failures = 0;
     for (const Renderer& renderer : Renderers()) {
