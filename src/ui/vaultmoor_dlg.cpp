@@ -687,11 +687,10 @@ bool CVaultmoorDlg::Impl::Close() {
         return false;
     if (runWindow_) {
         // The window goes once the run has ended (WM_RUN_ENDED).
+        // Whether the worker is still working or has finished, the run
+        // window ends without its own cancel question.
         quitAfterRun_ = true;
-        if (runWindow_->IsWorkerRunning())
-            runWindow_->StopAndClose();
-        else
-            runWindow_->close();
+        runWindow_->StopAndClose();
         return false;
     }
     if (app_.settings.SaveWindowPos())
