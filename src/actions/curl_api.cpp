@@ -1,5 +1,6 @@
 #include "actions/curl_api.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/shared_library.h"
@@ -12,6 +13,7 @@ CurlApi Resolve(SharedLibrary& library) {
     CurlApi api;
     const bool complete = library.IsLoaded() &&
                           library.Resolve("curl_global_init", api.globalInit) &&
+                          library.Resolve("curl_global_cleanup", api.globalCleanup) &&
                           library.Resolve("curl_easy_init", api.easyInit) &&
                           library.Resolve("curl_easy_cleanup", api.easyCleanup) &&
                           library.Resolve("curl_easy_setopt", api.easySetopt) &&
@@ -36,21 +38,34 @@ CurlApi Resolve(SharedLibrary& library) {
 struct LoadedCurl {
     SharedLibrary library{kCurlLibrary};
     CurlApi api = Resolve(library);
+    bool initialised = false;
 };
+
+// Set once by the first Curl(); null while libcurl was never asked for.
+std::atomic<LoadedCurl*> g_loaded{nullptr};
+std::atomic<bool> g_cleanedUp{false};
 
 }  // namespace
 
 const CurlApi& Curl() {
-    // Never unloaded: libcurl and the TLS library clean up after themselves
-    // when the process ends, and other threads may still hold handles then.
-    static LoadedCurl* loaded = nullptr;
+    // Never unloaded: other threads may still hold handles at the end, and
+    // the process's exit unmaps it anyway.
     static std::once_flag once;
     std::call_once(once, [] {
-        loaded = new LoadedCurl;
+        auto* loaded = new LoadedCurl;
         if (loaded->api.loaded)
-            loaded->api.globalInit(CURL_GLOBAL_DEFAULT);
+            loaded->initialised = loaded->api.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        g_loaded.store(loaded, std::memory_order_release);
     });
-    return loaded->api;
+    return g_loaded.load(std::memory_order_acquire)->api;
+}
+
+void CleanUpCurl() {
+    const LoadedCurl* loaded = g_loaded.load(std::memory_order_acquire);
+    if (loaded == nullptr || !loaded->initialised)
+        return;
+    if (!g_cleanedUp.exchange(true))
+        loaded->api.globalCleanup();
 }
 
 }  // namespace vm

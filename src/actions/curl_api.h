@@ -20,6 +20,7 @@ struct CurlApi {
     std::string error;
 
     decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_global_cleanup) globalCleanup = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
     decltype(&curl_easy_cleanup) easyCleanup = nullptr;
     decltype(&curl_easy_setopt) easySetopt = nullptr;  // variadic, as the original
@@ -37,5 +38,10 @@ struct CurlApi {
 // libcurl's functions, loaded and libcurl initialised by the first call
 // from any thread. The library then stays loaded until the process ends.
 const CurlApi& Curl();
+
+// Releases libcurl's global resources (and those of its TLS library) at the
+// program's exit, once, if an earlier Curl() loaded and initialised it;
+// loads nothing otherwise. No libcurl call may follow.
+void CleanUpCurl();
 
 }  // namespace vm
