@@ -26,11 +26,13 @@
 #include "engine/run_options.h"
 #include "job/backup_job.h"
 #include "support/temp_dir.h"
+#include "ui/about_box.h"
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
 #include "ui/desktop_open.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
+#include "ui/mount_watcher.h"
 #include "ui/run_event.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
@@ -619,7 +621,7 @@ TEST_F(VaultmoorDlgTest, SecondRunRequestIsIgnoredWhileARunWindowIsOpen) {
 }
 
 TEST_F(VaultmoorDlgTest, ClosingDuringARunStopsItWithoutItsQuestionAndQuitsAfterIt) {
-    Open({BackupJob(200)});
+    Open({BackupJob(20)});
     window_->show();
     PostRun(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
@@ -718,7 +720,7 @@ TEST_F(VaultmoorDlgTest, ConsistencyCheckReportsAndFixesInvalidDirectories) {
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Information);
 }
 
-TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHomepageOpensTheBrowser) {
+TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHelpCommandsOpenTheirPages) {
     Open();
     Trigger("createLinkAction");
     ASSERT_EQ(boxes_.size(), 1U);
@@ -729,8 +731,34 @@ TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHomepageOpensTheBrowser) {
     Trigger("homepageAction");
     Trigger("checkUpdatesAction");
     QCoreApplication::processEvents();
-    ASSERT_EQ(opened_.size(), 1U);
+    Trigger("manualAction");
+    ASSERT_EQ(opened_.size(), 2U);
     EXPECT_EQ(opened_[0], "http://www.vaultmoor.org");
+    EXPECT_EQ(opened_[1], programDir_ + "doc/english/index.html");
+
+    ModalAnswerer answerer;
+    answerer.Then([](QWidget* modal) {
+        auto* about = qobject_cast<CAboutBox*>(modal);
+        if (about != nullptr)
+            about->accept();
+        return about != nullptr;
+    });
+    Trigger("aboutAction");
+    EXPECT_TRUE(answerer.Done());
+}
+
+TEST_F(VaultmoorDlgTest, DrivesArrivingAndLeavingAreHandedOn) {
+    Open();
+    auto* watcher = window_->findChild<CMountWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    QSignalSpy arrived(window_.get(), &CVaultmoorDlg::DriveArrived);
+    QSignalSpy removed(window_.get(), &CVaultmoorDlg::DriveRemoved);
+    const MountedVolume stick{"/media/u/STICK/", "/dev/sdb1", "vfat", DriveType::kRemovable};
+    emit watcher->DriveArrived(stick);
+    emit watcher->DriveRemoved(stick);
+    ASSERT_EQ(arrived.count(), 1);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(arrived.at(0).at(0).value<MountedVolume>().mountPoint, "/media/u/STICK/");
 }
 
 // Renders the window for a look at its layout when VM_UI_SNAPSHOTS names a
