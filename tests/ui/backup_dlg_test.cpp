@@ -234,6 +234,7 @@ TEST_F(BackupDlgTest, FullBackupShowsTheFiguresAtTheEnd) {
     EXPECT_EQ(TempDir::Read(tree_.Root() + "dst/b.txt"), std::string(kMiB / 2, 'b'));
     EXPECT_EQ(dlg_->ResultCode(), kResultNoError);
     // The parent follows the progress with the result code so far.
+    QCoreApplication::sendPostedEvents(&parent_);
     ASSERT_FALSE(parent_.progress.empty());
     EXPECT_EQ(parent_.progress.back(), 100);
 
@@ -554,6 +555,22 @@ TEST_F(BackupDlgTest, CleanupListRemembersItsRectangle) {
     const WindowRect rect = dlg_->CleanupConfirmationRect();
     EXPECT_EQ(rect.width, 640);
     EXPECT_EQ(rect.height, 420);
+}
+
+// The main window closes while a confirmation list is open: the list gives
+// way, the run ends without asking, and the window ends once.
+TEST_F(BackupDlgTest, StopAndCloseWhileTheListIsOpen) {
+    job_.backupConfirmation.confirm = true;
+    job_.backupConfirmation.autoContinue = false;
+    OnConfirmationList(&parent_, [&](CConfirmActionDlg&) { dlg_->StopAndClose(); });
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(dlg_->ResultCode(), kResultAborted);
+    EXPECT_FALSE(Exists("dst/a.txt"));
+    FlushEvents();
+    EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1);
 }
 
 }  // namespace
