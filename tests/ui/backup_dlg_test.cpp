@@ -212,6 +212,33 @@ TEST_F(BackupDlgTest, OpensWithCaptionLabelsAndIdleFields) {
     EXPECT_LT(Child<QPushButton>("pauseButton")->x(), Child<QPushButton>("cancelButton")->x());
 }
 
+TEST_F(BackupDlgTest, StatusAndProgressMessages) {
+    Open();
+    const struct {
+        std::uint32_t message;
+        std::intptr_t lParam;
+        const char* status;
+        const char* percentage;
+    } steps[] = {
+        {WM_RUN_STATUS, 220, "Scanning source directories...", "0 %"},
+        // A number without a text leaves the status as it was.
+        {WM_RUN_STATUS, 99999, "Scanning source directories...", "0 %"},
+        {WM_RUN_PROGRESS, 42, "Scanning source directories...", "42 %"},
+        {WM_RUN_STATUS, 223, "Backup files from source to target...", "42 %"},
+        {WM_RUN_PROGRESS, 100, "Backup files from source to target...", "100 %"},
+    };
+    for (const auto& step : steps) {
+        CRunEvent event(step.message, 0, step.lParam);
+        QCoreApplication::sendEvent(dlg_.get(), &event);
+        EXPECT_EQ(Text("currentAction"), QLatin1String(step.status)) << step.lParam;
+        EXPECT_EQ(Text("percentage"), QLatin1String(step.percentage)) << step.lParam;
+    }
+    EXPECT_EQ(Child<QProgressBar>("progressBar")->value(), 100);
+    QCoreApplication::sendPostedEvents(&parent_);
+    EXPECT_EQ(parent_.progress, (std::vector<std::intptr_t>{42, 100}));
+    EXPECT_EQ(parent_.Count(WM_RUN_PROGRESS), 2);
+}
+
 TEST_F(BackupDlgTest, FullBackupShowsTheFiguresAtTheEnd) {
     Start();
     ASSERT_TRUE(WaitForEnd());
@@ -264,6 +291,8 @@ TEST_F(BackupDlgTest, DeleteRowsShowOnlyForACleanupAndTheFinalStatusNamesTheStep
             EXPECT_EQ(Child<QLabel>(name)->isVisible(), c.deleteRows) << name << c.operation;
         ASSERT_TRUE(WaitForEnd()) << c.operation;
         EXPECT_EQ(Text("currentAction"), QLatin1String(c.status));
+        if (c.operation == op::kBackupAndCleanup)
+            Snapshot("cleanup-end");
         dlg_->StopAndClose();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, kRunTimeoutMs));
         FlushEvents();
