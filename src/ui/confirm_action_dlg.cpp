@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -33,9 +34,15 @@ namespace {
 
 // Column header texts.
 constexpr int kColumnTitle[CConfirmationListModel::kColumnCount] = {168, 169, 170};
-// Fixed widths of the size and date columns; the path column takes the rest.
+// Widths of the size and date columns, unless the locale's numbers or dates
+// need more; the path column takes the rest.
 constexpr int kSizeColumnWidth = 125;
 constexpr int kDateColumnWidth = 125;
+constexpr int kCellMargin = 16;
+// The window never gets smaller than this, so that the list keeps a few
+// rows and the path column some room.
+constexpr int kSmallestWidth = 560;
+constexpr int kSmallestHeight = 400;
 constexpr int kFirstPlacementWidth = 700;
 constexpr int kFirstPlacementHeight = 450;
 constexpr int kCountdownIntervalMs = 1000;
@@ -221,8 +228,9 @@ public:
     CConfirmationListModel rows_;
     CConfirmationTableModel* model_ = nullptr;
     QSize initialSize_;
+    int sizeColumnWidth_ = kSizeColumnWidth;
+    int dateColumnWidth_ = kDateColumnWidth;
     QTimer timer_;
-    int clickedRow_ = -1;
 
     QLabel* explanation_ = nullptr;
     QTableView* fileList_ = nullptr;
@@ -291,8 +299,17 @@ void CConfirmActionDlg::Impl::Build() {
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fileList_->setColumnWidth(CConfirmationListModel::kSizeColumn, kSizeColumnWidth);
-    fileList_->setColumnWidth(CConfirmationListModel::kTimeColumn, kDateColumnWidth);
+    const QFontMetrics metrics = fileList_->fontMetrics();
+    const QLocale locale = QLocale::system();
+    sizeColumnWidth_ =
+        std::max(kSizeColumnWidth,
+                 metrics.horizontalAdvance(locale.toString(qlonglong{999999999999})) + kCellMargin);
+    const QDateTime longDate(QDate(2024, 12, 28), QTime(23, 59, 58));
+    dateColumnWidth_ = std::max(
+        kDateColumnWidth,
+        metrics.horizontalAdvance(locale.toString(longDate, QLocale::ShortFormat)) + kCellMargin);
+    fileList_->setColumnWidth(CConfirmationListModel::kSizeColumn, sizeColumnWidth_);
+    fileList_->setColumnWidth(CConfirmationListModel::kTimeColumn, dateColumnWidth_);
     fileList_->viewport()->installEventFilter(
         new CColumnLayouter([this] { LayoutColumns(); }, fileList_));
 
@@ -404,10 +421,12 @@ void CConfirmActionDlg::Impl::ConnectSignals() {
 void CConfirmActionDlg::Impl::Place() {
     // The smallest size at which every control shows is also the size the
     // window cannot be made smaller than.
-    initialSize_ = dialog_.sizeHint().expandedTo(dialog_.minimumSizeHint());
+    initialSize_ = dialog_.minimumSizeHint().expandedTo(QSize(kSmallestWidth, kSmallestHeight));
     dialog_.setMinimumSize(initialSize_);
     QRect geometry(rect_.left, rect_.top, rect_.width, rect_.height);
-    if (rect_.width <= 0 || rect_.height <= 0) {
+    // A rectangle on a screen that is no longer attached counts as none.
+    const bool onScreen = QGuiApplication::screenAt(geometry.center()) != nullptr;
+    if (rect_.width <= 0 || rect_.height <= 0 || !onScreen) {
         // The first time: a comfortable size, centred on the progress
         // window (or the screen).
         const QSize size =
@@ -444,7 +463,7 @@ void CConfirmActionDlg::Impl::StopCountdown() {
 }
 
 void CConfirmActionDlg::Impl::LayoutColumns() {
-    const int fixed = kSizeColumnWidth + kDateColumnWidth;
+    const int fixed = sizeColumnWidth_ + dateColumnWidth_;
     const int width = fileList_->viewport()->width() - fixed;
     fileList_->setColumnWidth(CConfirmationListModel::kPathColumn, std::max(width, fixed / 2));
 }
@@ -458,9 +477,9 @@ void CConfirmActionDlg::Impl::OnContextMenu(const QPoint& pos) {
     const QModelIndex index = fileList_->indexAt(pos);
     if (!index.isValid())
         return;
-    clickedRow_ = index.row();
-    const std::string directory = rows_.DirectoryOf(clickedRow_);
-    const std::string type = rows_.FileTypeOf(clickedRow_);
+    // The menu's choices are about the entry clicked on.
+    const std::string directory = rows_.DirectoryOf(index.row());
+    const std::string type = rows_.FileTypeOf(index.row());
     menu_->clear();
     QAction* selectDirectory = menu_->addAction(UiText(6310));
     selectDirectory->setObjectName(QStringLiteral("selectDirectoryAction"));

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -359,8 +360,15 @@ TEST_F(ConfirmActionDlgTest, FirstPlacementIsAComfortableSizeAndCannotShrinkBelo
     Open(list, CConfirmActionDlg::kBackup, 0, 0, nullptr, WindowRect{0, 0, 50, 40});
     EXPECT_GE(dlg_->width(), dlg_->minimumWidth());
     EXPECT_GT(dlg_->minimumWidth(), 50);
+    // A rectangle on a screen no longer attached: back on a screen.
+    Open(list, CConfirmActionDlg::kBackup, 0, 0, nullptr, WindowRect{-9000, 9000, 700, 450});
+    EXPECT_NE(QGuiApplication::screenAt(dlg_->geometry().center()), nullptr);
+    // The path column takes what the size and date columns leave.
     const QHeaderView* header = view_->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(0), view_->viewport()->width() - 250);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+              view_->viewport()->width());
+    EXPECT_GE(header->sectionSize(1), 125);
+    EXPECT_GE(header->sectionSize(2), 125);
 }
 
 TEST_F(ConfirmActionDlgTest, HundredThousandRowsOpenAndSort) {
@@ -380,6 +388,7 @@ TEST_F(ConfirmActionDlgTest, HundredThousandRowsOpenAndSort) {
               QLocale::system().toString(qlonglong{100002}));
     Button("selectAllButton")->click();
     Button("uncheckSelectedButton")->click();
+    ClickHeader(0);
     EXPECT_EQ(Label("checkedCount"), QStringLiteral("0 (0.0 MiB)"));
 }
 
@@ -403,6 +412,8 @@ TEST_F(ConfirmActionDlgTest, Snapshot) {
     view_->selectionModel()->select(view_->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dlg_->grab().save(QString::fromUtf8(dir) + QStringLiteral("/gui-confirm.png"));
+    dlg_->resize(dlg_->minimumSize());
+    dlg_->grab().save(QString::fromUtf8(dir) + QStringLiteral("/gui-confirm-min.png"));
 }
 
 }  // namespace
