@@ -230,7 +230,7 @@ public:
     QSize initialSize_;
     int sizeColumnWidth_ = kSizeColumnWidth;
     int dateColumnWidth_ = kDateColumnWidth;
-    QTimer timer_;
+    QTimer* timer_ = nullptr;
 
     QLabel* explanation_ = nullptr;
     QTableView* fileList_ = nullptr;
@@ -375,6 +375,10 @@ void CConfirmActionDlg::Impl::Build() {
     layout->addWidget(selection);
     layout->addLayout(buttons);
 
+    timer_ = new QTimer(&dialog_);
+    timer_->setObjectName(QStringLiteral("countdownTimer"));
+    timer_->setInterval(kCountdownIntervalMs);
+
     menu_ = new QMenu(&dialog_);
     menu_->setObjectName(QStringLiteral("fileListMenu"));
 
@@ -390,6 +394,17 @@ void CConfirmActionDlg::Impl::ConnectSignals() {
     };
     QObject::connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog_,
                      [this] { StopCountdown(); });
+    // The current cell stays in the check box column, so that the space
+    // key checks or unchecks the current row wherever it was clicked.
+    QObject::connect(
+        fileList_->selectionModel(), &QItemSelectionModel::currentChanged, &dialog_,
+        [this](const QModelIndex& current) {
+            if (current.isValid() && current.column() != CConfirmationListModel::kPathColumn) {
+                fileList_->selectionModel()->setCurrentIndex(
+                    current.siblingAtColumn(CConfirmationListModel::kPathColumn),
+                    QItemSelectionModel::NoUpdate);
+            }
+        });
     QObject::connect(fileList_->horizontalHeader(), &QHeaderView::sectionClicked, &dialog_,
                      [this](int column) {
                          StopCountdown();
@@ -415,7 +430,7 @@ void CConfirmActionDlg::Impl::ConnectSignals() {
     QObject::connect(skip_, &QPushButton::clicked, &dialog_, [this] { dialog_.done(kAnswerSkip); });
     QObject::connect(cancelAll_, &QPushButton::clicked, &dialog_, [this] { dialog_.reject(); });
     QObject::connect(stopCountdown_, &QPushButton::clicked, &dialog_, [this] { StopCountdown(); });
-    QObject::connect(&timer_, &QTimer::timeout, &dialog_, [this] { dialog_.CountdownTick(); });
+    QObject::connect(timer_, &QTimer::timeout, &dialog_, [this] { dialog_.CountdownTick(); });
 }
 
 void CConfirmActionDlg::Impl::Place() {
@@ -450,13 +465,13 @@ void CConfirmActionDlg::Impl::StartCountdown() {
     if (!rows_.CountingDown())
         return;
     stopCountdown_->setEnabled(true);
-    timer_.start(kCountdownIntervalMs);
+    timer_->start();
 }
 
 void CConfirmActionDlg::Impl::StopCountdown() {
-    if (!rows_.CountingDown() && !timer_.isActive())
+    if (!rows_.CountingDown() && !timer_->isActive())
         return;
-    timer_.stop();
+    timer_->stop();
     rows_.StopCountdown();
     stopCountdown_->setEnabled(false);
     RefreshTitle();
@@ -562,7 +577,7 @@ void CConfirmActionDlg::CountdownTick() {
 }
 
 void CConfirmActionDlg::done(int result) {
-    impl_->timer_.stop();
+    impl_->timer_->stop();
     const QRect r = geometry();
     impl_->rect_ = WindowRect{r.x(), r.y(), r.width(), r.height()};
     QDialog::done(result);

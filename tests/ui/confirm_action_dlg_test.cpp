@@ -207,6 +207,35 @@ TEST_F(ConfirmActionDlgTest, ClickOnAnItemStopsTheCountdown) {
     EXPECT_TRUE(dlg_->isVisible());
 }
 
+TEST_F(ConfirmActionDlgTest, CountdownTimerTicksEverySecondUntilStopped) {
+    CFileArray list = ArrayOf({{"/s/a"}});
+    Open(list, CConfirmActionDlg::kBackup, 5, 2);
+    auto* timer = dlg_->findChild<QTimer*>("countdownTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    Button("stopCountdownButton")->click();
+    EXPECT_FALSE(timer->isActive());
+
+    // Without a countdown the timer never runs.
+    Open(list, CConfirmActionDlg::kBackup, 0, 2);
+    EXPECT_FALSE(dlg_->findChild<QTimer*>("countdownTimer")->isActive());
+    EXPECT_FALSE(Button("stopCountdownButton")->isEnabled());
+}
+
+TEST_F(ConfirmActionDlgTest, SpaceKeyChecksTheRowClickedAnywhere) {
+    CFileArray list = ArrayOf({{"/s/a", 1048576}, {"/s/b", 1048576}});
+    Open(list, CConfirmActionDlg::kBackup);
+    const QRect sizeCell = view_->visualRect(view_->model()->index(RowOf("/s/b"), 1));
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, sizeCell.center());
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(view_->model()->index(RowOf("/s/b"), 0).data(Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);
+    EXPECT_EQ(Label("checkedCount"), QStringLiteral("1 (1.0 MiB)"));
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(Label("checkedCount"), QStringLiteral("2 (2.0 MiB)"));
+}
+
 TEST_F(ConfirmActionDlgTest, StopCountdownButtonAndHeaderClickStopIt) {
     CFileArray list = ArrayOf({{"/s/a"}});
     Open(list, CConfirmActionDlg::kBackup, 5, 2);
