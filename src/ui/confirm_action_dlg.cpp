@@ -315,16 +315,16 @@ void CConfirmActionDlg::Impl::Build() {
 
     auto* selection = new QGroupBox(UiText(6301), &dialog_);
     selection->setObjectName(QStringLiteral("selectionGroup"));
-    const auto button = [&](QWidget* parent, int textId, const char* name) {
-        auto* b = new QPushButton(UiText(textId), parent);
+    const auto button = [](QWidget* parent, const QString& text, const char* name) {
+        auto* b = new QPushButton(text, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         return b;
     };
-    selectAll_ = button(selection, 6302, "selectAllButton");
-    checkSelected_ = button(selection, 6303, "checkSelectedButton");
-    uncheckSelected_ = button(selection, 6304, "uncheckSelectedButton");
-    invertSelection_ = button(selection, 6305, "invertSelectionButton");
+    selectAll_ = button(selection, UiText(6302), "selectAllButton");
+    checkSelected_ = button(selection, UiText(6303), "checkSelectedButton");
+    uncheckSelected_ = button(selection, UiText(6304), "uncheckSelectedButton");
+    invertSelection_ = button(selection, UiText(6305), "invertSelectionButton");
     auto* filesLabel = new QLabel(UiText(6306), selection);
     filesLabel->setObjectName(QStringLiteral("filesLabel"));
     filesCount_ = new QLabel(selection);
@@ -353,15 +353,13 @@ void CConfirmActionDlg::Impl::Build() {
     selectionLayout->addStretch(1);
     selectionLayout->addLayout(counters);
 
-    stopCountdown_ = button(&dialog_, 6309, "stopCountdownButton");
+    stopCountdown_ = button(&dialog_, UiText(6309), "stopCountdownButton");
     stopCountdown_->setEnabled(false);
-    continue_ = button(&dialog_, 0, "continueButton");
-    continue_->setText(FromUtf8(rows_.ContinueText()));
+    continue_ = button(&dialog_, FromUtf8(rows_.ContinueText()), "continueButton");
     continue_->setDefault(true);
     continue_->setAutoDefault(true);
-    skip_ = button(&dialog_, 0, "skipButton");
-    skip_->setText(FromUtf8(rows_.SkipText()));
-    cancelAll_ = button(&dialog_, 6308, "cancelAllButton");
+    skip_ = button(&dialog_, FromUtf8(rows_.SkipText()), "skipButton");
+    cancelAll_ = button(&dialog_, UiText(6308), "cancelAllButton");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(stopCountdown_);
     buttons->addStretch(1);
