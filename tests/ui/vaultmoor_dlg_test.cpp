@@ -155,6 +155,7 @@ protected:
         SetMessageBoxHook({});
         SetFileDialogHook({});
         SetDesktopOpenHook({});
+        SetShutdownCountdownHook({});
     }
 
     CVaultmoorDlg& Open(std::vector<std::string> arguments = {}) {
@@ -633,6 +634,45 @@ TEST_F(VaultmoorDlgTest, ClosingDuringARunStopsItWithoutItsQuestionAndQuitsAfter
     // No question of the run window (nor of the unchanged job).
     EXPECT_TRUE(boxes_.empty());
 }
+
+TEST_F(VaultmoorDlgTest, ExitWithoutARunQuitsWhenTheFirstRunWindowCloses) {
+    Open({BackupJob(), "-x"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RunWindow(), nullptr);
+    PostRun(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
+    QTest::qWait(20);
+    EXPECT_FALSE(Quit());  // the finished run window waits for the user
+    RunWindow()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Quit(); }, 5000));
+    EXPECT_EQ(RunWindow(), nullptr);
+}
+
+// A run asked to power the computer down: the run window closes itself, the
+// countdown runs, then the power state is applied unless it was cancelled.
+class RunPowerTest : public VaultmoorDlgTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunPowerTest, CountdownAfterTheRun) {
+    const bool countdownRunsOut = GetParam();
+    int countdowns = 0;
+    SetShutdownCountdownHook([&] {
+        ++countdowns;
+        return countdownRunsOut;
+    });
+    Open({BackupJob()});
+    PostRun(1, run_options::kHibernate | run_options::kStandby);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countdowns > 0; }, 20000));
+    SetShutdownCountdownHook({});
+    EXPECT_EQ(countdowns, 1);
+    EXPECT_EQ(power_->hibernate, countdownRunsOut ? 1 : 0);
+    EXPECT_EQ(power_->suspend, 0);
+    EXPECT_EQ(RunWindow(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Countdown, RunPowerTest, ::testing::Values(true, false));
 
 TEST_F(VaultmoorDlgTest, MinimisingHidesTheRunWindowAndRestoringShowsIt) {
     Open({BackupJob()});
