@@ -51,6 +51,13 @@ public:
     // The cleanup confirmation list's last rectangle.
     WindowRect CleanupConfirmationRect() const;
 
+    // Escape and the close box act as the Cancel button.
+    void reject() override;
+
+protected:
+    // The run's messages (CRunEvent) and the worker's message boxes.
+    bool event(QEvent* event) override;
+
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;
