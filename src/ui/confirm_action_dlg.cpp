@@ -553,7 +553,11 @@ CConfirmActionDlg::CConfirmActionDlg(CFileArray& list, Mode mode, int seconds, i
     impl_->StartCountdown();
 }
 
-CConfirmActionDlg::~CConfirmActionDlg() = default;
+CConfirmActionDlg::~CConfirmActionDlg() {
+    // The list view and its model read the rows that Impl owns: they go
+    // first.
+    delete impl_->fileList_;
+}
 
 WindowRect CConfirmActionDlg::LastRect() const {
     if (isVisible()) {
