@@ -27,22 +27,19 @@ int TextSet(int mode) {
     return mode == CConfirmationListModel::kCleanup ? 0 : 1;
 }
 
-// The user's case-insensitive order of two paths. Most paths are ASCII, and
-// sorting 100 000 of them compares often: the ASCII part is folded in place,
-// the rest goes through the full case folding.
-int ComparePathsNoCase(std::string_view a, std::string_view b) {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 0x80 || cb >= 0x80)
-            return CompareNoCase(a.substr(i), b.substr(i));
-        const int la = (ca >= 'A' && ca <= 'Z') ? ca + ('a' - 'A') : ca;
-        const int lb = (cb >= 'A' && cb <= 'Z') ? cb + ('a' - 'A') : cb;
-        if (la != lb)
-            return la < lb ? -1 : 1;
+// A path folded to lower case: the byte order of folded UTF-8 texts is the
+// user's case-insensitive order. Most paths are ASCII and are folded in
+// place; the rest goes through the full case folding.
+std::string FoldedPath(std::string_view path) {
+    std::string folded(path);
+    for (char& c : folded) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+            return ToLowerText(path);
+        if (byte >= 'A' && byte <= 'Z')
+            c = static_cast<char>(byte + ('a' - 'A'));
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return folded;
 }
 
 // The start of the last `count` code points of a UTF-8 text, or npos when
@@ -190,6 +187,13 @@ void CConfirmationListModel::Sort(int sortState) {
     if (column < 0 || column >= kColumnCount)
         return;
     sortState_ = sortState;
+    if (column == kPathColumn && foldedPaths_.empty()) {
+        // Folded once, the paths compare as plain bytes at every later
+        // comparison and sort.
+        foldedPaths_.reserve(rows_.size());
+        for (const ENTRY& entry : list_)
+            foldedPaths_.push_back(FoldedPath(entry.Path.View()));
+    }
     const auto compare = [this, column](std::int32_t a, std::int32_t b) {
         const ENTRY& x = list_[a];
         const ENTRY& y = list_[b];
@@ -198,8 +202,11 @@ void CConfirmationListModel::Sort(int sortState) {
                 return (x.Size > y.Size) - (x.Size < y.Size);
             case kTimeColumn:
                 return x.Time.Compare(y.Time);
-            default:
-                return ComparePathsNoCase(x.Path.View(), y.Path.View());
+            default: {
+                const int c = foldedPaths_[static_cast<size_t>(a)].compare(
+                    foldedPaths_[static_cast<size_t>(b)]);
+                return (c > 0) - (c < 0);
+            }
         }
     };
     // Equal keys keep the list's own order in both directions.

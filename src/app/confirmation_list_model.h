@@ -104,6 +104,9 @@ private:
     int secondsLeft_;
     std::vector<std::int32_t> rows_;  // list indices in display order
     std::vector<char> checked_;       // by list index
+    // The paths folded to lower case, by list index; made at the first sort
+    // by path.
+    std::vector<std::string> foldedPaths_;
     std::int64_t totalBytes_ = 0;
     int checkedCount_ = 0;
     std::int64_t checkedBytes_ = 0;

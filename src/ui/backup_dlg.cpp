@@ -274,6 +274,16 @@ void CBackupDlg::Impl::Build() {
     elapsedTime_ = ValueLabel("elapsedTime");
     remainingTime_ = ValueLabel("remainingTime");
 
+    // Room for large figures, so that they never shift the columns.
+    const auto reserve = [](QLabel* label, const char* sample) {
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1String(sample)));
+    };
+    for (QLabel* count : {totalFiles_, filesToCopy_, copiedFiles_, filesToDelete_, deletedFiles_})
+        reserve(count, "100000 (10000.0 MiB)");
+    for (QLabel* time : {elapsedTime_, remainingTime_})
+        reserve(time, "000:00:00");
+    reserve(speed_, "1000.0 MiB/s");
+
     grid->addWidget(NameLabel(kTextCurrentAction, "currentActionLabel"), 0, 0);
     grid->addWidget(currentAction_, 0, 1, 1, 3);
     grid->addWidget(NameLabel(kTextDirectory, "directoryLabel"), 1, 0);
@@ -346,6 +356,7 @@ void CBackupDlg::Impl::Build() {
     viewLog_->setEnabled(false);
     percentage_->setText(QString::fromStdString(FormatPercentage(0)));
     SetStatusBackground(StatusBackground::kButtonFace);
+    OnStatistics();
 
     // The window can be made wider, never narrower, and keeps its height.
     q_.adjustSize();
@@ -484,6 +495,8 @@ void CBackupDlg::Impl::OnConfirm(bool cleanup) {
     // A request left over from a run that has been stopped meanwhile.
     if (!run.IsWaiting() || ending_)
         return;
+    // The counters of the check are what the list is about.
+    OnStatistics();
     const CBackupJob::Confirmation& confirmation =
         cleanup ? job_.cleanupConfirmation : job_.backupConfirmation;
     const int seconds = confirmation.autoContinue ? confirmation.autoContinueSeconds : 0;
@@ -494,7 +507,6 @@ void CBackupDlg::Impl::OnConfirm(bool cleanup) {
     CConfirmActionDlg dialog(cleanup ? run.deleteList : run.copyList,
                              cleanup ? CConfirmActionDlg::kCleanup : CConfirmActionDlg::kBackup,
                              seconds, action, rect, cleanup ? &removed : nullptr, &q_);
-    dialog.setObjectName(QStringLiteral("confirmActionDlg"));
     confirmDlg_ = &dialog;
     const int answer = Modal([&] { return dialog.exec(); });
     confirmDlg_ = nullptr;
@@ -603,6 +615,9 @@ void CBackupDlg::Impl::FinishEnding() {
     if (ended_)
         return;
     ended_ = true;
+    // What the run posted before it returned (its final status and the
+    // finish) is shown before the window goes.
+    QCoreApplication::sendPostedEvents(&q_);
     // The worker has returned: the clock ends within one refresh. (Its
     // WM_RUN_ENDED stays with this window.)
     if (!Controller().IsWorkerRunning())
@@ -666,3 +681,7 @@ bool CBackupDlg::event(QEvent* event) {
 }
 
 }  // namespace vm
+
+// The meta-object code of the window is compiled here, with the window, so
+// that linking it needs nothing else from the window layer.
+#include "moc_backup_dlg.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -33,9 +34,15 @@ namespace {
 
 // Column header texts.
 constexpr int kColumnTitle[CConfirmationListModel::kColumnCount] = {168, 169, 170};
-// Fixed widths of the size and date columns; the path column takes the rest.
+// Widths of the size and date columns, unless the locale's numbers or dates
+// need more; the path column takes the rest.
 constexpr int kSizeColumnWidth = 125;
 constexpr int kDateColumnWidth = 125;
+constexpr int kCellMargin = 16;
+// The window never gets smaller than this, so that the list keeps a few
+// rows and the path column some room.
+constexpr int kSmallestWidth = 560;
+constexpr int kSmallestHeight = 400;
 constexpr int kFirstPlacementWidth = 700;
 constexpr int kFirstPlacementHeight = 450;
 constexpr int kCountdownIntervalMs = 1000;
@@ -221,8 +228,9 @@ public:
     CConfirmationListModel rows_;
     CConfirmationTableModel* model_ = nullptr;
     QSize initialSize_;
-    QTimer timer_;
-    int clickedRow_ = -1;
+    int sizeColumnWidth_ = kSizeColumnWidth;
+    int dateColumnWidth_ = kDateColumnWidth;
+    QTimer* timer_ = nullptr;
 
     QLabel* explanation_ = nullptr;
     QTableView* fileList_ = nullptr;
@@ -291,23 +299,32 @@ void CConfirmActionDlg::Impl::Build() {
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fileList_->setColumnWidth(CConfirmationListModel::kSizeColumn, kSizeColumnWidth);
-    fileList_->setColumnWidth(CConfirmationListModel::kTimeColumn, kDateColumnWidth);
+    const QFontMetrics metrics = fileList_->fontMetrics();
+    const QLocale locale = QLocale::system();
+    sizeColumnWidth_ =
+        std::max(kSizeColumnWidth,
+                 metrics.horizontalAdvance(locale.toString(qlonglong{999999999999})) + kCellMargin);
+    const QDateTime longDate(QDate(2024, 12, 28), QTime(23, 59, 58));
+    dateColumnWidth_ = std::max(
+        kDateColumnWidth,
+        metrics.horizontalAdvance(locale.toString(longDate, QLocale::ShortFormat)) + kCellMargin);
+    fileList_->setColumnWidth(CConfirmationListModel::kSizeColumn, sizeColumnWidth_);
+    fileList_->setColumnWidth(CConfirmationListModel::kTimeColumn, dateColumnWidth_);
     fileList_->viewport()->installEventFilter(
         new CColumnLayouter([this] { LayoutColumns(); }, fileList_));
 
     auto* selection = new QGroupBox(UiText(6301), &dialog_);
     selection->setObjectName(QStringLiteral("selectionGroup"));
-    const auto button = [&](QWidget* parent, int textId, const char* name) {
-        auto* b = new QPushButton(UiText(textId), parent);
+    const auto button = [](QWidget* parent, const QString& text, const char* name) {
+        auto* b = new QPushButton(text, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         return b;
     };
-    selectAll_ = button(selection, 6302, "selectAllButton");
-    checkSelected_ = button(selection, 6303, "checkSelectedButton");
-    uncheckSelected_ = button(selection, 6304, "uncheckSelectedButton");
-    invertSelection_ = button(selection, 6305, "invertSelectionButton");
+    selectAll_ = button(selection, UiText(6302), "selectAllButton");
+    checkSelected_ = button(selection, UiText(6303), "checkSelectedButton");
+    uncheckSelected_ = button(selection, UiText(6304), "uncheckSelectedButton");
+    invertSelection_ = button(selection, UiText(6305), "invertSelectionButton");
     auto* filesLabel = new QLabel(UiText(6306), selection);
     filesLabel->setObjectName(QStringLiteral("filesLabel"));
     filesCount_ = new QLabel(selection);
@@ -336,15 +353,13 @@ void CConfirmActionDlg::Impl::Build() {
     selectionLayout->addStretch(1);
     selectionLayout->addLayout(counters);
 
-    stopCountdown_ = button(&dialog_, 6309, "stopCountdownButton");
+    stopCountdown_ = button(&dialog_, UiText(6309), "stopCountdownButton");
     stopCountdown_->setEnabled(false);
-    continue_ = button(&dialog_, 0, "continueButton");
-    continue_->setText(FromUtf8(rows_.ContinueText()));
+    continue_ = button(&dialog_, FromUtf8(rows_.ContinueText()), "continueButton");
     continue_->setDefault(true);
     continue_->setAutoDefault(true);
-    skip_ = button(&dialog_, 0, "skipButton");
-    skip_->setText(FromUtf8(rows_.SkipText()));
-    cancelAll_ = button(&dialog_, 6308, "cancelAllButton");
+    skip_ = button(&dialog_, FromUtf8(rows_.SkipText()), "skipButton");
+    cancelAll_ = button(&dialog_, UiText(6308), "cancelAllButton");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(stopCountdown_);
     buttons->addStretch(1);
@@ -357,6 +372,10 @@ void CConfirmActionDlg::Impl::Build() {
     layout->addWidget(fileList_, 1);
     layout->addWidget(selection);
     layout->addLayout(buttons);
+
+    timer_ = new QTimer(&dialog_);
+    timer_->setObjectName(QStringLiteral("countdownTimer"));
+    timer_->setInterval(kCountdownIntervalMs);
 
     menu_ = new QMenu(&dialog_);
     menu_->setObjectName(QStringLiteral("fileListMenu"));
@@ -373,6 +392,17 @@ void CConfirmActionDlg::Impl::ConnectSignals() {
     };
     QObject::connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog_,
                      [this] { StopCountdown(); });
+    // The current cell stays in the check box column, so that the space
+    // key checks or unchecks the current row wherever it was clicked.
+    QObject::connect(
+        fileList_->selectionModel(), &QItemSelectionModel::currentChanged, &dialog_,
+        [this](const QModelIndex& current) {
+            if (current.isValid() && current.column() != CConfirmationListModel::kPathColumn) {
+                fileList_->selectionModel()->setCurrentIndex(
+                    current.siblingAtColumn(CConfirmationListModel::kPathColumn),
+                    QItemSelectionModel::NoUpdate);
+            }
+        });
     QObject::connect(fileList_->horizontalHeader(), &QHeaderView::sectionClicked, &dialog_,
                      [this](int column) {
                          StopCountdown();
@@ -398,16 +428,18 @@ void CConfirmActionDlg::Impl::ConnectSignals() {
     QObject::connect(skip_, &QPushButton::clicked, &dialog_, [this] { dialog_.done(kAnswerSkip); });
     QObject::connect(cancelAll_, &QPushButton::clicked, &dialog_, [this] { dialog_.reject(); });
     QObject::connect(stopCountdown_, &QPushButton::clicked, &dialog_, [this] { StopCountdown(); });
-    QObject::connect(&timer_, &QTimer::timeout, &dialog_, [this] { dialog_.CountdownTick(); });
+    QObject::connect(timer_, &QTimer::timeout, &dialog_, [this] { dialog_.CountdownTick(); });
 }
 
 void CConfirmActionDlg::Impl::Place() {
     // The smallest size at which every control shows is also the size the
     // window cannot be made smaller than.
-    initialSize_ = dialog_.sizeHint().expandedTo(dialog_.minimumSizeHint());
+    initialSize_ = dialog_.minimumSizeHint().expandedTo(QSize(kSmallestWidth, kSmallestHeight));
     dialog_.setMinimumSize(initialSize_);
     QRect geometry(rect_.left, rect_.top, rect_.width, rect_.height);
-    if (rect_.width <= 0 || rect_.height <= 0) {
+    // A rectangle on a screen that is no longer attached counts as none.
+    const bool onScreen = QGuiApplication::screenAt(geometry.center()) != nullptr;
+    if (rect_.width <= 0 || rect_.height <= 0 || !onScreen) {
         // The first time: a comfortable size, centred on the progress
         // window (or the screen).
         const QSize size =
@@ -431,20 +463,20 @@ void CConfirmActionDlg::Impl::StartCountdown() {
     if (!rows_.CountingDown())
         return;
     stopCountdown_->setEnabled(true);
-    timer_.start(kCountdownIntervalMs);
+    timer_->start();
 }
 
 void CConfirmActionDlg::Impl::StopCountdown() {
-    if (!rows_.CountingDown() && !timer_.isActive())
+    if (!rows_.CountingDown() && !timer_->isActive())
         return;
-    timer_.stop();
+    timer_->stop();
     rows_.StopCountdown();
     stopCountdown_->setEnabled(false);
     RefreshTitle();
 }
 
 void CConfirmActionDlg::Impl::LayoutColumns() {
-    const int fixed = kSizeColumnWidth + kDateColumnWidth;
+    const int fixed = sizeColumnWidth_ + dateColumnWidth_;
     const int width = fileList_->viewport()->width() - fixed;
     fileList_->setColumnWidth(CConfirmationListModel::kPathColumn, std::max(width, fixed / 2));
 }
@@ -458,9 +490,9 @@ void CConfirmActionDlg::Impl::OnContextMenu(const QPoint& pos) {
     const QModelIndex index = fileList_->indexAt(pos);
     if (!index.isValid())
         return;
-    clickedRow_ = index.row();
-    const std::string directory = rows_.DirectoryOf(clickedRow_);
-    const std::string type = rows_.FileTypeOf(clickedRow_);
+    // The menu's choices are about the entry clicked on.
+    const std::string directory = rows_.DirectoryOf(index.row());
+    const std::string type = rows_.FileTypeOf(index.row());
     menu_->clear();
     QAction* selectDirectory = menu_->addAction(UiText(6310));
     selectDirectory->setObjectName(QStringLiteral("selectDirectoryAction"));
@@ -521,7 +553,11 @@ CConfirmActionDlg::CConfirmActionDlg(CFileArray& list, Mode mode, int seconds, i
     impl_->StartCountdown();
 }
 
-CConfirmActionDlg::~CConfirmActionDlg() = default;
+CConfirmActionDlg::~CConfirmActionDlg() {
+    // The list view and its model read the rows that Impl owns: they go
+    // first.
+    delete impl_->fileList_;
+}
 
 WindowRect CConfirmActionDlg::LastRect() const {
     if (isVisible()) {
@@ -543,7 +579,7 @@ void CConfirmActionDlg::CountdownTick() {
 }
 
 void CConfirmActionDlg::done(int result) {
-    impl_->timer_.stop();
+    impl_->timer_->stop();
     const QRect r = geometry();
     impl_->rect_ = WindowRect{r.x(), r.y(), r.width(), r.height()};
     QDialog::done(result);

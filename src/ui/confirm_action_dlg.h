@@ -13,7 +13,9 @@ namespace vm {
 // (cleanup confirmation) with a check box per file. exec() returns
 // kAnswerContinue (1115), kAnswerSkip (1118) or kAnswerCancelAll (1116); on
 // continue the list holds only the checked entries, and for a cleanup the
-// unchecked ones have been added to the removed list.
+// unchecked ones have been added to the removed list, which the caller then
+// hands to KeepDirectoriesOfRemovedFiles (engine/confirmation_result.h) so
+// that the directories of the kept files stay.
 class CConfirmActionDlg : public QDialog {
     Q_OBJECT
 public:

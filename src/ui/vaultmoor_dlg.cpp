@@ -26,10 +26,12 @@
 #include "app/save_question.h"
 #include "engine/run_listener.h"
 #include "job/job_consistency_check.h"
+#include "ui/about_box.h"
+#include "ui/application_icon.h"
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
-#include "ui/desktop_open.h"
 #include "ui/file_dialog.h"
+#include "ui/help_commands.h"
 #include "ui/launcher_progress.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
@@ -72,7 +74,6 @@ constexpr int kJobLoadError = 1063;  // "Unable to load job file\n%s"
 constexpr int kJobSaveError = 1064;  // "Unable to save job file\n%s"
 constexpr int kSaveJobFirst = 1065;  // "Please save the job file first!"
 constexpr int kRecentLoadQuestion = 1075;
-constexpr int kHomepageHost = 2000;
 
 constexpr int kMinimumWidth = 740;
 constexpr int kMinimumHeight = 590;
@@ -218,6 +219,7 @@ private:
 
 void CVaultmoorDlg::Impl::Initialise(const std::vector<std::string>& arguments) {
     q_.setObjectName(QStringLiteral("vaultmoorDlg"));
+    q_.setWindowIcon(ApplicationIcon());
     q_.setMinimumSize(kMinimumWidth, kMinimumHeight);
     BuildMenus();
     BuildPages();
@@ -313,6 +315,7 @@ void CVaultmoorDlg::Impl::BuildMenus() {
     help->addSeparator();
     QAction* about = help->addAction(UiMenuText(kMenuAbout));
     about->setObjectName(QStringLiteral("aboutAction"));
+    QObject::connect(about, &QAction::triggered, &q_, [this] { ShowAboutBox(&q_); });
 
     RebuildRecentMenu();
 }
@@ -541,10 +544,12 @@ void CVaultmoorDlg::Impl::CheckJobConsistency() {
 }
 
 void CVaultmoorDlg::Impl::VisitHomepage() {
-    OpenOnDesktop("http://" + std::string(LoadText(kHomepageHost)));
+    vm::VisitHomepage();
 }
 
-void CVaultmoorDlg::Impl::OpenManual() {}
+void CVaultmoorDlg::Impl::OpenManual() {
+    vm::OpenManual(app_.languageName, app_.startup.programDirectory);
+}
 
 void CVaultmoorDlg::Impl::SaveWindowPositionNow() {
     if (!q_.isMinimized())
@@ -615,8 +620,7 @@ void CVaultmoorDlg::Impl::LoadDefaultJobAtStart() {
 }
 
 bool CVaultmoorDlg::Impl::CountDownAndApplyPowerState(std::uint32_t options) {
-    CShutdownDlg countdown(&q_);
-    if (countdown.exec() != QDialog::Accepted)
+    if (!ShowShutdownCountdown(&q_))
         return false;
     if (const std::unique_ptr<PowerManager> power =
             app_.powerManager ? app_.powerManager() : nullptr)
@@ -687,11 +691,10 @@ bool CVaultmoorDlg::Impl::Close() {
         return false;
     if (runWindow_) {
         // The window goes once the run has ended (WM_RUN_ENDED).
+        // Whether the worker is still working or has finished, the run
+        // window ends without its own cancel question.
         quitAfterRun_ = true;
-        if (runWindow_->IsWorkerRunning())
-            runWindow_->StopAndClose();
-        else
-            runWindow_->close();
+        runWindow_->StopAndClose();
         return false;
     }
     if (app_.settings.SaveWindowPos())

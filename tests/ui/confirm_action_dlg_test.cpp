@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -206,6 +207,35 @@ TEST_F(ConfirmActionDlgTest, ClickOnAnItemStopsTheCountdown) {
     EXPECT_TRUE(dlg_->isVisible());
 }
 
+TEST_F(ConfirmActionDlgTest, CountdownTimerTicksEverySecondUntilStopped) {
+    CFileArray list = ArrayOf({{"/s/a"}});
+    Open(list, CConfirmActionDlg::kBackup, 5, 2);
+    auto* timer = dlg_->findChild<QTimer*>("countdownTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    Button("stopCountdownButton")->click();
+    EXPECT_FALSE(timer->isActive());
+
+    // Without a countdown the timer never runs.
+    Open(list, CConfirmActionDlg::kBackup, 0, 2);
+    EXPECT_FALSE(dlg_->findChild<QTimer*>("countdownTimer")->isActive());
+    EXPECT_FALSE(Button("stopCountdownButton")->isEnabled());
+}
+
+TEST_F(ConfirmActionDlgTest, SpaceKeyChecksTheRowClickedAnywhere) {
+    CFileArray list = ArrayOf({{"/s/a", 1048576}, {"/s/b", 1048576}});
+    Open(list, CConfirmActionDlg::kBackup);
+    const QRect sizeCell = view_->visualRect(view_->model()->index(RowOf("/s/b"), 1));
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, sizeCell.center());
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(view_->model()->index(RowOf("/s/b"), 0).data(Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);
+    EXPECT_EQ(Label("checkedCount"), QStringLiteral("1 (1.0 MiB)"));
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(Label("checkedCount"), QStringLiteral("2 (2.0 MiB)"));
+}
+
 TEST_F(ConfirmActionDlgTest, StopCountdownButtonAndHeaderClickStopIt) {
     CFileArray list = ArrayOf({{"/s/a"}});
     Open(list, CConfirmActionDlg::kBackup, 5, 2);
@@ -359,8 +389,15 @@ TEST_F(ConfirmActionDlgTest, FirstPlacementIsAComfortableSizeAndCannotShrinkBelo
     Open(list, CConfirmActionDlg::kBackup, 0, 0, nullptr, WindowRect{0, 0, 50, 40});
     EXPECT_GE(dlg_->width(), dlg_->minimumWidth());
     EXPECT_GT(dlg_->minimumWidth(), 50);
+    // A rectangle on a screen no longer attached: back on a screen.
+    Open(list, CConfirmActionDlg::kBackup, 0, 0, nullptr, WindowRect{-9000, 9000, 700, 450});
+    EXPECT_NE(QGuiApplication::screenAt(dlg_->geometry().center()), nullptr);
+    // The path column takes what the size and date columns leave.
     const QHeaderView* header = view_->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(0), view_->viewport()->width() - 250);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+              view_->viewport()->width());
+    EXPECT_GE(header->sectionSize(1), 125);
+    EXPECT_GE(header->sectionSize(2), 125);
 }
 
 TEST_F(ConfirmActionDlgTest, HundredThousandRowsOpenAndSort) {
@@ -380,6 +417,7 @@ TEST_F(ConfirmActionDlgTest, HundredThousandRowsOpenAndSort) {
               QLocale::system().toString(qlonglong{100002}));
     Button("selectAllButton")->click();
     Button("uncheckSelectedButton")->click();
+    ClickHeader(0);
     EXPECT_EQ(Label("checkedCount"), QStringLiteral("0 (0.0 MiB)"));
 }
 
@@ -403,6 +441,8 @@ TEST_F(ConfirmActionDlgTest, Snapshot) {
     view_->selectionModel()->select(view_->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dlg_->grab().save(QString::fromUtf8(dir) + QStringLiteral("/gui-confirm.png"));
+    dlg_->resize(dlg_->minimumSize());
+    dlg_->grab().save(QString::fromUtf8(dir) + QStringLiteral("/gui-confirm-min.png"));
 }
 
 }  // namespace
