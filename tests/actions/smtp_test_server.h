@@ -53,7 +53,7 @@ public:
             return "mkdtemp failed";
         dir_ = pattern;
         const std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "smtp_server.py").string();
+            std::string(VM_TESTS_DIR) + "/actions/smtp_server.py";
         std::vector<std::string> args = {"/usr/bin/python3", script,
                                          "--certs",          (dir_ / "certs").string(),
                                          "--mail-dir",       MailDir().string()};

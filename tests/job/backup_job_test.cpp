@@ -346,7 +346,7 @@ TEST_F(BackupJobTest, WritesTheGoldenFile) {
     }
     const std::string path = temp_.PathOf("golden.vmj");
     ASSERT_TRUE(job.Save(path, false));
-    const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "backup_job.vmj";
+    const fs::path golden = fs::path(VM_TESTS_DIR) / "job" / "data" / "backup_job.vmj";
     EXPECT_EQ(TempDir::Read(path), TempDir::Read(golden.string()));
 }
 

@@ -54,13 +54,13 @@ TEST(StringTable, NumbersAreSortedAndUniqueAndTextsHaveNoEscapes) {
 }
 
 TEST(StringTable, UnknownNumberGivesEmptyZeroTerminatedView) {
-    for (int id : {0, -1, 102, 2000, 935, 99999}) {
+    for (int id : {0, -1, 102, 2001, 935, 99999}) {
         const std::string_view text = LoadText(id);
         EXPECT_TRUE(text.empty()) << id;
         ASSERT_NE(text.data(), nullptr);
         EXPECT_EQ(*text.data(), '\0');
     }
-    EXPECT_EQ(FormatText(2000, 5), "");
+    EXPECT_EQ(FormatText(2001, 5), "");
 }
 
 TEST(StringTable, FormatTextFillsPlaceholders) {
@@ -95,13 +95,13 @@ TEST_F(StringTableOverrides, DropFaultyReplacements) {
         {1063, "Datei %s %s"},          // one argument too many
         {360, "Herunterfahren in %s"},  // wrong type
         {1061, "Keine Datei: %s"},      // placeholder where the original has none
-        {2000, "example.org"},          // the program has no such text
+        {2001, "example.org"},          // the program has no such text
         {3021, "Noch %02d:%02d:%02d"},  // widths kept: fine
     });
     EXPECT_EQ(LoadText(1063), "Unable to load job file\n%s");
     EXPECT_EQ(LoadText(360), "Shutting down Computer in %d seconds");
     EXPECT_EQ(LoadText(1061), "Job file not specified.");
-    EXPECT_EQ(LoadText(2000), "");
+    EXPECT_EQ(LoadText(2001), "");
     EXPECT_EQ(FormatText(3021, 0, 0, 9), "Noch 00:00:09");
 }
 
