@@ -371,6 +371,13 @@ constexpr TextEntry kTexts[] = {
     {6400, "Vaultmoor was instructed to shutdown the computer after backup has finished."},
     {6401, "Press Cancel to stop the shutdown sequence."},
     {6402, " (%d)"},
+    {6500, "Job Description"},
+    {6501, "Select Directories for Backup"},
+    {6502, "Expand Selected"},
+    {6503, "Collapse All"},
+    {6504, "Refresh"},
+    {6505, "&Backup Now!"},
+    {6506, "Backup && &Cleanup"},
 };
 // clang-format on
 

@@ -34,6 +34,7 @@
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
 #include "ui/confirm_action_dlg.h"
+#include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
 #include "ui/settings_not_found_dlg.h"
 #include "ui/shutdown_dlg.h"
@@ -131,6 +132,28 @@ const std::vector<Renderer>& Renderers() {
          [](Sample& sample) {
              return std::make_unique<CVaultmoorDlg>(sample.app,
                                                     std::vector<std::string>{sample.jobPath});
+         }},
+        {"main-window-tree",
+         [](Sample& sample) {
+             // The folder tree opened down to the job's directories, with
+             // the excluded one selected.
+             auto window = std::make_unique<CVaultmoorDlg>(
+                 sample.app, std::vector<std::string>{sample.jobPath});
+             window->resize(900, 640);
+             auto* tree = window->findChild<CFolderTreeCtrl*>(QStringLiteral("folderTree"));
+             // The sample tree stands for the system drive and its backup
+             // directory for a USB drive, named as on the user's machine.
+             tree->SetDriveSource([&sample] {
+                 return std::vector<MountedVolume>{
+                     {sample.root, "sample", "ext4", DriveType::kFixed},
+                     {sample.root + "backup/", "sample", "vfat", DriveType::kRemovable}};
+             });
+             tree->RebuildTree();
+             tree->topLevelItem(0)->setText(0, QStringLiteral("/ (System)"));
+             tree->topLevelItem(1)->setText(0, QStringLiteral("/media/anna/BACKUP (BACKUP)"));
+             tree->ExpandSelected();
+             tree->setCurrentItem(tree->RevealPath(sample.root + "home/anna/Pictures/Trash/"));
+             return window;
          }},
         {"run-window",
          [](Sample& sample) {
