@@ -135,10 +135,12 @@ void CFolderTreeCtrl::Impl::LoadChildren(QTreeWidgetItem* item) {
         SetIndicator(child, lister.HasAny(childPath));
         children.push_back(child);
     }
-    item->addChildren(children);
-    SetIndicator(item, !children.isEmpty());
+    // Drawn before they enter the tree: a change of an item in the tree
+    // makes the view measure its rows again.
     for (QTreeWidgetItem* child : children)
         UpdateLook(child);
+    item->addChildren(children);
+    SetIndicator(item, !children.isEmpty());
     updating_ = wasUpdating;
 }
 
@@ -166,10 +168,15 @@ void CFolderTreeCtrl::Impl::UpdateLook(QTreeWidgetItem* item) {
 }
 
 void CFolderTreeCtrl::Impl::UpdateAllLooks() {
+    // The column is fitted to its contents once at the end, not after every
+    // changed item.
+    QHeaderView* header = q_.header();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     // Every loaded item, since a directory may show in two places (a drive
     // mounted inside another drive).
     for (QTreeWidgetItemIterator it(&q_); *it != nullptr; ++it)
         UpdateLook(*it);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void CFolderTreeCtrl::Impl::OnItemChanged(QTreeWidgetItem* item) {
