@@ -153,7 +153,11 @@ CMainSettingsPage::CMainSettingsPage(CBackupJob& job, const CSettings& settings,
     impl_->Build(settings);
 }
 
-CMainSettingsPage::~CMainSettingsPage() = default;
+CMainSettingsPage::~CMainSettingsPage() {
+    // The tree reports its last selection change while it goes; the page's
+    // state it reports to must still be there.
+    delete impl_->tree_;
+}
 
 void CMainSettingsPage::ShowJob() {
     impl_->description_->setPlainText(QString::fromStdString(impl_->job_.description));
