@@ -35,7 +35,10 @@
 #include "ui/backup_dlg.h"
 #include "ui/confirm_action_dlg.h"
 #include "ui/message_box.h"
+#include "ui/settings_cleanup_page.h"
 #include "ui/settings_not_found_dlg.h"
+#include "ui/settings_sheet.h"
+#include "ui/settings_target_page.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
 #include "ui/vaultmoor_dlg.h"
@@ -111,6 +114,17 @@ void WaitFor(Done done) {
     QApplication::processEvents();
 }
 
+// A page of the job settings sheet on its own, showing the sample job,
+// titled as its tab.
+template <typename Page>
+std::unique_ptr<QWidget> SettingsPage(Sample& sample, int title) {
+    auto page = std::make_unique<Page>();
+    page->ShowJob(sample.job);
+    page->setWindowTitle(UiText(title));
+    page->resize(page->sizeHint().expandedTo(QSize(560, 0)));
+    return page;
+}
+
 struct Renderer {
     const char* name;  // the PNG file's name without ".png"
     std::function<std::unique_ptr<QWidget>(Sample&)> create;
@@ -151,6 +165,14 @@ const std::vector<Renderer>& Renderers() {
              window->resize(760, 420);
              return window;
          }},
+        {"settings-sheet",
+         [](Sample& sample) {
+             auto sheet = std::make_unique<CSettingsSheet>(sample.job, sample.app.settings);
+             sheet->setWindowTitle(UiText(6050));  // "Job Settings"
+             return sheet;
+         }},
+        {"settings-target", [](Sample& s) { return SettingsPage<CSettingsTargetPage>(s, 6550); }},
+        {"settings-cleanup", [](Sample& s) { return SettingsPage<CSettingsCleanupPage>(s, 6553); }},
     };
     return renderers;
 }
