@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "app/confirmation_page_rules.h"
@@ -150,6 +151,11 @@ CSettingsConfirmationsPage::CSettingsConfirmationsPage(QWidget* parent)
     layout->addWidget(backup_->box);
     layout->addWidget(cleanup_->box);
     layout->addStretch(1);
+    // The seconds boxes of both groups stand one above the other.
+    const int checkWidth = std::max(backup_->autoContinue->sizeHint().width(),
+                                    cleanup_->autoContinue->sizeHint().width());
+    backup_->autoContinue->setMinimumWidth(checkWidth);
+    cleanup_->autoContinue->setMinimumWidth(checkWidth);
 
     for (Group* group : {backup_.get(), cleanup_.get()}) {
         connect(group->showList, &QCheckBox::toggled, this,
