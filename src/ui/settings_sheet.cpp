@@ -5,7 +5,10 @@
 
 #include "job/backup_job.h"
 #include "ui/settings_cleanup_page.h"
+#include "ui/settings_confirmations_page.h"
+#include "ui/settings_logging_page.h"
 #include "ui/settings_target_page.h"
+#include "ui/settings_zip_page.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -21,13 +24,17 @@ public:
     std::vector<ISettingsPage*> pages;
     // The page whose controls may differ from the job.
     int shownIndex = -1;
+    CSettingsZipPage* zipPage = nullptr;
 };
 
 namespace {
 
 // Tab titles.
 constexpr int kTargetTab = 6550;
+constexpr int kCompressionTab = 6552;
 constexpr int kCleanupTab = 6553;
+constexpr int kConfirmationsTab = 6554;
+constexpr int kLoggingTab = 6556;
 
 }  // namespace
 
@@ -51,7 +58,10 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     // The tabs in their order; "Filters" (after the target) and "Actions"
     // (after the confirmations) join when their pages exist.
     AddPage(new CSettingsTargetPage(this), kTargetTab);
+    impl_->zipPage = AddPage(new CSettingsZipPage(this), kCompressionTab);
     AddPage(new CSettingsCleanupPage(this), kCleanupTab);
+    AddPage(new CSettingsConfirmationsPage(this), kConfirmationsTab);
+    AddPage(new CSettingsLoggingPage(settings, this), kLoggingTab);
     ShowJob();
 }
 
@@ -75,10 +85,13 @@ void CSettingsSheet::StoreJob() {
 }
 
 bool CSettingsSheet::RebuildArchives() const {
-    return false;
+    return impl_->zipPage != nullptr && impl_->zipPage->RebuildArchives();
 }
 
-void CSettingsSheet::ClearRebuildArchives() {}
+void CSettingsSheet::ClearRebuildArchives() {
+    if (impl_->zipPage != nullptr)
+        impl_->zipPage->ClearRebuildArchives();
+}
 
 }  // namespace vm
 

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <optional>
+#include <vector>
 
 #include "job/backup_job.h"
 #include "job/settings.h"
+#include "ui/folder_browser.h"
 
 namespace vm {
 namespace {
@@ -32,22 +37,13 @@ TEST(SettingsSheetTest, TabsComeInTheirOrderWithoutThePagesStillMissing) {
     CBackupJob job;
     CSettings settings;
     CSettingsSheet sheet(job, settings);
-    const QStringList titles = TabTitles(sheet);
-    EXPECT_FALSE(titles.contains(QStringLiteral("Filters")));
-    EXPECT_FALSE(titles.contains(QStringLiteral("Actions")));
-    // Whatever pages exist keep the order of the full set.
-    const QStringList order = {"Backup Target", "Filters", "Compression", "Cleanup",
-                               "Confirmations", "Actions", "Logging"};
-    qsizetype last = -1;
-    for (const QString& title : titles) {
-        const qsizetype place = order.indexOf(title);
-        EXPECT_GT(place, last) << title.toStdString();
-        last = place;
-    }
-    ASSERT_GE(titles.size(), 2);
-    EXPECT_EQ(titles.front(), QStringLiteral("Backup Target"));
-    EXPECT_TRUE(titles.contains(QStringLiteral("Cleanup")));
-    EXPECT_EQ(sheet.widget(0)->objectName(), QStringLiteral("targetPage"));
+    // "Filters" and "Actions" join when their pages exist.
+    EXPECT_EQ(TabTitles(sheet),
+              QStringList({"Backup Target", "Compression", "Cleanup", "Confirmations", "Logging"}));
+    const char* const pages[] = {"targetPage", "zipPage", "cleanupPage", "confirmationsPage",
+                                 "loggingPage"};
+    for (int i = 0; i < sheet.count(); ++i)
+        EXPECT_EQ(sheet.widget(i)->objectName(), QString::fromLatin1(pages[i]));
 }
 
 TEST(SettingsSheetTest, ShowsTheJobOnEveryPageAndStoresEveryPage) {
@@ -121,12 +117,47 @@ TEST(SettingsSheetTest, SwitchingTabsStoresThePageLeftBeforeTheNextShows) {
     EXPECT_TRUE(job.cleanupWriteProtected);
 }
 
-TEST(SettingsSheetTest, WithoutACompressionPageNoArchivesAreRebuilt) {
+TEST(SettingsSheetTest, TheLoggingPagesDriveBrowserUsesTheTargetJustChosen) {
+    CBackupJob job;
+    job.targetType = CBackupJob::kTargetFixedPath;
+    job.targetFixedPath = "/";
+    job.logTarget = CBackupJob::kLogTargetDrive;
+    CSettings settings;
+    CSettingsSheet sheet(job, settings);
+    sheet.show();
+
+    // A label no drive carries: the browser has no root to offer.
+    Find<QRadioButton>(sheet, "targetTypeLabel")->click();
+    QTest::keyClicks(Find<QLineEdit>(sheet, "driveLabelEdit"),
+                     QStringLiteral("vm-no-such-label-%1").arg(QCoreApplication::applicationPid()));
+    const int logging = TabTitles(sheet).indexOf(QStringLiteral("Logging"));
+    QTabBar* bar = sheet.tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(logging).center());
+    ASSERT_EQ(sheet.currentIndex(), logging);
+
+    std::vector<FolderBrowseRequest> requests;
+    SetFolderBrowseHook([&requests](const FolderBrowseRequest& request) {
+        requests.push_back(request);
+        return std::optional<QString>();
+    });
+    Find<QPushButton>(sheet, "logDriveDirectoryBrowse")->click();
+    SetFolderBrowseHook({});
+    ASSERT_EQ(requests.size(), 1u);
+    // The fixed target "/" would have rooted it at "/".
+    EXPECT_TRUE(requests[0].root.isEmpty()) << requests[0].root.toStdString();
+}
+
+TEST(SettingsSheetTest, RebuildArchivesIsTheCompressionPagesBoxForOneRun) {
     CBackupJob job;
     CSettings settings;
     CSettingsSheet sheet(job, settings);
+    EXPECT_FALSE(sheet.RebuildArchives());
+    auto* rebuild = Find<QCheckBox>(sheet, "rebuildArchivesCheck");
+    rebuild->setChecked(true);
+    EXPECT_TRUE(sheet.RebuildArchives());
     sheet.ClearRebuildArchives();
     EXPECT_FALSE(sheet.RebuildArchives());
+    EXPECT_FALSE(rebuild->isChecked());
 }
 
 }  // namespace
