@@ -36,7 +36,12 @@
 #include "ui/confirm_action_dlg.h"
 #include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
+#include "ui/settings_cleanup_page.h"
+#include "ui/settings_confirmations_page.h"
 #include "ui/settings_not_found_dlg.h"
+#include "ui/settings_sheet.h"
+#include "ui/settings_target_page.h"
+#include "ui/settings_zip_page.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
 #include "ui/vaultmoor_dlg.h"
@@ -112,6 +117,15 @@ void WaitFor(Done done) {
     QApplication::processEvents();
 }
 
+// A page of the job settings sheet showing `job`, at the sheet's size.
+template <typename Page, typename... Args>
+std::unique_ptr<QWidget> ShownPage(const CBackupJob& job, Args&&... args) {
+    auto page = std::make_unique<Page>(std::forward<Args>(args)..., nullptr);
+    page->ShowJob(job);
+    page->resize(std::max(page->sizeHint().width(), 520), page->sizeHint().height());
+    return page;
+}
+
 struct Renderer {
     const char* name;  // the PNG file's name without ".png"
     std::function<std::unique_ptr<QWidget>(Sample&)> create;
@@ -174,6 +188,29 @@ const std::vector<Renderer>& Renderers() {
              window->resize(760, 420);
              return window;
          }},
+        {"settings-confirmations",
+         [](Sample& sample) {
+             CBackupJob job = sample.job;
+             job.backupConfirmation.confirm = true;
+             return ShownPage<CSettingsConfirmationsPage>(job);
+         }},
+        {"settings-compression",
+         [](Sample& sample) {
+             CBackupJob job = sample.job;
+             job.compressionEnable = true;
+             job.compressionFormat = CBackupJob::kFormat7z;
+             job.encryptArchive = true;
+             job.archivePassword = "sample";
+             return ShownPage<CSettingsZipPage>(job);
+         }},
+        {"settings-sheet",
+         [](Sample& sample) {
+             auto sheet = std::make_unique<CSettingsSheet>(sample.job, sample.app.settings);
+             sheet->setWindowTitle(UiText(6050));  // "Job Settings"
+             return sheet;
+         }},
+        {"settings-target", [](Sample& s) { return ShownPage<CSettingsTargetPage>(s.job); }},
+        {"settings-cleanup", [](Sample& s) { return ShownPage<CSettingsCleanupPage>(s.job); }},
     };
     return renderers;
 }
