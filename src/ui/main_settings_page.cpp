@@ -14,6 +14,7 @@
 #include "job/settings.h"
 #include "ui/folder_tree_ctrl.h"
 #include "ui/run_event.h"
+#include "ui/settings_sheet.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -51,6 +52,7 @@ public:
     CBackupJob& job_;
     QPlainTextEdit* description_ = nullptr;
     CFolderTreeCtrl* tree_ = nullptr;
+    CSettingsSheet* sheet_ = nullptr;
     // The description as shown last, so that an untouched box never counts
     // as an edit (line ends may be shown differently from how they are kept).
     QString shownDescription_;
@@ -91,16 +93,17 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
     left->addWidget(descriptionGroup);
     left->addWidget(directoriesGroup, 1);
 
-    // The settings sheet stands at the right over the run buttons.
-    auto* sheetSlot = new QWidget(&q_);
-    sheetSlot->setObjectName(QStringLiteral("settingsSheetSlot"));
+    // The settings sheet stands at the right in its own width, over the
+    // run buttons.
+    sheet_ = new CSettingsSheet(job_, settings, &q_);
+    sheet_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     QPushButton* backup = MakeButton(kBackupNow, "backupNowButton", &q_);
     QPushButton* cleanup = MakeButton(kBackupAndCleanup, "backupCleanupButton", &q_);
     auto* runRow = new QHBoxLayout();
     runRow->addWidget(backup);
     runRow->addWidget(cleanup);
     auto* right = new QVBoxLayout();
-    right->addWidget(sheetSlot, 1);
+    right->addWidget(sheet_, 1);
     right->addLayout(runRow);
 
     auto* layout = new QHBoxLayout(&q_);
@@ -132,8 +135,7 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
 
 void CMainSettingsPage::Impl::RequestRun(int operation) {
     q_.StoreJob();
-    const bool rebuildArchives = false;
-    const std::uint32_t options = rebuildArchives ? run_options::kRebuildArchives : 0;
+    const std::uint32_t options = sheet_->RebuildArchives() ? run_options::kRebuildArchives : 0;
     QCoreApplication::postEvent(q_.window(),
                                 new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(operation),
                                               static_cast<std::intptr_t>(options)));
@@ -142,7 +144,9 @@ void CMainSettingsPage::Impl::RequestRun(int operation) {
 void CMainSettingsPage::Impl::CheckChanged() {
     // Pages of the settings sheet that depend on the selected directories
     // follow the new lists.
+    sheet_->StoreJob();
     job_.directories = tree_->Lists();
+    sheet_->ShowJob();
 }
 
 // --- CMainSettingsPage -------------------------------------------------------
@@ -163,9 +167,11 @@ void CMainSettingsPage::ShowJob() {
     impl_->description_->setPlainText(QString::fromStdString(impl_->job_.description));
     impl_->shownDescription_ = impl_->description_->toPlainText();
     impl_->tree_->SetDirectoryLists(impl_->job_.directories);
+    impl_->sheet_->ShowJob();
 }
 
 void CMainSettingsPage::StoreJob() {
+    impl_->sheet_->StoreJob();
     const QString text = impl_->description_->toPlainText();
     if (text != impl_->shownDescription_) {
         impl_->job_.description = text.toStdString();
@@ -174,7 +180,9 @@ void CMainSettingsPage::StoreJob() {
     impl_->job_.directories = impl_->tree_->Lists();
 }
 
-void CMainSettingsPage::ClearRebuildArchives() {}
+void CMainSettingsPage::ClearRebuildArchives() {
+    impl_->sheet_->ClearRebuildArchives();
+}
 
 void CMainSettingsPage::SetDisplayOptions(const CSettings& settings) {
     impl_->tree_->SetDisplayOptions(FolderTreeOptions::FromSettings(settings));

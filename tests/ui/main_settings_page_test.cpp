@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -115,12 +117,18 @@ TEST_F(MainSettingsPageTest, ControlsAndTheJobShown) {
     EXPECT_TRUE(job_ == before);
 }
 
-TEST_F(MainSettingsPageTest, ATickReachesTheJob) {
+TEST_F(MainSettingsPageTest, ATickReachesTheJobWithTheSheetsEdits) {
+    // An edit on the sheet is stored with the tick and shown again.
+    auto* fixedPath = page_->findChild<QLineEdit*>(QStringLiteral("fixedPathEdit"));
+    ASSERT_NE(fixedPath, nullptr);
+    fixedPath->setText(QString::fromStdString(temp_.PathOf("target/")));
     QTreeWidgetItem* music = Tree()->RevealPath(P("Music/"));
     ASSERT_NE(music, nullptr);
     music->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(QTest::qWaitFor([&] { return job_.directories.IsSelected(P("Music/")); }));
     EXPECT_EQ(job_.directories, Tree()->Lists());
+    EXPECT_EQ(job_.targetFixedPath, temp_.PathOf("target/"));
+    EXPECT_EQ(fixedPath->text().toStdString(), temp_.PathOf("target/"));
 }
 
 TEST_F(MainSettingsPageTest, RunButtonsStoreTheJobAndRequestARun) {
@@ -136,6 +144,18 @@ TEST_F(MainSettingsPageTest, RunButtonsStoreTheJobAndRequestARun) {
     EXPECT_EQ(window_.requests[1].options, 0);
     EXPECT_EQ(job_.description, "edited");
     EXPECT_TRUE(job_.directories.IsSelected(P("Music/")));
+
+    // "Rebuild all archives" goes with the request, for one run only.
+    auto* rebuild = page_->findChild<QCheckBox*>(QStringLiteral("rebuildArchivesCheck"));
+    ASSERT_NE(rebuild, nullptr);
+    rebuild->setChecked(true);
+    QTest::mouseClick(Button("backupNowButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.requests.size() == 3; }));
+    EXPECT_EQ(window_.requests[2].operation, static_cast<std::uintptr_t>(run_operation::kBackup));
+    EXPECT_EQ(window_.requests[2].options,
+              static_cast<std::intptr_t>(run_options::kRebuildArchives));
+    page_->ClearRebuildArchives();
+    EXPECT_FALSE(rebuild->isChecked());
 }
 
 TEST_F(MainSettingsPageTest, ExpandSelectedCollapseAllAndReveal) {

@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -648,6 +650,24 @@ TEST_F(VaultmoorDlgTest, ExitWithoutARunQuitsWhenTheFirstRunWindowCloses) {
     RunWindow()->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Quit(); }, 5000));
     EXPECT_EQ(RunWindow(), nullptr);
+}
+
+TEST_F(VaultmoorDlgTest, RunButtonStartsARunAndRebuildingArchivesHoldsForOneRun) {
+    Open({BackupJob()});
+    window_->show();
+    auto* rebuild = window_->findChild<QCheckBox*>(QStringLiteral("rebuildArchivesCheck"));
+    auto* backupNow = window_->findChild<QPushButton*>(QStringLiteral("backupNowButton"));
+    ASSERT_NE(rebuild, nullptr);
+    ASSERT_NE(backupNow, nullptr);
+    rebuild->setChecked(true);
+    QTest::mouseClick(backupNow, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
+    EXPECT_EQ(RunWindow()->RunOptions(), run_options::kRebuildArchives);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
+    EXPECT_TRUE(rebuild->isChecked());
+    RunWindow()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() == nullptr; }, 5000));
+    EXPECT_FALSE(rebuild->isChecked());
 }
 
 // A run asked to power the computer down: the run window closes itself, the
