@@ -5,13 +5,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -33,6 +30,7 @@
 #include "ui/file_dialog.h"
 #include "ui/help_commands.h"
 #include "ui/launcher_progress.h"
+#include "ui/main_settings_page.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
 #include "ui/run_event.h"
@@ -65,7 +63,6 @@ constexpr int kMenuCheckUpdates = 6043;
 constexpr int kMenuAbout = 6044;
 constexpr int kPageJobSettings = 6050;
 constexpr int kPageLogView = 6051;
-constexpr int kDescriptionLabel = 6060;
 constexpr int kInvalidIncludes = 6061;
 constexpr int kInvalidExcludes = 6062;
 constexpr int kRemoveInvalidReferences = 6063;
@@ -189,9 +186,6 @@ private:
     std::uint32_t commandLineFlags_ = 0;
     bool quitAfterRun_ = false;
     bool quitRequested_ = false;
-    // The "Rebuild all archives" choice of the job settings page; it holds
-    // for one run only.
-    bool rebuildArchives_ = false;
 
     WindowRect backupDlgRect_;
     WindowRect cleanupConfirmationRect_;
@@ -203,11 +197,7 @@ private:
     CLauncherProgress launcherProgress_;
 
     QTabWidget* tabs_ = nullptr;
-    QWidget* jobSettingsPage_ = nullptr;
-    QPlainTextEdit* descriptionEdit_ = nullptr;
-    // The description as shown last, so that an untouched box never counts
-    // as an edit (line ends may be shown differently from how they are kept).
-    QString shownDescription_;
+    CMainSettingsPage* jobSettingsPage_ = nullptr;
 
     QMenu* fileMenu_ = nullptr;
     QAction* recentEnd_ = nullptr;  // the separator below the recent jobs
@@ -232,6 +222,10 @@ void CVaultmoorDlg::Impl::Initialise(const std::vector<std::string>& arguments) 
     mountWatcher->setObjectName(QStringLiteral("mountWatcher"));
     QObject::connect(mountWatcher, &CMountWatcher::DriveArrived, &q_, &CVaultmoorDlg::DriveArrived);
     QObject::connect(mountWatcher, &CMountWatcher::DriveRemoved, &q_, &CVaultmoorDlg::DriveRemoved);
+    QObject::connect(&q_, &CVaultmoorDlg::DriveArrived, jobSettingsPage_,
+                     &CMainSettingsPage::AddDrive);
+    QObject::connect(&q_, &CVaultmoorDlg::DriveRemoved, jobSettingsPage_,
+                     &CMainSettingsPage::RemoveDrive);
 
     const CCommandLineStart start(arguments);
     bool loaded = false;
@@ -291,7 +285,9 @@ void CVaultmoorDlg::Impl::BuildMenus() {
     QMenu* extras = addMenu(kMenuExtras, "extrasMenu");
     addAction(extras, kMenuCreateLink, "createLinkAction", &Impl::CreateDesktopLink);
     addAction(extras, kMenuCheckConsistency, "checkConsistencyAction", &Impl::CheckJobConsistency);
-    // The Options dialog is not there yet.
+    // The Options dialog is not there yet; after it, the job settings page
+    // takes the folder tree's display options from the settings
+    // (CMainSettingsPage::SetDisplayOptions).
     QAction* options = extras->addAction(UiMenuText(kMenuOptions));
     options->setObjectName(QStringLiteral("optionsAction"));
     options->setEnabled(false);
@@ -324,16 +320,7 @@ void CVaultmoorDlg::Impl::BuildPages() {
     tabs_ = new QTabWidget(&q_);
     tabs_->setObjectName(QStringLiteral("mainTabs"));
 
-    jobSettingsPage_ = new QWidget(tabs_);
-    jobSettingsPage_->setObjectName(QStringLiteral("jobSettingsPage"));
-    auto* layout = new QVBoxLayout(jobSettingsPage_);
-    auto* label = new QLabel(UiText(kDescriptionLabel), jobSettingsPage_);
-    label->setObjectName(QStringLiteral("descriptionLabel"));
-    descriptionEdit_ = new QPlainTextEdit(jobSettingsPage_);
-    descriptionEdit_->setObjectName(QStringLiteral("descriptionEdit"));
-    label->setBuddy(descriptionEdit_);
-    layout->addWidget(label);
-    layout->addWidget(descriptionEdit_, 1);
+    jobSettingsPage_ = new CMainSettingsPage(doc_.Job(), app_.settings, tabs_);
     tabs_->addTab(jobSettingsPage_, UiText(kPageJobSettings));
 
     auto* logViewPage = new QWidget(tabs_);
@@ -351,11 +338,7 @@ void CVaultmoorDlg::Impl::BuildPages() {
 // --- The job ----------------------------------------------------------------
 
 void CVaultmoorDlg::Impl::StoreJobEdits() {
-    const QString text = descriptionEdit_->toPlainText();
-    if (text != shownDescription_) {
-        doc_.Job().description = text.toStdString();
-        shownDescription_ = text;
-    }
+    jobSettingsPage_->StoreJob();
 }
 
 bool CVaultmoorDlg::Impl::AskToSaveChanges() {
@@ -394,8 +377,7 @@ void CVaultmoorDlg::Impl::SaveJobTo(const std::string& path) {
 }
 
 void CVaultmoorDlg::Impl::RefreshPages() {
-    descriptionEdit_->setPlainText(FromStd(doc_.Job().description));
-    shownDescription_ = descriptionEdit_->toPlainText();
+    jobSettingsPage_->ShowJob();
     RefreshLogView();
 }
 
@@ -676,7 +658,7 @@ void CVaultmoorDlg::Impl::RunEnded() {
     const RunEndDecision decision = DecideRunEnd(quitAfterRun_, commandLineFlags_, options);
     if (decision.refreshPages) {
         RefreshLogView();
-        rebuildArchives_ = false;
+        jobSettingsPage_->ClearRebuildArchives();
     }
     if (decision.powerCountdown)
         CountDownAndApplyPowerState(options);
@@ -777,3 +759,5 @@ void CVaultmoorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace vm
+
+#include "moc_vaultmoor_dlg.cpp"  // NOLINT(bugprone-suspicious-include)

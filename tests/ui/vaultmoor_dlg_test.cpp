@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +33,7 @@
 #include "ui/backup_dlg.h"
 #include "ui/desktop_open.h"
 #include "ui/file_dialog.h"
+#include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
 #include "ui/run_event.h"
@@ -649,6 +652,24 @@ TEST_F(VaultmoorDlgTest, ExitWithoutARunQuitsWhenTheFirstRunWindowCloses) {
     EXPECT_EQ(RunWindow(), nullptr);
 }
 
+TEST_F(VaultmoorDlgTest, RunButtonStartsARunAndRebuildingArchivesHoldsForOneRun) {
+    Open({BackupJob()});
+    window_->show();
+    auto* rebuild = window_->findChild<QCheckBox*>(QStringLiteral("rebuildArchivesCheck"));
+    auto* backupNow = window_->findChild<QPushButton*>(QStringLiteral("backupNowButton"));
+    ASSERT_NE(rebuild, nullptr);
+    ASSERT_NE(backupNow, nullptr);
+    rebuild->setChecked(true);
+    QTest::mouseClick(backupNow, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
+    EXPECT_EQ(RunWindow()->RunOptions(), run_options::kRebuildArchives);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
+    EXPECT_TRUE(rebuild->isChecked());
+    RunWindow()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() == nullptr; }, 5000));
+    EXPECT_FALSE(rebuild->isChecked());
+}
+
 // A run asked to power the computer down: the run window closes itself, the
 // countdown runs, then the power state is applied unless it was cancelled.
 class RunPowerTest : public VaultmoorDlgTest, public ::testing::WithParamInterface<bool> {};
@@ -799,6 +820,48 @@ TEST_F(VaultmoorDlgTest, DrivesArrivingAndLeavingAreHandedOn) {
     ASSERT_EQ(arrived.count(), 1);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(arrived.at(0).at(0).value<MountedVolume>().mountPoint, "/media/u/STICK/");
+}
+
+TEST_F(VaultmoorDlgTest, DrivesArriveInTheFolderTree) {
+    Open();
+    auto* watcher = window_->findChild<CMountWatcher*>();
+    auto* tree = window_->findChild<CFolderTreeCtrl*>(QStringLiteral("folderTree"));
+    ASSERT_NE(tree, nullptr);
+    const auto shown = [tree](const std::string& mountPoint) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->PathOf(tree->topLevelItem(i)) == mountPoint)
+                return true;
+        return false;
+    };
+    const MountedVolume stick{"/media/u/STICK/", "/dev/sdb1", "vfat", DriveType::kRemovable};
+    emit watcher->DriveArrived(stick);
+    EXPECT_TRUE(shown(stick.mountPoint));
+    emit watcher->DriveRemoved(stick);
+    EXPECT_FALSE(shown(stick.mountPoint));
+}
+
+TEST_F(VaultmoorDlgTest, TicksInTheFolderTreeAreEditsOfTheJob) {
+    const std::string source = temp_.MakeDir("source");
+    const std::string extra = temp_.MakeDir("extra");
+    const std::string path =
+        WriteJob(temp_.PathOf("jobs/daily.vmj"), "daily", {source}, temp_.MakeDir("target"));
+    Open({path});
+    auto* tree = window_->findChild<CFolderTreeCtrl*>(QStringLiteral("folderTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->Lists().IsSelected(source));
+    QTreeWidgetItem* item = tree->RevealPath(extra);
+    ASSERT_NE(item, nullptr);
+    item->setCheckState(0, Qt::Checked);
+
+    // Closing asks to save the tick.
+    answers_ = {QMessageBox::Yes};
+    window_->close();
+    ASSERT_EQ(boxes_.size(), 1U);
+    EXPECT_EQ(boxes_[0].text, UiText(1076));
+    CBackupJob onDisk;
+    ASSERT_TRUE(onDisk.Load(path));
+    EXPECT_TRUE(onDisk.directories.IsSelected(extra));
+    EXPECT_TRUE(onDisk.directories.IsSelected(source));
 }
 
 // Renders the window for a look at its layout when VM_UI_SNAPSHOTS names a

@@ -34,8 +34,14 @@
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
 #include "ui/confirm_action_dlg.h"
+#include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
+#include "ui/settings_cleanup_page.h"
+#include "ui/settings_confirmations_page.h"
 #include "ui/settings_not_found_dlg.h"
+#include "ui/settings_sheet.h"
+#include "ui/settings_target_page.h"
+#include "ui/settings_zip_page.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
 #include "ui/vaultmoor_dlg.h"
@@ -111,6 +117,15 @@ void WaitFor(Done done) {
     QApplication::processEvents();
 }
 
+// A page of the job settings sheet showing `job`, at the sheet's size.
+template <typename Page, typename... Args>
+std::unique_ptr<QWidget> ShownPage(const CBackupJob& job, Args&&... args) {
+    auto page = std::make_unique<Page>(std::forward<Args>(args)..., nullptr);
+    page->ShowJob(job);
+    page->resize(std::max(page->sizeHint().width(), 520), page->sizeHint().height());
+    return page;
+}
+
 struct Renderer {
     const char* name;  // the PNG file's name without ".png"
     std::function<std::unique_ptr<QWidget>(Sample&)> create;
@@ -132,6 +147,28 @@ const std::vector<Renderer>& Renderers() {
              return std::make_unique<CVaultmoorDlg>(sample.app,
                                                     std::vector<std::string>{sample.jobPath});
          }},
+        {"main-window-tree",
+         [](Sample& sample) {
+             // The folder tree opened down to the job's directories, with
+             // the excluded one selected.
+             auto window = std::make_unique<CVaultmoorDlg>(
+                 sample.app, std::vector<std::string>{sample.jobPath});
+             window->resize(900, 640);
+             auto* tree = window->findChild<CFolderTreeCtrl*>(QStringLiteral("folderTree"));
+             // The sample tree stands for the system drive and its backup
+             // directory for a USB drive, named as on the user's machine.
+             tree->SetDriveSource([&sample] {
+                 return std::vector<MountedVolume>{
+                     {sample.root, "sample", "ext4", DriveType::kFixed},
+                     {sample.root + "backup/", "sample", "vfat", DriveType::kRemovable}};
+             });
+             tree->RebuildTree();
+             tree->topLevelItem(0)->setText(0, QStringLiteral("/ (System)"));
+             tree->topLevelItem(1)->setText(0, QStringLiteral("/media/anna/BACKUP (BACKUP)"));
+             tree->ExpandSelected();
+             tree->setCurrentItem(tree->RevealPath(sample.root + "home/anna/Pictures/Trash/"));
+             return window;
+         }},
         {"run-window",
          [](Sample& sample) {
              // A finished backup of the sample: real figures, result line.
@@ -151,6 +188,29 @@ const std::vector<Renderer>& Renderers() {
              window->resize(760, 420);
              return window;
          }},
+        {"settings-confirmations",
+         [](Sample& sample) {
+             CBackupJob job = sample.job;
+             job.backupConfirmation.confirm = true;
+             return ShownPage<CSettingsConfirmationsPage>(job);
+         }},
+        {"settings-compression",
+         [](Sample& sample) {
+             CBackupJob job = sample.job;
+             job.compressionEnable = true;
+             job.compressionFormat = CBackupJob::kFormat7z;
+             job.encryptArchive = true;
+             job.archivePassword = "sample";
+             return ShownPage<CSettingsZipPage>(job);
+         }},
+        {"settings-sheet",
+         [](Sample& sample) {
+             auto sheet = std::make_unique<CSettingsSheet>(sample.job, sample.app.settings);
+             sheet->setWindowTitle(UiText(6050));  // "Job Settings"
+             return sheet;
+         }},
+        {"settings-target", [](Sample& s) { return ShownPage<CSettingsTargetPage>(s.job); }},
+        {"settings-cleanup", [](Sample& s) { return ShownPage<CSettingsCleanupPage>(s.job); }},
     };
     return renderers;
 }
