@@ -28,6 +28,10 @@ public:
     void ClearRebuildArchives();
 
 private:
+    // Appends a page as the next tab, titled with the text `titleText`.
+    template <typename Page>
+    Page* AddPage(Page* page, int titleText);
+
     class Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -777,3 +777,5 @@ void CVaultmoorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace vm
+
+#include "moc_vaultmoor_dlg.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -1,0 +1,85 @@
+#include "ui/settings_sheet.h"
+
+#include <QTabBar>
+#include <vector>
+
+#include "job/backup_job.h"
+#include "ui/settings_cleanup_page.h"
+#include "ui/settings_target_page.h"
+#include "ui/ui_text.h"
+
+namespace vm {
+
+class CSettingsSheet::Impl {
+public:
+    Impl(CBackupJob& editedJob, const CSettings& programSettings)
+        : job(editedJob), settings(programSettings) {}
+
+    CBackupJob& job;
+    const CSettings& settings;
+    // The pages in tab order; the tab index is the index here.
+    std::vector<ISettingsPage*> pages;
+    // The page whose controls may differ from the job.
+    int shownIndex = -1;
+};
+
+namespace {
+
+// Tab titles.
+constexpr int kTargetTab = 6550;
+constexpr int kCleanupTab = 6553;
+
+}  // namespace
+
+CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidget* parent)
+    : QTabWidget(parent), impl_(std::make_unique<Impl>(job, settings)) {
+    setObjectName(QStringLiteral("settingsSheet"));
+    // Leaving a tab stores its page before the new page shows, so a page
+    // that reads the job (the logging page's backup-drive browser) sees
+    // what was just chosen on the other. The store is connected to the tab
+    // bar ahead of the sheet's own page switch, which setTabBar connects.
+    auto* bar = new QTabBar(this);
+    bar->setObjectName(QStringLiteral("settingsSheetTabs"));
+    connect(bar, &QTabBar::currentChanged, this, [this](int index) {
+        Impl& d = *impl_;
+        if (d.shownIndex >= 0 && d.shownIndex < static_cast<int>(d.pages.size()))
+            d.pages[static_cast<size_t>(d.shownIndex)]->StoreJob(d.job);
+        d.shownIndex = index;
+    });
+    setTabBar(bar);
+
+    // The tabs in their order; "Filters" (after the target) and "Actions"
+    // (after the confirmations) join when their pages exist.
+    AddPage(new CSettingsTargetPage(this), kTargetTab);
+    AddPage(new CSettingsCleanupPage(this), kCleanupTab);
+    ShowJob();
+}
+
+CSettingsSheet::~CSettingsSheet() = default;
+
+template <typename Page>
+Page* CSettingsSheet::AddPage(Page* page, int titleText) {
+    impl_->pages.push_back(page);
+    addTab(page, UiText(titleText));
+    return page;
+}
+
+void CSettingsSheet::ShowJob() {
+    for (ISettingsPage* page : impl_->pages)
+        page->ShowJob(impl_->job);
+}
+
+void CSettingsSheet::StoreJob() {
+    for (ISettingsPage* page : impl_->pages)
+        page->StoreJob(impl_->job);
+}
+
+bool CSettingsSheet::RebuildArchives() const {
+    return false;
+}
+
+void CSettingsSheet::ClearRebuildArchives() {}
+
+}  // namespace vm
+
+#include "moc_settings_sheet.cpp"
