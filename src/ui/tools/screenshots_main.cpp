@@ -37,6 +37,7 @@
 #include "ui/message_box.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
+#include "ui/settings_logging_page.h"
 #include "ui/settings_not_found_dlg.h"
 #include "ui/settings_sheet.h"
 #include "ui/settings_target_page.h"
@@ -195,6 +196,10 @@ const std::vector<Renderer>& Renderers() {
              job.encryptArchive = true;
              job.archivePassword = "sample";
              return SettingsPageFor<CSettingsZipPage>(job, 6552);
+         }},
+        {"settings-logging",
+         [](Sample& sample) {
+             return SettingsPageFor<CSettingsLoggingPage>(sample.job, 6556, sample.app.settings);
          }},
     };
     return renderers;
