@@ -417,7 +417,6 @@ constexpr TextEntry kTexts[] = {
     {6672, "Write to backup target directory"},
     {6673, "Write to fixed drive and directory:"},
     {6674, "Write to backup drive and following directory:"},
-    {6675, "..."},
     {6676, "Log File Contents"},
     {6677, "Keep a maximum of"},
     {6678, "log files"},

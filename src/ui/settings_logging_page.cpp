@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +28,7 @@ constexpr int kTextTargetNone = 6671;
 constexpr int kTextTargetBackupDir = 6672;
 constexpr int kTextTargetFixed = 6673;
 constexpr int kTextTargetBackupDrive = 6674;
-constexpr int kTextBrowse = 6675;
+constexpr int kTextBrowse = 6564;
 constexpr int kTextContentGroup = 6676;
 constexpr int kTextKeepMaximum = 6677;
 constexpr int kTextLogFiles = 6678;
@@ -43,10 +42,8 @@ constexpr int kTextMachineReadable = 6684;
 QPushButton* MakeBrowseButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(kTextBrowse), parent);
     button->setObjectName(QString::fromLatin1(name));
-    // A small square button beside its box.
-    const int width = button->fontMetrics().horizontalAdvance(button->text()) +
-                      2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
-    button->setFixedWidth(std::max(width, button->sizeHint().height()));
+    // As narrow as its three dots allow, like the other "..." buttons.
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) * 2 + 12);
     return button;
 }
 
@@ -80,18 +77,21 @@ CSettingsLoggingPage::CSettingsLoggingPage(const CSettings& settings, QWidget* p
     driveDirectoryEdit_->setObjectName(QStringLiteral("logDriveDirectoryEdit"));
     driveDirectoryBrowse_ = MakeBrowseButton("logDriveDirectoryBrowse", location);
 
-    auto* locationLayout = new QGridLayout(location);
-    locationLayout->setColumnMinimumWidth(0, indent);
-    locationLayout->setColumnStretch(1, 1);
-    int row = 0;
-    locationLayout->addWidget(targetRadios_[0], row++, 0, 1, 3);
-    locationLayout->addWidget(targetRadios_[1], row++, 0, 1, 3);
-    locationLayout->addWidget(targetRadios_[2], row++, 0, 1, 3);
-    locationLayout->addWidget(fixedPathEdit_, row, 1);
-    locationLayout->addWidget(fixedPathBrowse_, row++, 2);
-    locationLayout->addWidget(targetRadios_[3], row++, 0, 1, 3);
-    locationLayout->addWidget(driveDirectoryEdit_, row, 1);
-    locationLayout->addWidget(driveDirectoryBrowse_, row++, 2);
+    // The directory boxes stand below their radios, indented to the text.
+    auto* locationLayout = new QVBoxLayout(location);
+    auto indentedRow = [indent](QWidget* edit, QWidget* browse) {
+        auto* row = new QHBoxLayout;
+        row->addSpacing(indent);
+        row->addWidget(edit, 1);
+        row->addWidget(browse);
+        return row;
+    };
+    locationLayout->addWidget(targetRadios_[0]);
+    locationLayout->addWidget(targetRadios_[1]);
+    locationLayout->addWidget(targetRadios_[2]);
+    locationLayout->addLayout(indentedRow(fixedPathEdit_, fixedPathBrowse_));
+    locationLayout->addWidget(targetRadios_[3]);
+    locationLayout->addLayout(indentedRow(driveDirectoryEdit_, driveDirectoryBrowse_));
 
     // What they hold and how many are kept.
     auto* content = new QGroupBox(UiText(kTextContentGroup), this);

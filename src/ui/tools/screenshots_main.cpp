@@ -37,6 +37,7 @@
 #include "ui/message_box.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
+#include "ui/settings_logging_page.h"
 #include "ui/settings_not_found_dlg.h"
 #include "ui/settings_sheet.h"
 #include "ui/settings_target_page.h"
@@ -116,13 +117,21 @@ void WaitFor(Done done) {
     QApplication::processEvents();
 }
 
-// A page of the job settings sheet showing `job`, at the sheet's size.
+// A page of the job settings sheet on its own, showing `job`, titled as
+// its tab. The page may keep the job: it must live as long as the page.
 template <typename Page, typename... Args>
-std::unique_ptr<QWidget> ShownPage(const CBackupJob& job, Args&&... args) {
-    auto page = std::make_unique<Page>(std::forward<Args>(args)..., nullptr);
+std::unique_ptr<QWidget> SettingsPageFor(const CBackupJob& job, int title, Args&&... args) {
+    auto page = std::make_unique<Page>(std::forward<Args>(args)...);
     page->ShowJob(job);
-    page->resize(std::max(page->sizeHint().width(), 520), page->sizeHint().height());
+    page->setWindowTitle(UiText(title));
+    page->resize(page->sizeHint().expandedTo(QSize(560, 0)));
     return page;
+}
+
+// The same, showing the sample job.
+template <typename Page>
+std::unique_ptr<QWidget> SettingsPage(Sample& sample, int title) {
+    return SettingsPageFor<Page>(sample.job, title);
 }
 
 struct Renderer {
@@ -165,11 +174,19 @@ const std::vector<Renderer>& Renderers() {
              window->resize(760, 420);
              return window;
          }},
+        {"settings-sheet",
+         [](Sample& sample) {
+             auto sheet = std::make_unique<CSettingsSheet>(sample.job, sample.app.settings);
+             sheet->setWindowTitle(UiText(6050));  // "Job Settings"
+             return sheet;
+         }},
+        {"settings-target", [](Sample& s) { return SettingsPage<CSettingsTargetPage>(s, 6550); }},
+        {"settings-cleanup", [](Sample& s) { return SettingsPage<CSettingsCleanupPage>(s, 6553); }},
         {"settings-confirmations",
          [](Sample& sample) {
              CBackupJob job = sample.job;
              job.backupConfirmation.confirm = true;
-             return ShownPage<CSettingsConfirmationsPage>(job);
+             return SettingsPageFor<CSettingsConfirmationsPage>(job, 6554);
          }},
         {"settings-compression",
          [](Sample& sample) {
@@ -178,16 +195,12 @@ const std::vector<Renderer>& Renderers() {
              job.compressionFormat = CBackupJob::kFormat7z;
              job.encryptArchive = true;
              job.archivePassword = "sample";
-             return ShownPage<CSettingsZipPage>(job);
+             return SettingsPageFor<CSettingsZipPage>(job, 6552);
          }},
-        {"settings-sheet",
+        {"settings-logging",
          [](Sample& sample) {
-             auto sheet = std::make_unique<CSettingsSheet>(sample.job, sample.app.settings);
-             sheet->setWindowTitle(UiText(6050));  // "Job Settings"
-             return sheet;
+             return SettingsPageFor<CSettingsLoggingPage>(sample.job, 6556, sample.app.settings);
          }},
-        {"settings-target", [](Sample& s) { return ShownPage<CSettingsTargetPage>(s.job); }},
-        {"settings-cleanup", [](Sample& s) { return ShownPage<CSettingsCleanupPage>(s.job); }},
     };
     return renderers;
 }
