@@ -15,11 +15,9 @@ namespace vm {
 
 class CSettingsSheet::Impl {
 public:
-    Impl(CBackupJob& editedJob, const CSettings& programSettings)
-        : job(editedJob), settings(programSettings) {}
+    explicit Impl(CBackupJob& editedJob) : job(editedJob) {}
 
     CBackupJob& job;
-    const CSettings& settings;
     // The pages in tab order; the tab index is the index here.
     std::vector<ISettingsPage*> pages;
     // The page whose controls may differ from the job.
@@ -39,7 +37,7 @@ constexpr int kLoggingTab = 6556;
 }  // namespace
 
 CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidget* parent)
-    : QTabWidget(parent), impl_(std::make_unique<Impl>(job, settings)) {
+    : QTabWidget(parent), impl_(std::make_unique<Impl>(job)) {
     setObjectName(QStringLiteral("settingsSheet"));
     // Leaving a tab stores its page before the new page shows, so a page
     // that reads the job (the logging page's backup-drive browser) sees

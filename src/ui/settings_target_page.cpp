@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTextLayout>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/drive_directory.h"
@@ -19,6 +17,7 @@
 #include "ui/folder_browser.h"
 #include "ui/settings_radio_group.h"
 #include "ui/ui_text.h"
+#include "ui/wrapped_tool_tip.h"
 
 namespace vm {
 namespace {
@@ -37,21 +36,6 @@ std::string ToUtf8(const QLineEdit* edit) {
 }
 
 }  // namespace
-
-QString WrappedToolTip(const QString& text, int maxWidth) {
-    QTextLayout layout(text, QToolTip::font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(maxWidth);
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
-}
 
 class CSettingsTargetPage::Impl {
 public:

@@ -24,6 +24,7 @@
 #include "support/temp_dir.h"
 #include "ui/folder_browser.h"
 #include "ui/ui_text.h"
+#include "ui/wrapped_tool_tip.h"
 
 namespace vm {
 namespace {
