@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/run_state.h"
+#include "support/file_array_paths.h"
 
 namespace vm {
 namespace {
@@ -30,13 +31,6 @@ CFileArray ArrayOf(const std::vector<Spec>& specs, PathStyle style = PathStyle::
         array.InsertOrReplace(std::move(entry));
     }
     return array;
-}
-
-std::vector<std::string> Paths(const CFileArray& array) {
-    std::vector<std::string> paths;
-    for (const ENTRY& entry : array)
-        paths.push_back(entry.Path.Str());
-    return paths;
 }
 
 std::vector<std::string> DisplayedPaths(const Model& model) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_array_paths.h"
+
 namespace vm {
 namespace {
 
@@ -16,13 +18,6 @@ CFileArray ArrayOf(const std::vector<std::string>& paths, PathStyle style) {
         array.InsertOrReplace(std::move(entry));
     }
     return array;
-}
-
-std::vector<std::string> Paths(const CFileArray& array) {
-    std::vector<std::string> paths;
-    for (const ENTRY& entry : array)
-        paths.push_back(entry.Path.Str());
-    return paths;
 }
 
 struct KeepCase {

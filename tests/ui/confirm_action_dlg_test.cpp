@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/run_state.h"
+#include "support/file_array_paths.h"
 #include "ui/message_box.h"
 
 namespace vm {
@@ -42,13 +43,6 @@ CFileArray ArrayOf(const std::vector<Sample>& samples) {
         array.InsertOrReplace(std::move(entry));
     }
     return array;
-}
-
-std::vector<std::string> Paths(const CFileArray& array) {
-    std::vector<std::string> paths;
-    for (const ENTRY& entry : array)
-        paths.push_back(entry.Path.Str());
-    return paths;
 }
 
 // The dialog on screen, with its controls.

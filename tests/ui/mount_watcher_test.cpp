@@ -1,41 +1,16 @@
 #include "ui/mount_watcher.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <QSignalSpy>
 #include <QTest>
-#include <cerrno>
 #include <cstring>
 
+#include "support/scoped_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace vm {
 namespace {
-
-// A tmpfs (a RAM disk drive) mounted for one test; unmounted at the end
-// unless the test did it.
-class ScopedTmpfs {
-public:
-    explicit ScopedTmpfs(const std::string& mountPoint) : mountPoint_(mountPoint) {
-        mounted_ = ::mount("vm_test_tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
-        error_ = mounted_ ? 0 : errno;
-    }
-    ~ScopedTmpfs() { Unmount(); }
-
-    bool Mounted() const { return mounted_; }
-    int Error() const { return error_; }
-    bool Unmount() {
-        if (mounted_ && ::umount(mountPoint_.c_str()) == 0)
-            mounted_ = false;
-        return !mounted_;
-    }
-
-private:
-    std::string mountPoint_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
 
 TEST(MountWatcherTest, ReportsATmpfsArrivingAndLeaving) {
     TempDir temp("vm_mount_watch_");
