@@ -13,21 +13,21 @@ namespace {
 
 using Model = CConfirmationListModel;
 
-struct Spec {
+struct Sample {
     std::string path;
     std::int64_t size = 0;
     int day = 1;  // of January 2024
     int hour = 0;
 };
 
-CFileArray ArrayOf(const std::vector<Spec>& specs, PathStyle style = PathStyle::Posix()) {
+CFileArray ArrayOf(const std::vector<Sample>& samples, PathStyle style = PathStyle::Posix()) {
     CFileArray array(style);
-    for (const Spec& spec : specs) {
+    for (const Sample& sample : samples) {
         ENTRY entry;
-        entry.Path = spec.path;
-        entry.Size = spec.size;
-        entry.Time.SetDate(2024, 1, spec.day);
-        entry.Time.SetTime(spec.hour, 0, 0);
+        entry.Path = sample.path;
+        entry.Size = sample.size;
+        entry.Time.SetDate(2024, 1, sample.day);
+        entry.Time.SetTime(sample.hour, 0, 0);
         array.InsertOrReplace(std::move(entry));
     }
     return array;
