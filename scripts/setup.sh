@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfmt-dev libmount-dev libblkid-dev libsystemd-dev
   libcurl4-openssl-dev libssl-dev
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools fonts-dejavu-core xdg-utils
   7zip python3 python3-aiosmtpd openssl
   rsync util-linux e2fsprogs dosfstools attr time strace
 )
