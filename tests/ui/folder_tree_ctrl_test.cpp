@@ -278,10 +278,22 @@ TEST_F(FolderTreeTest, DrivesArriveAndLeaveInMountPointOrder) {
     tree_.SetDriveSource([] { return ListDrives(); });
     tree_.RebuildTree();
     const int before = tree_.topLevelItemCount();
+    // Only this test's own mounts reach the tree: tests running beside it
+    // mount and unmount file systems of their own.
     CMountWatcher watcher;
-    QObject::connect(&watcher, &CMountWatcher::DriveArrived, &tree_, &CFolderTreeCtrl::AddDrive);
+    const auto ours = [this](const MountedVolume& drive) {
+        return drive.mountPoint.starts_with(temp_.Path());
+    };
+    QObject::connect(&watcher, &CMountWatcher::DriveArrived, &tree_,
+                     [this, ours](const MountedVolume& drive) {
+                         if (ours(drive))
+                             tree_.AddDrive(drive);
+                     });
     QObject::connect(&watcher, &CMountWatcher::DriveRemoved, &tree_,
-                     [this](const MountedVolume& drive) { tree_.RemoveDrive(drive.mountPoint); });
+                     [this, ours](const MountedVolume& drive) {
+                         if (ours(drive))
+                             tree_.RemoveDrive(drive.mountPoint);
+                     });
 
     const std::string second = temp_.MakeDir("second");
     ScopedTmpfs tmpfs(second);
