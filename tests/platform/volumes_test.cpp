@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/labelled_loop_mount.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -74,29 +75,15 @@ TEST(Volumes, MountPointOfATemporaryPathHoldsIt) {
 class LabelledVolumeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "mounting a loop device needs root";
-        image_ = temp_.PathOf("image");
-        mountPoint_ = temp_.PathOf("mnt");
-        label_ = "vmt" + std::to_string(getpid());
-        fs::create_directory(mountPoint_);
-        const std::string make = "truncate -s 8M " + image_ + " && mkfs.ext4 -q -L " + label_ +
-                                 " " + image_ + " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0)
-            GTEST_SKIP() << "mkfs.ext4 is not available";
-        const std::string mount = "mount -o loop " + image_ + " " + mountPoint_ + " 2>/dev/null";
-        if (std::system(mount.c_str()) != 0)
-            GTEST_SKIP() << "loop mounts are not allowed here";
-        mounted_ = true;
-    }
-    void TearDown() override {
-        if (mounted_)
-            std::system(("umount " + mountPoint_).c_str());
+        if (const std::string why = mount_.Mount(temp_.Path(), "vmt"); !why.empty())
+            GTEST_SKIP() << why;
+        mountPoint_ = mount_.MountPoint();
+        label_ = mount_.Label();
     }
 
     TempDir temp_{"vm_vol_"};
-    std::string image_, mountPoint_, label_;
-    bool mounted_ = false;
+    LabelledLoopMount mount_;
+    std::string mountPoint_, label_;
 };
 
 TEST_F(LabelledVolumeTest, FindsTheDriveByItsExactLabel) {
