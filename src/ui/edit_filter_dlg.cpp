@@ -111,6 +111,8 @@ public:
 
 void CEditFilterDlg::Impl::Build(CEditFilterDlg& dlg) {
     dlg.setWindowTitle(UiText(kCaption));
+    // Wide enough for the wildcard hint to wrap into a few lines.
+    dlg.setMinimumWidth(440);
     auto* grid = new QGridLayout();
     int row = 0;
 
