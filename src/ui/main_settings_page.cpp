@@ -120,6 +120,9 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
                      [this] { RequestRun(run_operation::kBackup); });
     QObject::connect(cleanup, &QPushButton::clicked, &q_,
                      [this] { RequestRun(run_operation::kBackupAndCleanup); });
+    QObject::connect(&q_, &CMainSettingsPage::SelectedDirectoryChanged, sheet_,
+                     &CSettingsSheet::SelectDirectory);
+    sheet_->SetRevealTarget(&q_);
     QObject::connect(tree_, &CFolderTreeCtrl::SelectionChanged, &q_, [this] {
         QCoreApplication::postEvent(&q_, new CRunEvent(WM_TREE_SELECTION_CHANGED));
     });

@@ -6,6 +6,7 @@
 #include "job/backup_job.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
+#include "ui/settings_filters_page.h"
 #include "ui/settings_logging_page.h"
 #include "ui/settings_target_page.h"
 #include "ui/settings_zip_page.h"
@@ -23,12 +24,14 @@ public:
     // The page whose controls may differ from the job.
     int shownIndex = -1;
     CSettingsZipPage* zipPage = nullptr;
+    CSettingsFiltersPage* filtersPage = nullptr;
 };
 
 namespace {
 
 // Tab titles.
 constexpr int kTargetTab = 6550;
+constexpr int kFiltersTab = 6551;
 constexpr int kCompressionTab = 6552;
 constexpr int kCleanupTab = 6553;
 constexpr int kConfirmationsTab = 6554;
@@ -53,9 +56,10 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     });
     setTabBar(bar);
 
-    // The tabs in their order; "Filters" (after the target) and "Actions"
-    // (after the confirmations) join when their pages exist.
+    // The tabs in their order; "Actions" (after the confirmations) joins
+    // when its page exists.
     AddPage(new CSettingsTargetPage(this), kTargetTab);
+    impl_->filtersPage = AddPage(new CSettingsFiltersPage(job, this), kFiltersTab);
     impl_->zipPage = AddPage(new CSettingsZipPage(this), kCompressionTab);
     AddPage(new CSettingsCleanupPage(this), kCleanupTab);
     AddPage(new CSettingsConfirmationsPage(this), kConfirmationsTab);
@@ -89,6 +93,14 @@ bool CSettingsSheet::RebuildArchives() const {
 void CSettingsSheet::ClearRebuildArchives() {
     if (impl_->zipPage != nullptr)
         impl_->zipPage->ClearRebuildArchives();
+}
+
+void CSettingsSheet::SelectDirectory(const QString& path) {
+    impl_->filtersPage->SelectDirectory(path);
+}
+
+void CSettingsSheet::SetRevealTarget(QObject* target) {
+    impl_->filtersPage->SetRevealTarget(target);
 }
 
 }  // namespace vm

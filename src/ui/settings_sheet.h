@@ -26,6 +26,10 @@ public:
     // The "Rebuild all archives" box of the compression page (one run only).
     bool RebuildArchives() const;
     void ClearRebuildArchives();
+    // The folder tree selected a directory: the filters page shows its filter.
+    void SelectDirectory(const QString& path);
+    // Receives the filters page's requests to reveal a directory in the tree.
+    void SetRevealTarget(QObject* target);
 
 private:
     // Appends a page as the next tab, titled with the text `titleText`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -184,6 +185,29 @@ TEST_F(MainSettingsPageTest, ExpandSelectedCollapseAllAndReveal) {
         page_, new CRevealDirectoryEvent(QString::fromStdString(P("Documents/Letters/"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->SelectedPath() == P("Documents/Letters/"); }));
     EXPECT_TRUE(Loaded("Documents/")->isExpanded());
+}
+
+TEST_F(MainSettingsPageTest, TheFiltersPageFollowsTheTreeAndRevealsItsDirectories) {
+    DIRFILTER record;
+    record.FilterSelect = DIRFILTER::kJobDefault;
+    job_.dirFilters.Set(P("Documents/Letters/"), record);
+    page_->ShowJob();
+    auto* directories = page_->findChild<QComboBox*>(QStringLiteral("directoryCombo"));
+    auto* choice = page_->findChild<QComboBox*>(QStringLiteral("filterSelectCombo"));
+    ASSERT_NE(directories, nullptr);
+    Tree()->setCurrentItem(Tree()->RevealPath(P("Photos/2025/")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return directories->currentText() == QString::fromStdString(P("Photos/2025/")); }));
+    EXPECT_EQ(choice->currentIndex(), 0);
+
+    // Choosing the recorded directory selects it in the tree, which comes
+    // back to the page.
+    const int letters = directories->findText(QString::fromStdString(P("Documents/Letters/")));
+    ASSERT_GE(letters, 0);
+    emit directories->activated(letters);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice->currentIndex() == 1; }));
+    EXPECT_EQ(Tree()->SelectedPath(), P("Documents/Letters/"));
+    EXPECT_EQ(directories->currentText(), QString::fromStdString(P("Documents/Letters/")));
 }
 
 TEST_F(MainSettingsPageTest, RefreshAndDisplayOptionsKeepTheSelection) {

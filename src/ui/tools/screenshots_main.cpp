@@ -34,10 +34,13 @@
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
 #include "ui/confirm_action_dlg.h"
+#include "ui/edit_filter_dlg.h"
 #include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
+#include "ui/select_filters_dlg.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
+#include "ui/settings_filters_page.h"
 #include "ui/settings_logging_page.h"
 #include "ui/settings_not_found_dlg.h"
 #include "ui/settings_sheet.h"
@@ -135,6 +138,54 @@ std::unique_ptr<QWidget> SettingsPage(Sample& sample, int title) {
     return SettingsPageFor<Page>(sample.job, title);
 }
 
+// A job with a few filters: pictures and documents included, temporary
+// files excluded, the sample's picture directory with its own lists. Shown
+// with the paths of the user's machine; it lives as long as the program
+// because the filters page edits the job it shows.
+CBackupJob& FilterSampleJob() {
+    static CBackupJob job = [] {
+        CBackupJob sample;
+        sample.directories.AddInclude("/home/anna/Documents/");
+        sample.directories.AddInclude("/home/anna/Pictures/");
+        const struct {
+            const char* guid;
+            const char* name;
+            const char* patterns;
+        } filters[] = {
+            {"{5D0C34F1-1B7A-4A52-9C8E-0A1F6E0B2C01}", "Pictures", "*.jpg|*.png|*.raw"},
+            {"{5D0C34F1-1B7A-4A52-9C8E-0A1F6E0B2C02}", "Documents", "*.odt|*.ods|*.pdf"},
+            {"{5D0C34F1-1B7A-4A52-9C8E-0A1F6E0B2C03}", "Temporary files", "*.tmp|~*|*.bak"},
+        };
+        for (const auto& f : filters) {
+            CFileFilter filter;
+            filter.guid = f.guid;
+            filter.name = f.name;
+            filter.options = CFileFilter::kFileNames;
+            filter.SetFileNames(f.patterns);
+            sample.filters.AddOrReplace(filter);
+        }
+        CFileFilter large;
+        large.guid = "{5D0C34F1-1B7A-4A52-9C8E-0A1F6E0B2C04}";
+        large.name = "Large and recent";
+        large.options = CFileFilter::kMinSize | CFileFilter::kMaxAge | CFileFilter::kAttributes;
+        large.minSize = 2 * 1048576;
+        large.maxAge = CDateTimeSpan(90 * 60);
+        large.attributes = kFileAttributeArchive;
+        sample.filters.AddOrReplace(large);
+        sample.defaultIncludeFilters.Insert(filters[0].guid, false);
+        sample.defaultIncludeFilters.Insert(filters[1].guid, false);
+        sample.defaultExcludeFilters.Insert(filters[2].guid, false);
+        DIRFILTER own;
+        own.FilterSelect = DIRFILTER::kOwnLists;
+        own.IncludeFilters.Insert(filters[0].guid, false);
+        own.IncludeFilters.Insert(large.guid, false);
+        own.ExcludeFilters.Insert(filters[2].guid, false);
+        sample.dirFilters.Set("/home/anna/Pictures/", own);
+        return sample;
+    }();
+    return job;
+}
+
 struct Renderer {
     const char* name;  // the PNG file's name without ".png"
     std::function<std::unique_ptr<QWidget>(Sample&)> create;
@@ -219,6 +270,30 @@ const std::vector<Renderer>& Renderers() {
              job.encryptArchive = true;
              job.archivePassword = "sample";
              return SettingsPageFor<CSettingsZipPage>(job, 6552);
+         }},
+        {"settings-filters",
+         [](Sample&) {
+             CBackupJob& job = FilterSampleJob();
+             auto page = std::make_unique<CSettingsFiltersPage>(job);
+             page->ShowJob(job);
+             page->SelectDirectory(QStringLiteral("/home/anna/Pictures/"));
+             page->setWindowTitle(UiText(6551));
+             page->resize(page->sizeHint().expandedTo(QSize(560, 0)));
+             return std::unique_ptr<QWidget>(std::move(page));
+         }},
+        {"edit-filter",
+         [](Sample&) {
+             const CFileFilter* filter = FilterSampleJob().filters.GetByName("Large and recent");
+             auto dlg = std::make_unique<CEditFilterDlg>(*filter);
+             dlg->resize(dlg->sizeHint());
+             return std::unique_ptr<QWidget>(std::move(dlg));
+         }},
+        {"select-filters",
+         [](Sample&) {
+             const CBackupJob& job = FilterSampleJob();
+             auto dlg = std::make_unique<CSelectFiltersDlg>(job.filters, job.defaultIncludeFilters);
+             dlg->resize(dlg->sizeHint().expandedTo(QSize(620, 0)));
+             return std::unique_ptr<QWidget>(std::move(dlg));
          }},
         {"settings-logging",
          [](Sample& sample) {
