@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "job/backup_job.h"
+#include "ui/settings_actions_page.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
 #include "ui/settings_logging_page.h"
@@ -32,6 +33,7 @@ constexpr int kTargetTab = 6550;
 constexpr int kCompressionTab = 6552;
 constexpr int kCleanupTab = 6553;
 constexpr int kConfirmationsTab = 6554;
+constexpr int kActionsTab = 6555;
 constexpr int kLoggingTab = 6556;
 
 }  // namespace
@@ -53,12 +55,13 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     });
     setTabBar(bar);
 
-    // The tabs in their order; "Filters" (after the target) and "Actions"
-    // (after the confirmations) join when their pages exist.
+    // The tabs in their order; "Filters" (after the target) joins when its
+    // page exists.
     AddPage(new CSettingsTargetPage(this), kTargetTab);
     impl_->zipPage = AddPage(new CSettingsZipPage(this), kCompressionTab);
     AddPage(new CSettingsCleanupPage(this), kCleanupTab);
     AddPage(new CSettingsConfirmationsPage(this), kConfirmationsTab);
+    AddPage(new CSettingsActionsPage(this), kActionsTab);
     AddPage(new CSettingsLoggingPage(settings, this), kLoggingTab);
     ShowJob();
 }

@@ -37,11 +37,11 @@ TEST(SettingsSheetTest, TabsComeInTheirOrderWithoutThePagesStillMissing) {
     CBackupJob job;
     CSettings settings;
     CSettingsSheet sheet(job, settings);
-    // "Filters" and "Actions" join when their pages exist.
-    EXPECT_EQ(TabTitles(sheet),
-              QStringList({"Backup Target", "Compression", "Cleanup", "Confirmations", "Logging"}));
-    const char* const pages[] = {"targetPage", "zipPage", "cleanupPage", "confirmationsPage",
-                                 "loggingPage"};
+    // "Filters" joins when its page exists.
+    EXPECT_EQ(TabTitles(sheet), QStringList({"Backup Target", "Compression", "Cleanup",
+                                             "Confirmations", "Actions", "Logging"}));
+    const char* const pages[] = {"targetPage",        "zipPage",     "cleanupPage",
+                                 "confirmationsPage", "actionsPage", "loggingPage"};
     for (int i = 0; i < sheet.count(); ++i)
         EXPECT_EQ(sheet.widget(i)->objectName(), QString::fromLatin1(pages[i]));
 }

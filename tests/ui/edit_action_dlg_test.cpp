@@ -1,0 +1,190 @@
+#include "ui/edit_action_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/action_dialog_test_support.h"
+#include "ui/message_box.h"
+#include "ui/ui_text.h"
+
+namespace vm {
+namespace {
+
+using test::Find;
+using test::OnModal;
+using test::Press;
+
+class EditActionDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            messages.push_back(request);
+            return QMessageBox::Ok;
+        });
+        account.guid = "{AAAAAAAA-0000-0000-0000-000000000001}";
+        account.name = "Office";
+        account.senderAddress = "backup@example.org";
+        account.serverAddress = "smtp.example.org";
+        accounts.AddOrReplace(account);
+    }
+    void TearDown() override { SetMessageBoxHook(nullptr); }
+
+    std::vector<MessageBoxRequest> messages;
+    CMailAccount account;
+    CMailAccountMap accounts;
+};
+
+TEST_F(EditActionDlgTest, OpensOnTheTabOfTheActionsType) {
+    const struct {
+        int type;
+        const char* page;
+    } cases[] = {{kActionNone, "commandPage"},
+                 {kActionCommand, "commandPage"},
+                 {kActionSound, "soundPage"},
+                 {kActionMail, "mailPage"}};
+    for (const auto& c : cases) {
+        CAction action;
+        action.type = c.type;
+        CEditActionDlg dialog(action, accounts, false);
+        EXPECT_EQ(Find<QTabWidget>(&dialog, "actionSheet")->currentWidget()->objectName(),
+                  QString::fromLatin1(c.page))
+            << c.type;
+    }
+}
+
+TEST_F(EditActionDlgTest, OkStoresTheShownTabAsTypeAndEveryField) {
+    CAction action;
+    action.name = "Report";
+    action.type = kActionMail;
+    action.mailAccount = "{no longer there}";
+    action.mailEncoding = "utf-8";
+    action.mailReceiver = "ops@example.org";
+    action.mailSubject = "Backup";
+    action.mailAttachLogFile = true;
+    action.command = "/usr/bin/true";
+    CEditActionDlg dialog(action, accounts, true, {kConditionExitCodes, "1-3"});
+    dialog.show();
+    // A vanished account gives way to the first one.
+    EXPECT_EQ(Find<QComboBox>(&dialog, "accountCombo")->currentText(), QStringLiteral("Office"));
+    EXPECT_EQ(Find<QComboBox>(&dialog, "encodingCombo")->currentText(),
+              QStringLiteral("Unicode (UTF-8)"));
+    EXPECT_TRUE(Find<QCheckBox>(&dialog, "zippedCheck")->isEnabled());
+    Find<QCheckBox>(&dialog, "attachLogCheck")->setChecked(false);
+    EXPECT_FALSE(Find<QCheckBox>(&dialog, "zippedCheck")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(&dialog, "exitCodesEdit")->isEnabled());
+    Find<QRadioButton>(&dialog, "conditionFailure")->setChecked(true);
+    EXPECT_FALSE(Find<QLineEdit>(&dialog, "exitCodesEdit")->isEnabled());
+    Press(&dialog, "okButton");
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    CAction expected = action;
+    expected.mailAccount = account.guid;
+    expected.mailAttachLogFile = false;
+    EXPECT_EQ(dialog.Action(), expected);
+    EXPECT_EQ(dialog.Condition(), (CActionCondition{kConditionFailure, "1-3"}));
+}
+
+TEST_F(EditActionDlgTest, OkShowsTheFirstBrokenRule) {
+    struct Case {
+        const char* what;
+        const char* tab;  // page shown when OK is pressed
+        std::function<void(QWidget*)> fill;
+        bool withCondition;
+        int message;
+    };
+    auto set = [](const char* name, const char* text) {
+        return [name, text](QWidget* dialog) {
+            Find<QLineEdit>(dialog, name)->setText(QString::fromLatin1(text));
+        };
+    };
+    const Case cases[] = {
+        {"no name", "commandPage", set("commandEdit", "/bin/true"), false, 931},
+        {"no command", "commandPage", set("actionNameEdit", "A"), false, 933},
+        {"no sound", "soundPage", set("actionNameEdit", "A"), false, 934},
+        {"no receiver", "mailPage", set("actionNameEdit", "A"), false, 938},
+        {"no content", "mailPage",
+         [](QWidget* dialog) {
+             Find<QLineEdit>(dialog, "actionNameEdit")->setText(QStringLiteral("A"));
+             Find<QLineEdit>(dialog, "receiverEdit")->setText(QStringLiteral("x@example.org"));
+         },
+         false, 939},
+        {"no exit codes", "commandPage",
+         [](QWidget* dialog) {
+             Find<QLineEdit>(dialog, "actionNameEdit")->setText(QStringLiteral("A"));
+             Find<QLineEdit>(dialog, "commandEdit")->setText(QStringLiteral("/bin/true"));
+             Find<QRadioButton>(dialog, "conditionExitCodes")->setChecked(true);
+         },
+         true, 936},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        CEditActionDlg dialog(CAction(), accounts, c.withCondition);
+        dialog.show();
+        c.fill(&dialog);
+        auto* sheet = Find<QTabWidget>(&dialog, "actionSheet");
+        sheet->setCurrentWidget(Find<QWidget>(&dialog, c.tab));
+        Press(&dialog, "okButton");
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].text, UiText(c.message)) << c.what;
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Error")) << c.what;
+        EXPECT_TRUE(dialog.isVisible()) << c.what;
+    }
+
+    // Without any account the mail page asks for one first.
+    messages.clear();
+    CEditActionDlg dialog(CAction(), CMailAccountMap(), false);
+    dialog.show();
+    Find<QLineEdit>(&dialog, "actionNameEdit")->setText(QStringLiteral("A"));
+    Find<QTabWidget>(&dialog, "actionSheet")->setCurrentIndex(2);
+    Press(&dialog, "okButton");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, UiText(937));
+}
+
+TEST_F(EditActionDlgTest, WithoutConditionTheGroupIsHiddenAndTheWindowLower) {
+    CEditActionDlg with(CAction(), accounts, true);
+    CEditActionDlg without(CAction(), accounts, false);
+    with.show();
+    without.show();
+    auto* group = Find<QGroupBox>(&with, "conditionGroup");
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_FALSE(Find<QGroupBox>(&without, "conditionGroup")->isVisible());
+    EXPECT_GE(with.height() - without.height(), group->height());
+}
+
+TEST_F(EditActionDlgTest, AccountsMadeOnTheMailPageStayInTheDialogsCopy) {
+    CAction action;
+    action.type = kActionMail;
+    CEditActionDlg dialog(action, accounts, false);
+    dialog.show();
+    OnModal(QStringLiteral("editMailAccountDlg"), [](QWidget* edit) {
+        Find<QLineEdit>(edit, "accountNameEdit")->setText(QStringLiteral("Home"));
+        Find<QLineEdit>(edit, "senderAddressEdit")->setText(QStringLiteral("me@example.org"));
+        Find<QLineEdit>(edit, "serverEdit")->setText(QStringLiteral("mail.example.org"));
+        Press(edit, "okButton");
+    });
+    Press(&dialog, "accountNew");
+    auto* combo = Find<QComboBox>(&dialog, "accountCombo");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Home"));
+    EXPECT_EQ(dialog.Accounts().size(), 2u);
+    EXPECT_EQ(accounts.size(), 1u);  // the caller's map stays as it was
+
+    Press(&dialog, "accountDelete");
+    EXPECT_EQ(dialog.Accounts().size(), 1u);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Office"));
+}
+
+}  // namespace
+}  // namespace vm
