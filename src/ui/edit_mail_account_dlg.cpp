@@ -110,6 +110,9 @@ CEditMailAccountDlg::CEditMailAccountDlg(const CMailAccount& account, QWidget* p
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(test, &QPushButton::clicked, this, [this] { SendTestMail(); });
 
+    // Room for a server name and a long mail address.
+    accountName_->setMinimumWidth(accountName_->fontMetrics().averageCharWidth() * 36);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(accountForm);
     layout->addWidget(senderBox);

@@ -10,12 +10,18 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "ui/action_dialog_test_support.h"
+#include "ui/action_sound_page.h"
 #include "ui/message_box.h"
+#include "ui/open_file_dialog.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -184,6 +190,62 @@ TEST_F(EditActionDlgTest, AccountsMadeOnTheMailPageStayInTheDialogsCopy) {
     Press(&dialog, "accountDelete");
     EXPECT_EQ(dialog.Accounts().size(), 1u);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Office"));
+}
+
+// A wave file of `seconds` of silence (8 kHz, 8 bit, mono).
+void WriteWave(const std::string& path, std::uint32_t seconds) {
+    const std::uint32_t data = 8000 * seconds;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + data);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(8000);
+    u16(1);
+    u16(8);
+    out.write("data", 4);
+    u32(data);
+    out << std::string(data, '\x80');
+}
+
+TEST_F(EditActionDlgTest, TheSoundPlaysWhileTheWindowWorksAndStopsWhenItCloses) {
+    // Every player the desktop might have is a stand-in that plays "forever".
+    TempDir dir;
+    const std::string bin = dir.MakeDir("bin");
+    for (const char* player : {"pw-play", "paplay", "aplay"})
+        dir.WriteScript(std::string("bin/") + player, "exec sleep 60");
+    const std::string wave = dir.PathOf("long.wav");
+    WriteWave(wave, 30);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+
+    CAction action;
+    action.type = kActionSound;
+    CEditActionDlg dialog(action, accounts, false);
+    dialog.show();
+    std::vector<OpenFileRequest> requests;
+    SetOpenFileHook([&requests, wave](const OpenFileRequest& request) {
+        requests.push_back(request);
+        return QString::fromStdString(wave);
+    });
+    Press(&dialog, "soundBrowse");
+    SetOpenFileHook(nullptr);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, QStringLiteral("Sound Files (*.wav);;All Files (*)"));
+    EXPECT_EQ(Find<QLineEdit>(&dialog, "soundFileEdit")->text(), QString::fromStdString(wave));
+
+    auto* page = dynamic_cast<CActionSoundPage*>(Find<QWidget>(&dialog, "soundPage"));
+    ASSERT_NE(page, nullptr);
+    Press(&dialog, "soundPlay");  // returns at once
+    EXPECT_TRUE(page->IsPlaying());
+    Press(&dialog, "cancelButton");
+    EXPECT_FALSE(page->IsPlaying());
+    ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace
