@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "ui/action_dialog_test_support.h"
 #include "ui/action_sound_page.h"
+#include "ui/folder_browser.h"
 #include "ui/message_box.h"
 #include "ui/open_file_dialog.h"
 #include "ui/ui_text.h"
@@ -190,6 +191,45 @@ TEST_F(EditActionDlgTest, AccountsMadeOnTheMailPageStayInTheDialogsCopy) {
     Press(&dialog, "accountDelete");
     EXPECT_EQ(dialog.Accounts().size(), 1u);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Office"));
+}
+
+TEST_F(EditActionDlgTest, CommandPageBrowsesForProgramParameterAndDirectory) {
+    CEditActionDlg dialog(CAction(), accounts, false);
+    dialog.show();
+    std::vector<OpenFileRequest> files;
+    SetOpenFileHook([&files](const OpenFileRequest& request) {
+        files.push_back(request);
+        return files.size() == 1 ? QStringLiteral("/usr/bin/rsync") : QStringLiteral("/etc/x.conf");
+    });
+    std::vector<FolderBrowseRequest> folders;
+    SetFolderBrowseHook([&folders](const FolderBrowseRequest& request) {
+        folders.push_back(request);
+        return std::optional<QString>(QStringLiteral("/srv/work"));
+    });
+    Press(&dialog, "commandBrowse");
+    Press(&dialog, "parameterBrowse");
+    Press(&dialog, "workingDirectoryBrowse");
+    SetOpenFileHook(nullptr);
+    SetFolderBrowseHook(nullptr);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].filter.startsWith(QStringLiteral("Programs (*.exe);;Script Files")))
+        << files[0].filter.toStdString();
+    EXPECT_EQ(files[1].filter, QStringLiteral("All Files (*)"));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].title, QStringLiteral("Select Working Directory"));
+    EXPECT_EQ(Find<QLineEdit>(&dialog, "commandEdit")->text(), QStringLiteral("/usr/bin/rsync"));
+    EXPECT_EQ(Find<QLineEdit>(&dialog, "parameterEdit")->text(), QStringLiteral("/etc/x.conf"));
+    EXPECT_EQ(Find<QLineEdit>(&dialog, "workingDirectoryEdit")->text(),
+              QStringLiteral("/srv/work/"));
+
+    Find<QLineEdit>(&dialog, "actionNameEdit")->setText(QStringLiteral("Sync"));
+    Find<QLineEdit>(&dialog, "maxWaitEdit")->setText(QStringLiteral("45"));
+    Find<QCheckBox>(&dialog, "waitLimitCheck")->setChecked(false);
+    Press(&dialog, "okButton");
+    EXPECT_EQ(dialog.Action().type, kActionCommand);
+    EXPECT_EQ(dialog.Action().maxWaitTime, 45);
+    EXPECT_FALSE(dialog.Action().useWaitLimit);
+    EXPECT_TRUE(dialog.Action().waitForCmdFinished);
 }
 
 // A wave file of `seconds` of silence (8 kHz, 8 bit, mono).
