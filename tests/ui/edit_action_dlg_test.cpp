@@ -188,9 +188,21 @@ TEST_F(EditActionDlgTest, AccountsMadeOnTheMailPageStayInTheDialogsCopy) {
     EXPECT_EQ(dialog.Accounts().size(), 2u);
     EXPECT_EQ(accounts.size(), 1u);  // the caller's map stays as it was
 
+    // "Edit" renames the selected account under its GUID.
+    combo->setCurrentText(QStringLiteral("Office"));
+    OnModal(QStringLiteral("editMailAccountDlg"), [](QWidget* edit) {
+        Find<QLineEdit>(edit, "accountNameEdit")->setText(QStringLiteral("Work"));
+        Press(edit, "okButton");
+    });
+    Press(&dialog, "accountEdit");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Work"));
+    ASSERT_NE(dialog.Accounts().GetByGuid(account.guid), nullptr);
+    EXPECT_EQ(dialog.Accounts().GetByGuid(account.guid)->name, "Work");
+
     Press(&dialog, "accountDelete");
     EXPECT_EQ(dialog.Accounts().size(), 1u);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Office"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Home"));
+    EXPECT_EQ(combo->count(), 1);
 }
 
 TEST_F(EditActionDlgTest, CommandPageBrowsesForProgramParameterAndDirectory) {
