@@ -220,6 +220,40 @@ TEST_F(ActionsPageTest, MovingAndRemovingKeepConditionsAndDefinitions) {
     EXPECT_EQ(stored.postBackupConditions, CActionConditionArray({{kConditionFailure, ""}}));
 }
 
+TEST_F(ActionsPageTest, EditInTheAddDialogRenewsTheEntryAndBothLists) {
+    const CAction a = SoundAction("A");
+    job.actions.AddOrReplace(a);
+    job.preBackupActions = {a.guid};
+    job.postBackupActions = {a.guid};
+    job.postBackupConditions = {{kConditionAlways, ""}};
+    page.ShowJob(job);
+    OnModal(QStringLiteral("addActionDlg"), [](QWidget* add) {
+        OnModal(QStringLiteral("editActionDlg"), [](QWidget* edit) {
+            Find<QLineEdit>(edit, "actionNameEdit")->setText(QStringLiteral("Gong"));
+            Press(edit, "okButton");
+        });
+        Press(add, "actionEdit");
+        EXPECT_EQ(Find<QComboBox>(add, "actionCombo")->currentText(), QStringLiteral("Gong"));
+        EXPECT_EQ(Find<QComboBox>(add, "actionCombo")->count(), 1);
+        Press(add, "cancelButton");
+    });
+    Press(&page, "preAddButton");
+    EXPECT_EQ(Texts(PreList()), QStringList{"A"});  // cancelled
+
+    OnModal(QStringLiteral("addActionDlg"), [](QWidget* add) {
+        OnModal(QStringLiteral("editActionDlg"), [](QWidget* edit) {
+            Find<QLineEdit>(edit, "actionNameEdit")->setText(QStringLiteral("Gong"));
+            Press(edit, "okButton");
+        });
+        Press(add, "actionEdit");
+        Press(add, "okButton");
+    });
+    Press(&page, "preAddButton");
+    EXPECT_EQ(Texts(PreList()), QStringList({"Gong", "Gong"}));
+    EXPECT_EQ(Texts(PostList()), QStringList{"Always | Gong"});
+    EXPECT_EQ(Stored().actions.size(), 1u);
+}
+
 TEST_F(ActionsPageTest, AddWithExitCodesButNoListAsksForCodes) {
     job.actions.AddOrReplace(SoundAction("A"));
     page.ShowJob(job);
