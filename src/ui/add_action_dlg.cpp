@@ -87,6 +87,8 @@ CAddActionDlg::CAddActionDlg(const CActionMap& actions, const CMailAccountMap& a
     connect(edit_, &QPushButton::clicked, this, [this] { EditAction(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteAction(); });
     FillActions(QString());
+    // Wide enough for an action's description on one or two lines.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 56);
     // Without the condition the window is as much lower as the group is high
     // (sized from the hint, which adjustSize would cap at the screen).
     resize(sizeHint());
