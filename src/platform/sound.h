@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace vm {
@@ -10,6 +11,9 @@ namespace vm {
 // file, no player or no audio. It never hangs: a player gets the sound's
 // length plus kSoundMargin, then it is ended.
 bool PlaySoundFile(const std::string& path);
+// The same, but the player is ended as soon as `stopped` returns true (it is
+// asked every few milliseconds); false then.
+bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped);
 
 // What a player may take beyond the sound's length (start-up, draining).
 inline constexpr std::chrono::milliseconds kSoundMargin{3000};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "job/backup_job.h"
+#include "ui/settings_actions_page.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
 #include "ui/settings_filters_page.h"
@@ -35,6 +36,7 @@ constexpr int kFiltersTab = 6551;
 constexpr int kCompressionTab = 6552;
 constexpr int kCleanupTab = 6553;
 constexpr int kConfirmationsTab = 6554;
+constexpr int kActionsTab = 6555;
 constexpr int kLoggingTab = 6556;
 
 }  // namespace
@@ -56,13 +58,13 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     });
     setTabBar(bar);
 
-    // The tabs in their order; "Actions" (after the confirmations) joins
-    // when its page exists.
+    // The tabs in their order.
     AddPage(new CSettingsTargetPage(this), kTargetTab);
     impl_->filtersPage = AddPage(new CSettingsFiltersPage(job, this), kFiltersTab);
     impl_->zipPage = AddPage(new CSettingsZipPage(this), kCompressionTab);
     AddPage(new CSettingsCleanupPage(this), kCleanupTab);
     AddPage(new CSettingsConfirmationsPage(this), kConfirmationsTab);
+    AddPage(new CSettingsActionsPage(this), kActionsTab);
     AddPage(new CSettingsLoggingPage(settings, this), kLoggingTab);
     ShowJob();
 }

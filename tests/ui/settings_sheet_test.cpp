@@ -37,11 +37,10 @@ TEST(SettingsSheetTest, TabsComeInTheirOrderWithoutThePagesStillMissing) {
     CBackupJob job;
     CSettings settings;
     CSettingsSheet sheet(job, settings);
-    // "Actions" joins when its page exists.
     EXPECT_EQ(TabTitles(sheet), QStringList({"Backup Target", "Filters", "Compression", "Cleanup",
-                                             "Confirmations", "Logging"}));
-    const char* const pages[] = {"targetPage",  "filtersPage",       "zipPage",
-                                 "cleanupPage", "confirmationsPage", "loggingPage"};
+                                             "Confirmations", "Actions", "Logging"}));
+    const char* const pages[] = {"targetPage",        "filtersPage", "zipPage",    "cleanupPage",
+                                 "confirmationsPage", "actionsPage", "loggingPage"};
     for (int i = 0; i < sheet.count(); ++i)
         EXPECT_EQ(sheet.widget(i)->objectName(), QString::fromLatin1(pages[i]));
 }

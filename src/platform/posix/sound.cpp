@@ -30,6 +30,10 @@ const std::array<Player, 3>& Players() {
 }  // namespace
 
 bool PlaySoundFile(const std::string& path) {
+    return PlaySoundFile(path, {});
+}
+
+bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped) {
     const std::optional<std::chrono::milliseconds> duration = WaveDuration(path);
     if (!duration)
         return false;
@@ -42,12 +46,14 @@ bool PlaySoundFile(const std::string& path) {
         CProcess process;
         if (process.Start(program, arguments, {}, CProcess::Streams::kSilent) != 0)
             continue;
-        if (!process.Wait(*duration + kSoundMargin)) {
+        if (!process.Wait(*duration + kSoundMargin, stopped)) {
             // A player that hangs (a stalled audio service) would hang every
             // further one too.
             process.Kill();
             return false;
         }
+        if (stopped && stopped())
+            return false;
         // A player without its audio service fails; the next may work.
         if (process.ExitCode() == 0)
             return true;

@@ -30,14 +30,19 @@
 #include "platform/path_style.h"
 #include "platform/temp_directory.h"
 #include "ui/about_box.h"
+#include "ui/add_action_dlg.h"
 #include "ui/application_icon.h"
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
 #include "ui/confirm_action_dlg.h"
+#include "ui/edit_action_dlg.h"
 #include "ui/edit_filter_dlg.h"
+#include "ui/edit_mail_account_dlg.h"
 #include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
 #include "ui/select_filters_dlg.h"
+#include "ui/send_test_mail_dlg.h"
+#include "ui/settings_actions_page.h"
 #include "ui/settings_cleanup_page.h"
 #include "ui/settings_confirmations_page.h"
 #include "ui/settings_filters_page.h"
@@ -186,6 +191,58 @@ CBackupJob& FilterSampleJob() {
     return job;
 }
 
+// The sample job with a mail account and three actions: a command run
+// before the backup, and after it a mail on failure and a sound always.
+CBackupJob ActionJob(const Sample& sample) {
+    CBackupJob job = sample.job;
+    CMailAccount account;
+    account.guid = "{5D0C8E4A-2B1F-4C3D-9E8A-7F6B5A4C3D2E}";
+    account.name = "Home mail";
+    account.senderName = "Anna's Backup";
+    account.senderAddress = "anna@example.org";
+    account.serverAddress = "smtp.example.org";
+    account.serverPort = 465;
+    account.connectionSecurity = kSecuritySslTls;
+    account.authenticationRequired = true;
+    account.userName = "anna";
+    account.password = "sample";
+    job.mailAccounts.AddOrReplace(account);
+
+    CAction mount;
+    mount.name = "Mount backup disk";
+    mount.type = kActionCommand;
+    mount.command = "/usr/bin/udisksctl";
+    mount.parameter = "mount -b /dev/disk/by-label/BACKUP";
+    mount.workingDirectory = sample.root;
+    CAction mail;
+    mail.name = "Report failures";
+    mail.type = kActionMail;
+    mail.mailAccount = account.guid;
+    mail.mailEncoding = "utf-8";
+    mail.mailReceiver = "anna@example.org";
+    mail.mailSubject = "Backup $JOB_NAME$: $BACKUP_TEXTRESULT$";
+    mail.mailBody = "The backup ended with code $BACKUP_RESULT$.\nThe log is attached.";
+    mail.mailAttachLogFile = true;
+    mail.mailZipAttachment = true;
+    CAction sound;
+    sound.name = "Chime";
+    sound.type = kActionSound;
+    sound.soundFile = "/usr/share/sounds/chime.wav";
+    for (const CAction* action : {&mount, &mail, &sound})
+        job.actions.AddOrReplace(*action);
+    job.preBackupActions.Add(mount.guid);
+    job.postBackupActions.Add(mail.guid);
+    job.postBackupConditions.push_back({kConditionFailure, ""});
+    job.postBackupActions.Add(sound.guid);
+    job.postBackupConditions.push_back({kConditionExitCodes, "0,2-5"});
+    return job;
+}
+
+// The sample's action of `name`.
+CAction SampleAction(const CBackupJob& job, const char* name) {
+    return *job.actions.GetByName(name);
+}
+
 struct Renderer {
     const char* name;  // the PNG file's name without ".png"
     std::function<std::unique_ptr<QWidget>(Sample&)> create;
@@ -298,6 +355,49 @@ const std::vector<Renderer>& Renderers() {
         {"settings-logging",
          [](Sample& sample) {
              return SettingsPageFor<CSettingsLoggingPage>(sample.job, 6556, sample.app.settings);
+         }},
+        {"settings-actions",
+         [](Sample& sample) {
+             return SettingsPageFor<CSettingsActionsPage>(ActionJob(sample), 6555);
+         }},
+        {"add-action",
+         [](Sample& sample) {
+             const CBackupJob job = ActionJob(sample);
+             return std::make_unique<CAddActionDlg>(job.actions, job.mailAccounts, true);
+         }},
+        {"add-action-pre",
+         [](Sample& sample) {
+             const CBackupJob job = ActionJob(sample);
+             return std::make_unique<CAddActionDlg>(job.actions, job.mailAccounts, false);
+         }},
+        {"edit-action-command",
+         [](Sample& sample) {
+             const CBackupJob job = ActionJob(sample);
+             return std::make_unique<CEditActionDlg>(SampleAction(job, "Mount backup disk"),
+                                                     job.mailAccounts, false);
+         }},
+        {"edit-action-sound",
+         [](Sample& sample) {
+             const CBackupJob job = ActionJob(sample);
+             return std::make_unique<CEditActionDlg>(
+                 SampleAction(job, "Chime"), job.mailAccounts, true,
+                 CActionCondition{kConditionExitCodes, "0,2-5"});
+         }},
+        {"edit-action-mail",
+         [](Sample& sample) {
+             const CBackupJob job = ActionJob(sample);
+             return std::make_unique<CEditActionDlg>(SampleAction(job, "Report failures"),
+                                                     job.mailAccounts, true,
+                                                     CActionCondition{kConditionFailure, ""});
+         }},
+        {"edit-mail-account",
+         [](Sample& sample) {
+             const CBackupJob job = ActionJob(sample);
+             return std::make_unique<CEditMailAccountDlg>(*job.mailAccounts.GetByName("Home mail"));
+         }},
+        {"send-test-mail",
+         [](Sample&) {
+             return std::make_unique<CSendTestMailDlg>(QStringLiteral("anna@example.org"));
          }},
     };
     return renderers;
