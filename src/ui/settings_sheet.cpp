@@ -57,6 +57,8 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
         d.shownIndex = index;
     });
     setTabBar(bar);
+    // Every tab title stays visible: the sheet is as wide as its tabs.
+    bar->setUsesScrollButtons(false);
 
     // The tabs in their order.
     AddPage(new CSettingsTargetPage(this), kTargetTab);

@@ -213,6 +213,8 @@ void CVaultmoorDlg::Impl::Initialise(const std::vector<std::string>& arguments) 
     q_.setMinimumSize(kMinimumWidth, kMinimumHeight);
     BuildMenus();
     BuildPages();
+    // Wider when the settings sheet's tabs need it.
+    q_.setMinimumWidth(std::max(kMinimumWidth, q_.minimumSizeHint().width()));
     doc_.MarkSaved();
     RefreshPages();
     Place(q_, app_.settings.MainWindow());
