@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_version.h"
 #include "support/temp_dir.h"
 #include "ui/about_box.h"
 #include "ui/application_icon.h"
@@ -35,7 +36,7 @@ TEST(AboutBoxTest, ShowsNameVersionTextAndIconAndOkCloses) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("About Vaultmoor"));
         EXPECT_EQ(box->findChild<QLabel*>("aboutName")->text(),
-                  QStringLiteral("Vaultmoor " VM_VERSION));
+                  QString::fromStdString("Vaultmoor " + VersionText(ProgramVersion())));
         EXPECT_TRUE(box->findChild<QLabel*>("aboutText")->text().startsWith("A backup program"));
         EXPECT_FALSE(box->findChild<QLabel*>("aboutIcon")->pixmap().isNull());
         box->findChild<QPushButton*>("okButton")->click();
