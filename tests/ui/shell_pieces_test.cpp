@@ -69,11 +69,10 @@ TEST_F(HelpCommandsTest, ManualOfTheLanguageElseTheEnglishOne) {
 }
 
 TEST_F(HelpCommandsTest, HomepageIsTheHostOverHttp) {
-    EXPECT_EQ(VisitHomepage(), 0);
-    ASSERT_EQ(opened_.size(), 1U);
-    EXPECT_EQ(opened_[0], HomepageAddress());
-    EXPECT_EQ(opened_[0].rfind("http://", 0), 0U);
-    EXPECT_GT(opened_[0].size(), std::string("http://").size());
+    EXPECT_EQ(VisitHomepage("www.vaultmoor.org"), 0);
+    EXPECT_EQ(VisitHomepage("127.0.0.1:8080"), 0);
+    EXPECT_EQ(opened_,
+              (std::vector<std::string>{"http://www.vaultmoor.org", "http://127.0.0.1:8080"}));
 }
 
 TEST(LauncherProgressTest, WorksWithoutADesktopBus) {
