@@ -44,8 +44,9 @@ TEST(UpdateCheckDecision, ServerAnswersGiveMessageButtonsAndFile) {
          uc::kNewerVisitHomepage, true, false, false, "", "3.0.0.0"},
         {"decimal prefixes", Info("3x.1beta.0.0"), false, uc::kNewerVisitHomepage, true, false,
          false, "", "3.1.0.0"},
-        {"parts compared as 16-bit numbers", Info("2.65540.0.0"), false, uc::kNewerVisitHomepage,
-         true, false, false, "", "2.65540.0.0"},
+        // 65540 wraps to 4 in 16 bits: 2.4.0.0, older than 2.4.0.7.
+        {"parts compared as 16-bit numbers", Info("2.65540.0.0"), false, uc::kLatestInstalled,
+         false, false, false, "", "2.65540.0.0"},
         {"a path is no download", Info("3.0.0.0", "../etc/passwd"), false, uc::kNewerVisitHomepage,
          true, false, false, "", "3.0.0.0"},
         {"an address is no download", Info("3.0.0.0", "http://evil.example/x.exe"), false,
