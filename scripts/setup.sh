@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core xdg-utils
   7zip python3 python3-aiosmtpd openssl
   rsync util-linux e2fsprogs dosfstools attr time strace
+  dpkg-dev desktop-file-utils libxml2-utils shared-mime-info
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "job/string_table.h"
 #include "platform/drives_to_ignore.h"
 
 namespace vm {
@@ -13,6 +14,7 @@ constexpr const char* kSettings = "Settings";
 constexpr const char* kWindowSettings = "WindowSettings";
 constexpr const char* kRecentJobs = "RecentJobs";
 constexpr const char* kUpdateCheck = "UpdateCheck";
+constexpr int kHomepageHost = 2000;  // "www.vaultmoor.org"
 
 constexpr Color kDefaultPartSelDirColor = 0x606060;  // 96,96,96
 
@@ -173,6 +175,7 @@ void CSettings::Exchange(Io& io) {
     io.Bool(kUpdateCheck, "AutoCheck", autoCheck_);
     io.Int(kUpdateCheck, "AutoCheckInterval", autoCheckInterval_);
     io.DateTime(kUpdateCheck, "LastAutoCheck", lastAutoCheck_);
+    io.String(kUpdateCheck, "UpdateHost", updateHost_);
 }
 
 CSettings::CSettings(ScreenSize screen) {
@@ -207,6 +210,7 @@ void CSettings::ResetToDefaults(ScreenSize screen) {
     autoCheck_ = false;
     autoCheckInterval_ = 14;
     lastAutoCheck_ = DefaultLastAutoCheck();
+    updateHost_ = std::string(LoadText(kHomepageHost));
 }
 
 bool CSettings::Load(const std::string& path, ScreenSize screen) {

@@ -108,6 +108,10 @@ public:
     void SetAutoCheckInterval(int value) { autoCheckInterval_ = value; }
     const CDateTime& LastAutoCheck() const { return lastAutoCheck_; }
     void SetLastAutoCheck(const CDateTime& value) { lastAutoCheck_ = value; }
+    // The home-page server: a host name, optionally with ":port" (80 when
+    // none). Default: text 2000.
+    const std::string& UpdateHost() const { return updateHost_; }
+    void SetUpdateHost(std::string value) { updateHost_ = std::move(value); }
 
 private:
     // Visits every value in file order; one list serves reading and writing.
@@ -144,6 +148,7 @@ private:
     bool autoCheck_{};
     int autoCheckInterval_{};
     CDateTime lastAutoCheck_;
+    std::string updateHost_;
 };
 
 }  // namespace vm

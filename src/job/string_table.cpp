@@ -538,6 +538,13 @@ constexpr TextEntry kTexts[] = {
     {6904, "Select Parameter File"},
     {6905, "Select Sound File"},
     {6906, "Play the sound"},
+    {7200, "Check for Updates"},
+    {7201, "Your version:"},
+    {7202, "Current version:"},
+    {7203, "Searching for updates..."},
+    {7204, "Visit &Homepage"},
+    {7205, "&Download"},
+    {7206, "&Close"},
 };
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/program_version.h"
 #include "ui/application_icon.h"
 #include "ui/ui_text.h"
 
@@ -21,7 +22,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(ApplicationIcon().pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    auto* name = new QLabel(UiFormat(6071, VM_VERSION), this);
+    auto* name = new QLabel(UiFormat(6071, VersionText(ProgramVersion()).c_str()), this);
     name->setObjectName(QStringLiteral("aboutName"));
     QFont nameFont = name->font();
     nameFont.setBold(true);

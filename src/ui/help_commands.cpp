@@ -1,7 +1,6 @@
 #include "ui/help_commands.h"
 
 #include "app/manual_path.h"
-#include "job/string_table.h"
 #include "ui/desktop_open.h"
 
 namespace vm {
@@ -10,12 +9,12 @@ int OpenManual(const std::string& languageName, const std::string& programDirect
     return OpenOnDesktop(ManualPath(languageName, programDirectory));
 }
 
-std::string HomepageAddress() {
-    return "http://" + std::string(LoadText(2000));
+std::string HomepageAddress(const std::string& host) {
+    return "http://" + host;
 }
 
-int VisitHomepage() {
-    return OpenOnDesktop(HomepageAddress());
+int VisitHomepage(const std::string& host) {
+    return OpenOnDesktop(HomepageAddress(host));
 }
 
 }  // namespace vm

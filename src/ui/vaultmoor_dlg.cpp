@@ -21,12 +21,14 @@
 #include "app/recent_job_menu.h"
 #include "app/run_end_decision.h"
 #include "app/save_question.h"
+#include "app/update_check.h"
 #include "engine/run_listener.h"
 #include "job/job_consistency_check.h"
 #include "ui/about_box.h"
 #include "ui/application_icon.h"
 #include "ui/auto_close_msg_box.h"
 #include "ui/backup_dlg.h"
+#include "ui/desktop_open.h"
 #include "ui/file_dialog.h"
 #include "ui/help_commands.h"
 #include "ui/launcher_progress.h"
@@ -36,6 +38,7 @@
 #include "ui/run_event.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
+#include "ui/update_check_dlg.h"
 
 namespace vm {
 namespace {
@@ -146,6 +149,7 @@ public:
     void CreateDesktopLink();
     void CheckJobConsistency();
     void VisitHomepage();
+    void CheckForUpdates(bool automatic);
     void OpenManual();
     void SaveWindowPositionNow();
     void ToggleSaveWindowPositionOnExit();
@@ -243,6 +247,8 @@ void CVaultmoorDlg::Impl::Initialise(const std::vector<std::string>& arguments) 
         QCoreApplication::postEvent(
             &q_, new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(start.Request().operation),
                                static_cast<std::intptr_t>(start.Request().options)));
+    } else if (TakeAutomaticCheckTurn(app_.settings, CDateTime::Now())) {
+        QCoreApplication::postEvent(&q_, new CRunEvent(WM_CHECK_FOR_UPDATES, 1));
     }
     app_.SaveSettings();
 }
@@ -528,7 +534,16 @@ void CVaultmoorDlg::Impl::CheckJobConsistency() {
 }
 
 void CVaultmoorDlg::Impl::VisitHomepage() {
-    vm::VisitHomepage();
+    vm::VisitHomepage(app_.settings.UpdateHost());
+}
+
+void CVaultmoorDlg::Impl::CheckForUpdates(bool automatic) {
+    CUpdateCheckDlg dialog(automatic, app_.settings.UpdateHost(), &q_);
+    const int result = dialog.exec();
+    if (result == CUpdateCheckDlg::kVisitHomepage)
+        VisitHomepage();
+    else if (result == CUpdateCheckDlg::kDownload && !dialog.DownloadFile().empty())
+        OpenOnDesktop(DownloadAddress(app_.settings.UpdateHost(), dialog.DownloadFile()));
 }
 
 void CVaultmoorDlg::Impl::OpenManual() {
@@ -726,7 +741,7 @@ bool CVaultmoorDlg::event(QEvent* event) {
             impl_->RunEnded();
             return true;
         case WM_CHECK_FOR_UPDATES:
-            // The update check dialog is not part of the program yet.
+            impl_->CheckForUpdates(static_cast<CRunEvent*>(event)->WParam() == 1);
             return true;
         default:
             return QMainWindow::event(event);

@@ -59,6 +59,7 @@ void ExpectDefaultValues(const CSettings& s) {
     EXPECT_FALSE(s.AutoCheck());
     EXPECT_EQ(s.AutoCheckInterval(), 14);
     EXPECT_EQ(s.LastAutoCheck(), MakeDate(1970, 1, 1));
+    EXPECT_EQ(s.UpdateHost(), "www.vaultmoor.org");
 }
 
 TEST_F(SettingsFile, EmptyOrMissingFileGivesTheDefaults) {
@@ -244,6 +245,7 @@ TEST_F(SettingsFile, SavedValuesLoadBack) {
     out.SetAutoCheck(true);
     out.SetAutoCheckInterval(0);
     out.SetLastAutoCheck(MakeDate(2024, 3, 7));
+    out.SetUpdateHost("127.0.0.1:8080");
     const std::string path = temp_.PathOf("saved.ini");
     ASSERT_TRUE(out.Save(path));
     EXPECT_EQ(out.Path(), path);
@@ -275,6 +277,7 @@ TEST_F(SettingsFile, SavedValuesLoadBack) {
     EXPECT_TRUE(in.AutoCheck());
     EXPECT_EQ(in.AutoCheckInterval(), 0);
     EXPECT_EQ(in.LastAutoCheck(), MakeDate(2024, 3, 7));
+    EXPECT_EQ(in.UpdateHost(), "127.0.0.1:8080");
     EXPECT_TRUE(in.IgnoresDrive("/mnt/old/"));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_version.h"
 #include "support/temp_dir.h"
 #include "ui/about_box.h"
 #include "ui/application_icon.h"
@@ -35,7 +36,7 @@ TEST(AboutBoxTest, ShowsNameVersionTextAndIconAndOkCloses) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("About Vaultmoor"));
         EXPECT_EQ(box->findChild<QLabel*>("aboutName")->text(),
-                  QStringLiteral("Vaultmoor " VM_VERSION));
+                  QString::fromStdString("Vaultmoor " + VersionText(ProgramVersion())));
         EXPECT_TRUE(box->findChild<QLabel*>("aboutText")->text().startsWith("A backup program"));
         EXPECT_FALSE(box->findChild<QLabel*>("aboutIcon")->pixmap().isNull());
         box->findChild<QPushButton*>("okButton")->click();
@@ -68,11 +69,10 @@ TEST_F(HelpCommandsTest, ManualOfTheLanguageElseTheEnglishOne) {
 }
 
 TEST_F(HelpCommandsTest, HomepageIsTheHostOverHttp) {
-    EXPECT_EQ(VisitHomepage(), 0);
-    ASSERT_EQ(opened_.size(), 1U);
-    EXPECT_EQ(opened_[0], HomepageAddress());
-    EXPECT_EQ(opened_[0].rfind("http://", 0), 0U);
-    EXPECT_GT(opened_[0].size(), std::string("http://").size());
+    EXPECT_EQ(VisitHomepage("www.vaultmoor.org"), 0);
+    EXPECT_EQ(VisitHomepage("127.0.0.1:8080"), 0);
+    EXPECT_EQ(opened_,
+              (std::vector<std::string>{"http://www.vaultmoor.org", "http://127.0.0.1:8080"}));
 }
 
 TEST(LauncherProgressTest, WorksWithoutADesktopBus) {

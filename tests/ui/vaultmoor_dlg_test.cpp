@@ -27,6 +27,7 @@
 #include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
+#include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "ui/about_box.h"
 #include "ui/auto_close_msg_box.h"
@@ -39,6 +40,7 @@
 #include "ui/run_event.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
+#include "ui/update_check_dlg.h"
 
 namespace vm {
 namespace {
@@ -790,8 +792,6 @@ TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHelpCommandsOpenTheirPages) {
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
 
     Trigger("homepageAction");
-    Trigger("checkUpdatesAction");
-    QCoreApplication::processEvents();
     Trigger("manualAction");
     ASSERT_EQ(opened_.size(), 2U);
     EXPECT_EQ(opened_[0], "http://www.vaultmoor.org");
@@ -806,6 +806,50 @@ TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHelpCommandsOpenTheirPages) {
     });
     Trigger("aboutAction");
     EXPECT_TRUE(answerer.Done());
+}
+
+TEST_F(VaultmoorDlgTest, UpdateCheckOpensTheDownloadOrTheHomepageOfTheHostSetting) {
+    test::HttpTestServer server;
+    ASSERT_EQ(server.Start(), "");
+    server.Serve("version.ini", "[Vaultmoor64]\nVersion=65535.1.0.0\nDownload=setup.deb\n");
+    app_.settings.SetUpdateHost(server.Host());
+    Open();
+    ModalAnswerer answerer;
+    for (const char* button : {"downloadButton", "homepageButton", "closeButton"}) {
+        answerer.Then([button](QWidget* modal) {
+            auto* dialog = qobject_cast<CUpdateCheckDlg*>(modal);
+            if (dialog != nullptr)
+                dialog->findChild<QPushButton*>(button)->click();
+            return dialog != nullptr;
+        });
+        Trigger("checkUpdatesAction");
+        ASSERT_TRUE(QTest::qWaitFor([&answerer] { return answerer.Done(); }));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(opened_, (std::vector<std::string>{"http://" + server.Host() + "/setup.deb",
+                                                 "http://" + server.Host()}));
+}
+
+TEST_F(VaultmoorDlgTest, AutomaticUpdateCheckIsDueOncePerIntervalAndStaysUnseen) {
+    test::HttpTestServer server;
+    ASSERT_EQ(server.Start(), "");
+    server.Serve("version.ini", "[Vaultmoor64]\nVersion=0.0.0.1\n");
+    app_.settings.SetUpdateHost(server.Host());
+    app_.settings.SetAutoCheck(true);
+    app_.settings.SetAutoCheckInterval(0);
+    Open();
+    // Posted by the start, and the settings say it was done today.
+    ASSERT_TRUE(QTest::qWaitFor([&server] { return !server.Requests().empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const CDateTime now = CDateTime::Now();
+    EXPECT_EQ(SettingsOnDisk().LastAutoCheck(), CDateTime::FromDayNumber(now.DayNumber()));
+    // A command-line run does not check.
+    window_.reset();
+    app_.settings.SetLastAutoCheck(CDateTime());
+    Open({BackupJob(1), "-b", "-x"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Quit(); }, 20000));
+    EXPECT_EQ(app_.settings.LastAutoCheck(), CDateTime());
 }
 
 TEST_F(VaultmoorDlgTest, DrivesArrivingAndLeavingAreHandedOn) {
