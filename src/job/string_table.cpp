@@ -538,6 +538,9 @@ constexpr TextEntry kTexts[] = {
     {6904, "Select Parameter File"},
     {6905, "Select Sound File"},
     {6906, "Play the sound"},
+    {7000, "&Open\tEnter"},
+    {7001, "&Delete\tDel"},
+    {7002, "Log view"},
 };
 // clang-format on
 
