@@ -89,9 +89,9 @@ protected:
         EXPECT_TRUE(result.Written()) << result.error;
         return result.path;
     }
-    CBackupJob Job(const std::string& jobPath) const {
+    CBackupJob Job(const std::string& path) const {
         CBackupJob job;
-        job.jobPath = jobPath;
+        job.jobPath = path;
         job.logTarget = CBackupJob::kLogFixedPath;
         job.logFixedPath = logs;
         return job;
@@ -303,9 +303,6 @@ TEST_F(LogViewPageTest, ContextMenuWithOpenAndDelete) {
     EXPECT_EQ(page.RowCount(), 0);
 }
 
-}  // namespace
-}  // namespace vm
-
 // The main window lists the job's logs on its "Log View" tab.
 TEST(MainWindowLogView, ListsTheOpenJobsLogsAndRebuildsOnActivation) {
     TempDir temp("vm_main_logview_");
@@ -345,3 +342,6 @@ TEST(MainWindowLogView, ListsTheOpenJobsLogsAndRebuildsOnActivation) {
     }
     SetMessageBoxHook({});
 }
+
+}  // namespace
+}  // namespace vm
