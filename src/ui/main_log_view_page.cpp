@@ -152,8 +152,11 @@ void CMainLogViewPage::Impl::Build() {
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view_->horizontalHeader()->setHighlightSections(false);
-    for (int column = 0; column < kColumnCount; ++column)
-        view_->setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
+    // The given widths, or wider where the font needs it for the header.
+    for (int column = 0; column < kColumnCount; ++column) {
+        view_->setColumnWidth(column, std::max(kColumnWidths[static_cast<size_t>(column)],
+                                               view_->horizontalHeader()->sectionSizeHint(column)));
+    }
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->installEventFilter(&q_);
     layout->addWidget(view_);
@@ -196,6 +199,10 @@ void CMainLogViewPage::Impl::Show(const std::string& directory, const std::strin
     // Oldest first by name: the newest run goes to the top.
     std::reverse(rows.begin(), rows.end());
     model_->SetRows(std::move(rows));
+    // The locale's date and time must show in full.
+    const int given = view_->columnWidth(0);
+    view_->resizeColumnToContents(0);
+    view_->setColumnWidth(0, std::max(given, view_->columnWidth(0)));
 }
 
 std::vector<int> CMainLogViewPage::Impl::SelectedRows() const {

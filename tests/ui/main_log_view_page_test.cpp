@@ -191,8 +191,9 @@ TEST_F(LogViewPageTest, ListsTheJobsLogsNewestFirst) {
     for (int column = 0; column < CMainLogViewPage::kColumnCount; ++column)
         EXPECT_EQ(View()->model()->headerData(column, Qt::Horizontal).toString(),
                   UiText(170 + column));
-    EXPECT_EQ(View()->columnWidth(0), 125);
-    EXPECT_EQ(View()->columnWidth(5), 84);
+    EXPECT_GE(View()->columnWidth(0), 125);
+    EXPECT_GE(View()->columnWidth(5), 84);
+    EXPECT_GT(View()->columnWidth(0), View()->fontMetrics().horizontalAdvance(Cell(1, 0)));
 
     // A job without a file lists the "Untitled" logs.
     page.Rebuild(Job(""), "");
@@ -256,6 +257,8 @@ TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
 
     opened.clear();
     const QRect cell = View()->visualRect(View()->model()->index(1, 3));
+    // A double click follows a press on the same row.
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(opened, std::vector<std::string>{older});
     EXPECT_TRUE(boxes.empty());
