@@ -32,6 +32,7 @@
 #include "ui/file_dialog.h"
 #include "ui/help_commands.h"
 #include "ui/launcher_progress.h"
+#include "ui/main_log_view_page.h"
 #include "ui/main_settings_page.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
@@ -202,6 +203,7 @@ private:
 
     QTabWidget* tabs_ = nullptr;
     CMainSettingsPage* jobSettingsPage_ = nullptr;
+    CMainLogViewPage* logViewPage_ = nullptr;
 
     QMenu* fileMenu_ = nullptr;
     QAction* recentEnd_ = nullptr;  // the separator below the recent jobs
@@ -331,14 +333,16 @@ void CVaultmoorDlg::Impl::BuildPages() {
     jobSettingsPage_ = new CMainSettingsPage(doc_.Job(), app_.settings, tabs_);
     tabs_->addTab(jobSettingsPage_, UiText(kPageJobSettings));
 
-    auto* logViewPage = new QWidget(tabs_);
-    logViewPage->setObjectName(QStringLiteral("logViewPage"));
-    tabs_->addTab(logViewPage, UiText(kPageLogView));
+    logViewPage_ = new CMainLogViewPage(tabs_);
+    logViewPage_->setObjectName(QStringLiteral("logViewPage"));
+    tabs_->addTab(logViewPage_, UiText(kPageLogView));
 
     // Leaving the job settings takes its edits into the job.
     QObject::connect(tabs_, &QTabWidget::currentChanged, &q_, [this](int index) {
         if (tabs_->widget(index) != jobSettingsPage_)
             StoreJobEdits();
+        if (tabs_->widget(index) == logViewPage_)
+            RefreshLogView();
     });
     q_.setCentralWidget(tabs_);
 }
@@ -390,7 +394,7 @@ void CVaultmoorDlg::Impl::RefreshPages() {
 }
 
 void CVaultmoorDlg::Impl::RefreshLogView() {
-    // The log view page shows the job's log files once it exists.
+    logViewPage_->Rebuild(doc_.Job(), app_.settings.DrivesToIgnore());
 }
 
 void CVaultmoorDlg::Impl::UpdateTitle() {

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QThread>
 #include <algorithm>
 #include <clocale>
@@ -26,7 +27,10 @@
 
 #include "app/app_context.h"
 #include "engine/file_array.h"
+#include "engine/run_options.h"
+#include "engine/run_state.h"
 #include "job/backup_job.h"
+#include "log/log_writer.h"
 #include "platform/path_style.h"
 #include "platform/temp_directory.h"
 #include "ui/about_box.h"
@@ -243,6 +247,42 @@ CAction SampleAction(const CBackupJob& job, const char* name) {
     return *job.actions.GetByName(name);
 }
 
+// Three past runs of the sample job, logged into its target directory:
+// two in the human-readable form, the last with errors in the
+// machine-readable one.
+void WriteSampleLogs(const Sample& sample) {
+    struct Run {
+        int day, hour, result, copied, toCopy, toDelete, deleted;
+        std::int32_t format;
+    };
+    const Run runs[] = {
+        {28, 18, 0, 8, 8, 0, 0, CBackupJob::kLogHumanReadable},
+        {5, 19, 1, 2, 3, 2, 2, CBackupJob::kLogMachineReadable},
+        {12, 18, 0, 1, 1, 1, 1, CBackupJob::kLogHumanReadable},
+    };
+    for (const Run& r : runs) {
+        RunState run;
+        run.job = sample.job;
+        run.job.jobPath = sample.jobPath;
+        run.job.logFormat = r.format;
+        run.job.limitNumLogfiles = false;
+        run.targetRoot = sample.job.targetFixedPath;
+        run.runOperation = run_operation::kBackupAndCleanup;
+        run.resultCode = r.result;
+        RunStatistics& s = run.statistics;
+        s.startTime.SetDate(2026, r.day > 20 ? 11 : 12, r.day);
+        s.startTime.SetTime(r.hour, 30, 12);
+        s.endTime = s.startTime;
+        s.sourceScanComplete = s.checkComplete = s.cleanupScanComplete = true;
+        s.totalFiles = 8;
+        s.filesToCopy = r.toCopy;
+        s.copiedFiles = r.copied;
+        s.filesToDelete = r.toDelete;
+        s.deletedFiles = r.deleted;
+        WriteRunLog(run, LogEnvironment::ForProgram());
+    }
+}
+
 struct Renderer {
     const char* name;  // the PNG file's name without ".png"
     std::function<std::unique_ptr<QWidget>(Sample&)> create;
@@ -284,6 +324,15 @@ const std::vector<Renderer>& Renderers() {
              tree->topLevelItem(1)->setText(0, QStringLiteral("/media/anna/BACKUP (BACKUP)"));
              tree->ExpandSelected();
              tree->setCurrentItem(tree->RevealPath(sample.root + "home/anna/Pictures/Trash/"));
+             return window;
+         }},
+        {"log-view",
+         [](Sample& sample) {
+             WriteSampleLogs(sample);
+             auto window = std::make_unique<CVaultmoorDlg>(
+                 sample.app, std::vector<std::string>{sample.jobPath});
+             window->resize(900, 420);
+             window->findChild<QTabWidget*>(QStringLiteral("mainTabs"))->setCurrentIndex(1);
              return window;
          }},
         {"run-window",
