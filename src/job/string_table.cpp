@@ -538,6 +538,19 @@ constexpr TextEntry kTexts[] = {
     {6904, "Select Parameter File"},
     {6905, "Select Sound File"},
     {6906, "Play the sound"},
+    {7050, "Vaultmoor has detected, that the backup job has errors. Basically, those errors result from moved, deleted or renamed directories. The backup job still holds references to those directories."},
+    {7051, "You can safely remove the invalid references by clicking the 'Fix Errors' button."},
+    {7052, "Fix Errors"},
+    {7053, "Ignore"},
+    {7060, "Create Desktop Link"},
+    {7061, "Here you can create a link to the current backup job on your desktop. You can then easily run your backups by simply clicking the link."},
+    {7062, "Perform a backup"},
+    {7063, "Perform a cleanup of your backup target"},
+    {7064, "Run in quiet mode with no user interactions"},
+    {7065, "Minimize Vaultmoor while running"},
+    {7066, "Close Vaultmoor after finishing the job"},
+    {7067, "After backup, set system power to"},
+    {7068, "Create"},
 };
 // clang-format on
 
