@@ -89,7 +89,7 @@ TEST(JobConsistencyDlgTest, TextsListsAndResults) {
 //   src/a/ (included)  src/a/sub/ (excluded, fine)  src/b/ (excluded, outside)
 //   gone/ (included, missing)  src/a/x/ (excluded, missing)
 //   src/c/ (included)  src/c/moved/ (included, missing)
-// with per-directory filter records for src/a/sub/, gone/deep/ and
+// with per-directory filter records for src/a/, gone/deep/ and
 // src/c/moved/deep/.
 class JobConsistencyCheckWindowTest : public ::testing::Test {
 protected:
@@ -130,7 +130,7 @@ protected:
             job.directories.AddInclude(Dir(dir));
         for (const char* dir : {"src/a/sub/", "src/b/", "src/a/x/"})
             job.directories.AddExclude(Dir(dir));
-        for (const char* dir : {"src/a/sub/", "gone/deep/", "src/c/moved/deep/"})
+        for (const char* dir : {"src/a/", "gone/deep/", "src/c/moved/deep/"})
             job.dirFilters.Set(Dir(dir), DIRFILTER{DIRFILTER::kJobDefault, {}, {}});
         job.logTarget = CBackupJob::kLogNone;
         fs::create_directories(fs::path(path).parent_path());
@@ -197,7 +197,7 @@ TEST_F(JobConsistencyCheckWindowTest, FixErrorsRemovesTheReferencesAndSavesTheJo
     EXPECT_EQ(Items(saved.directories.Includes()), (std::vector{Dir("src/a/"), Dir("src/c/")}));
     EXPECT_EQ(Items(saved.directories.Excludes()), std::vector{Dir("src/a/sub/")});
     // The record below the removed src/c/moved/ stays: src/c/ holds it.
-    EXPECT_EQ(Keys(saved.dirFilters), (std::vector{Dir("src/a/sub/"), Dir("src/c/moved/deep/")}));
+    EXPECT_EQ(Keys(saved.dirFilters), (std::vector{Dir("src/a/"), Dir("src/c/moved/deep/")}));
 
     // Consistent now: the menu command says so.
     Trigger("checkConsistencyAction");
