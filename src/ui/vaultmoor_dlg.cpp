@@ -31,8 +31,10 @@
 #include "ui/desktop_open.h"
 #include "ui/file_dialog.h"
 #include "ui/help_commands.h"
+#include "ui/job_consistency_dlg.h"
 #include "ui/launcher_progress.h"
 #include "ui/main_log_view_page.h"
+#include "ui/link_creator_dlg.h"
 #include "ui/main_settings_page.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
@@ -45,7 +47,6 @@ namespace vm {
 namespace {
 
 // Texts.
-constexpr int kProgramName = 6000;
 constexpr int kMenuFile = 6010;
 constexpr int kMenuNewJob = 6011;
 constexpr int kMenuOpenJob = 6012;
@@ -67,10 +68,6 @@ constexpr int kMenuCheckUpdates = 6043;
 constexpr int kMenuAbout = 6044;
 constexpr int kPageJobSettings = 6050;
 constexpr int kPageLogView = 6051;
-constexpr int kInvalidIncludes = 6061;
-constexpr int kInvalidExcludes = 6062;
-constexpr int kRemoveInvalidReferences = 6063;
-constexpr int kConsistencyCaption = 6064;
 constexpr int kJobLoadError = 1063;  // "Unable to load job file\n%s"
 constexpr int kJobSaveError = 1064;  // "Unable to save job file\n%s"
 constexpr int kSaveJobFirst = 1065;  // "Please save the job file first!"
@@ -99,38 +96,6 @@ void Place(QWidget& widget, const WindowRect& rect) {
     widget.move(rect.left, rect.top);
     widget.resize(rect.width, rect.height);
 }
-
-// Until the Job Consistency Check dialog exists, the check asks with a
-// message box that lists the invalid directories.
-class ConsistencyPrompt : public IJobConsistencyPrompt {
-public:
-    explicit ConsistencyPrompt(QWidget* parent) : parent_(parent) {}
-
-    void ShowNoErrors() override {
-        ShowMessageBox(parent_, UiText(CJobConsistencyCheck::kNoErrorsText), kProgramName,
-                       QMessageBox::Information);
-    }
-
-    bool AskToFix(const JobConsistencyErrors& errors) override {
-        QString text;
-        const auto addList = [&text](int titleId, const CSortedStringArray& list) {
-            if (list.empty())
-                return;
-            text += UiText(titleId);
-            for (const std::string& directory : list)
-                text += QLatin1Char('\n') + FromStd(directory);
-            text += QStringLiteral("\n\n");
-        };
-        addList(kInvalidIncludes, errors.invalidIncludes);
-        addList(kInvalidExcludes, errors.invalidExcludes);
-        text += UiText(kRemoveInvalidReferences);
-        return ShowMessageBox(parent_, text, kConsistencyCaption, QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    }
-
-private:
-    QWidget* parent_;
-};
 
 }  // namespace
 
@@ -402,7 +367,7 @@ void CVaultmoorDlg::Impl::UpdateTitle() {
 }
 
 void CVaultmoorDlg::Impl::CheckConsistency(bool reportSuccess) {
-    ConsistencyPrompt prompt(&q_);
+    CJobConsistencyPrompt prompt(&q_);
     CJobConsistencyCheck().Run(doc_.Job(), doc_.Job().jobPath, reportSuccess, prompt);
 }
 
@@ -527,8 +492,8 @@ void CVaultmoorDlg::Impl::CreateDesktopLink() {
         ShowMessageBox(&q_, UiText(kSaveJobFirst), kCaptionWarning, QMessageBox::Warning);
         return;
     }
-    // A saved job gets its link from the desktop link dialog, which is not
-    // part of the program yet.
+    CLinkCreatorDlg dialog(doc_.Job().jobPath, &q_);
+    dialog.exec();
 }
 
 void CVaultmoorDlg::Impl::CheckJobConsistency() {

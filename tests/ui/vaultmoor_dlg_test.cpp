@@ -766,11 +766,16 @@ TEST_F(VaultmoorDlgTest, ConsistencyCheckReportsAndFixesInvalidDirectories) {
     Open({path});
     EXPECT_TRUE(boxes_.empty());
 
-    answers_ = {QMessageBox::Yes};
+    ModalAnswerer answerer;
+    answerer.Then([](QWidget* modal) {
+        auto* fix = modal->findChild<QPushButton*>(QStringLiteral("fixErrorsButton"));
+        if (fix != nullptr)
+            fix->click();
+        return fix != nullptr;
+    });
     Trigger("checkConsistencyAction");
-    ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_TRUE(boxes_[0].text.contains(QString::fromStdString(temp_.PathOf("moved/"))));
-    EXPECT_FALSE(boxes_[0].text.contains(QString::fromStdString(kept)));
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_TRUE(boxes_.empty());
     CBackupJob fixed;
     ASSERT_TRUE(fixed.Load(path));
     EXPECT_EQ(fixed.directories.Includes().size(), 1U);

@@ -7,6 +7,7 @@
 // function that builds the window from the sample.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFont>
 #include <QPainter>
@@ -43,6 +44,8 @@
 #include "ui/edit_filter_dlg.h"
 #include "ui/edit_mail_account_dlg.h"
 #include "ui/folder_tree_ctrl.h"
+#include "ui/job_consistency_dlg.h"
+#include "ui/link_creator_dlg.h"
 #include "ui/message_box.h"
 #include "ui/select_filters_dlg.h"
 #include "ui/send_test_mail_dlg.h"
@@ -447,6 +450,23 @@ const std::vector<Renderer>& Renderers() {
         {"send-test-mail",
          [](Sample&) {
              return std::make_unique<CSendTestMailDlg>(QStringLiteral("anna@example.org"));
+         }},
+        {"job-consistency",
+         [](Sample&) {
+             CSortedStringArray includes = CSortedStringArray::ForPaths();
+             includes.Insert("/media/anna/USB-STICK/Photos/", false);
+             includes.Insert("/home/anna/Projects/old-website/", false);
+             CSortedStringArray excludes = CSortedStringArray::ForPaths();
+             excludes.Insert("/home/anna/Projects/old-website/cache/", false);
+             excludes.Insert("/srv/share/tmp/", false);
+             return std::make_unique<CJobConsistencyDlg>(includes, excludes);
+         }},
+        {"link-creator",
+         [](Sample&) {
+             auto dialog = std::make_unique<CLinkCreatorDlg>("/home/anna/Jobs/Nightly.vmj");
+             dialog->findChild<QCheckBox*>(QStringLiteral("quietCheck"))->setChecked(true);
+             dialog->findChild<QCheckBox*>(QStringLiteral("powerStateCheck"))->setChecked(true);
+             return dialog;
          }},
     };
     return renderers;
