@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/lang_interface.h"
@@ -135,6 +136,10 @@ TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
     run.statistics.sourceScanComplete = run.statistics.checkComplete = true;
     run.statistics.cleanupScanComplete = true;
     run.statistics.totalFiles = 7;
+    ENTRY locked;
+    locked.Path = "/home/u/locked/";
+    locked.Result = 13;
+    run.accessErrorList.InsertOrReplace(std::move(locked));
 
     run.job.logFormat = CBackupJob::kLogHumanReadable;
     const std::vector<std::string> human = BuildRunLog(run);
@@ -149,6 +154,11 @@ TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
         resultLine = resultLine || line.starts_with(std::string(LoadText(504)) + " 0 (");
     EXPECT_TRUE(resultLine);
     EXPECT_EQ(LoadText(504), "Ergebniscode:");
+    bool entry = false;
+    for (const std::string& line : human)
+        entry = entry ||
+                line.starts_with("Quellverzeichnis: /home/u/locked/\r\nZugriffsergebnis: 13 (");
+    EXPECT_TRUE(entry);
 
     run.job.logFormat = CBackupJob::kLogMachineReadable;
     const std::vector<std::string> machine = BuildRunLog(run);
