@@ -6,11 +6,14 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
 #include "job/ini_file.h"
 #include "job/string_table.h"
+#include "job/utf8_file.h"
 
 namespace vm {
 namespace {
@@ -41,6 +44,33 @@ std::vector<PackFile> FindPacks(const std::string& programDirectory) {
     }
     ::closedir(dir);
     return packs;
+}
+
+// Reads a pack. Packs are UTF-8 whatever the user's locale, with or without
+// a byte-order mark (UTF-16 with its mark is read too).
+bool LoadPack(const std::string& path, CIniFile& pack) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > static_cast<std::uintmax_t>(CUTF8File::kMaxDocumentSize))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return false;
+    int encoding = CUTF8File::kUtf8;
+    for (const int marked :
+         {CUTF8File::kUtf8, CUTF8File::kUtf16BigEndian, CUTF8File::kUtf16LittleEndian}) {
+        const std::string_view mark = CUTF8File::Mark(marked);
+        if (!mark.empty() && std::string_view(bytes).starts_with(mark)) {
+            encoding = marked;
+            bytes.erase(0, mark.size());
+            break;
+        }
+    }
+    pack.Parse(CUTF8File::Decode(bytes, encoding));
+    return true;
 }
 
 // The pack's language; 0 when it cannot be read or declares none.
@@ -82,7 +112,7 @@ bool CLangInterface::LoadLanguage(int languageId, bool exact) {
     Unload();
     for (const PackFile& file : FindPacks(programDirectory_)) {
         CIniFile pack;
-        if (!pack.Load(file.path))
+        if (!LoadPack(file.path, pack))
             continue;
         const int packLanguage = PackLanguage(pack);
         if (packLanguage == 0)
@@ -108,7 +138,7 @@ std::vector<int> ListLanguages(const std::string& programDirectory) {
     std::vector<int> languages{kEnglishLanguageId};
     for (const PackFile& file : FindPacks(programDirectory)) {
         CIniFile pack;
-        if (!pack.Load(file.path))
+        if (!LoadPack(file.path, pack))
             continue;
         if (const int language = PackLanguage(pack); language != 0)
             languages.push_back(language);

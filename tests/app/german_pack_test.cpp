@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include "job/backup_job.h"
 #include "job/ini_file.h"
 #include "job/string_table.h"
+#include "job/utf8_file.h"
 #include "log/log_builder.h"
 #include "support/temp_dir.h"
 
@@ -24,9 +27,18 @@ namespace {
 // The German pack as the repository ships it.
 const std::string kGermanPack = VM_TESTS_DIR "/../lang/German.ini";
 
-std::map<int, std::string> PackTexts() {
+// The pack as a document; it is UTF-8 whatever the test's locale.
+CIniFile ReadPack() {
+    std::ifstream in(kGermanPack, std::ios::binary);
+    EXPECT_TRUE(in.good()) << kGermanPack;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CIniFile pack;
-    EXPECT_TRUE(pack.Load(kGermanPack));
+    pack.Parse(bytes);
+    return pack;
+}
+
+std::map<int, std::string> PackTexts() {
+    const CIniFile pack = ReadPack();
     std::map<int, std::string> texts;
     if (const CIniFile::KeyTable* keys = pack.Sections().Find("Texts")) {
         for (const auto& [key, value] : *keys)
@@ -36,9 +48,14 @@ std::map<int, std::string> PackTexts() {
 }
 
 TEST(GermanPackTest, DeclaresGerman) {
-    CIniFile pack;
-    ASSERT_TRUE(pack.Load(kGermanPack));
-    EXPECT_EQ(pack.GetInt("Language", "Id", 0), 1031);
+    EXPECT_EQ(ReadPack().GetInt("Language", "Id", 0), 1031);
+}
+
+TEST(GermanPackTest, IsValidUtf8WithoutMark) {
+    std::ifstream in(kGermanPack, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(CUTF8File::Decode(bytes, CUTF8File::kUtf8), bytes);
 }
 
 TEST(GermanPackTest, ReplacesEveryTextWithTheSamePlaceholders) {

@@ -38,7 +38,9 @@ protected:
         temp_.Write("lang/German.ini", Pack(1031, std::to_string(kFileMenu) + "=Deutsch\n"));
         temp_.Write("lang/SwissGerman.ini",
                     Pack(2055, std::to_string(kFileMenu) + "=Schwiizerdütsch\n"));
-        temp_.Write("lang/French.ini", Pack(1036, std::to_string(kFileMenu) + "=Français\n"));
+        // Packs are UTF-8 whatever the locale, with or without a byte-order mark.
+        temp_.Write("lang/French.ini",
+                    "\xEF\xBB\xBF" + Pack(1036, std::to_string(kFileMenu) + "=Français\n"));
         temp_.Write("lang/NoLanguage.ini", Pack(0, std::to_string(kFileMenu) + "=Niemals\n"));
         temp_.Write("lang/Broken.ini", "[Texts]\n6000=Niemals\n");
         temp_.Write("lang/readme.txt", "not a pack");
