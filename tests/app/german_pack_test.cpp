@@ -125,9 +125,9 @@ TEST(GermanPackTest, JobDefaultsThatNamePathsStayAsTheyAre) {
     // The drive directory prefix and the archive name end up in the paths of
     // existing backups: switching the language must not move them.
     const std::map<int, std::string> texts = PackTexts();
-    for (const TextEntry& entry : BuiltInTexts()) {
-        if (entry.id == 800 || entry.id == 801)
-            EXPECT_EQ(texts.at(entry.id), entry.text);
+    for (const int id : {800, 801}) {
+        const std::string_view english = LoadText(id);
+        EXPECT_EQ(texts.at(id), english) << id;
     }
 }
 
