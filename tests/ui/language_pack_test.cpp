@@ -81,6 +81,13 @@ protected:
             untranslated_.insert(text.left(text.indexOf(QLatin1Char('\t'))));
             untranslated_.insert(QString(text).remove(QLatin1Char('&')));
         }
+        // A German word may spell like another English one ("Archive").
+        for (const TextEntry& entry : BuiltInTexts()) {
+            const QString german = UiText(entry.id);
+            untranslated_.remove(german);
+            untranslated_.remove(german.left(german.indexOf(QLatin1Char('\t'))));
+            untranslated_.remove(QString(german).remove(QLatin1Char('&')));
+        }
         untranslated_.remove(QString());
 
         app_.startup.programDirectory = programDir;
