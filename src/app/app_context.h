@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/lang_interface.h"
 #include "app/settings_location.h"
 #include "job/settings.h"
 #include "platform/power.h"
@@ -19,6 +21,11 @@ struct CAppContext {
     // Lower-case name of the language in use: the manual's sub-directory
     // below "doc" ("english" without a language pack).
     std::string languageName = "english";
+    // The language packs beside the program and the one loaded.
+    CLangInterface language;
+    // The languages the Options dialog offers: 1033, then the language of
+    // every pack found (CLangInterface::ListLanguages), filled at start-up.
+    std::vector<int> languageIds{kEnglishLanguageId};
     std::function<std::unique_ptr<PowerManager>()> powerManager = CreateSystemPowerManager;
 
     // The directory of "DefaultJob.vmj": the user settings directory when the

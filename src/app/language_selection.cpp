@@ -1,14 +1,30 @@
 #include "app/language_selection.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "app/app_context.h"
+
 namespace vm {
 
-std::string SelectLanguage(CSettings& settings) {
-    // Language packs are loaded here once they exist: the pack of exactly the
-    // wanted language (the setting, or the user's locale when it is 0), else
-    // one of the same primary language, replacing the built-in texts. Until
-    // then the built-in English texts are the language in use.
-    settings.SetLanguage(kBuiltInLanguageId);
-    return kBuiltInLanguageName;
+bool LoadLanguageOrFamily(CLangInterface& language, int languageId) {
+    return language.LoadLanguage(languageId, true) || language.LoadLanguage(languageId, false);
+}
+
+std::string SelectLanguage(CSettings& settings, CLangInterface& language, int userLanguage) {
+    const int wanted = settings.Language() != 0 ? settings.Language() : userLanguage;
+    LoadLanguageOrFamily(language, wanted);
+    settings.SetLanguage(language.LanguageId());
+    std::string name = language.LanguageName();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+void SelectLanguage(CAppContext& app) {
+    app.language.SetProgramDirectory(app.startup.programDirectory);
+    app.languageName = SelectLanguage(app.settings, app.language);
+    app.languageIds = app.language.ListLanguages();
 }
 
 }  // namespace vm

@@ -11,6 +11,7 @@
 #include "app/language_selection.h"
 #include "app/settings_location.h"
 #include "ui/application_icon.h"
+#include "ui/qt_translation.h"
 #include "ui/startup.h"
 #include "ui/vaultmoor_dlg.h"
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
         app.startup = vm::DetermineStartupValues();
         if (!vm::PrepareSettings(app, vm::PrimaryScreenSize()))
             return 0;
-        app.languageName = vm::SelectLanguage(app.settings);
+        vm::SelectLanguage(app);
+        vm::InstallQtTranslation(app.language.LanguageId());
 
         // The arguments without the program's name, after Qt took its own
         // options (-style, -platform …) out.

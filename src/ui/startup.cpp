@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/app_context.h"
+#include "app/language_selection.h"
 #include "app/startup_settings.h"
 #include "ui/message_box.h"
 #include "ui/settings_not_found_dlg.h"
@@ -26,8 +27,9 @@ bool PrepareSettings(CAppContext& app, ScreenSize screen) {
         return true;
     }
     app.settings.ResetToDefaults(screen);
-    // The language pack matching the user's own language is loaded before
-    // this question once packs exist, so that it speaks that language.
+    // The question speaks the user's own language when a pack has it.
+    app.language.SetProgramDirectory(app.startup.programDirectory);
+    LoadLanguageOrFamily(app.language, UserInterfaceLanguage());
     CSettingsNotFoundDlg dialog;
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -79,11 +79,13 @@ TEST_F(StartupSettingsTest, FoundFileIsLoadedAndMissingOneGivesDefaults) {
     EXPECT_EQ(loaded.MaxRecentJobs(), CSettings(kScreen).MaxRecentJobs());
 }
 
-TEST(LanguageSelectionTest, BuiltInEnglishReplacesTheWantedLanguage) {
+TEST(LanguageSelectionTest, BuiltInEnglishReplacesTheWantedLanguageWithoutPacks) {
+    TempDir noPacks("vm_lang_");
     for (const int wanted : {0, 1031, 1033}) {
         CSettings settings;
         settings.SetLanguage(wanted);
-        EXPECT_EQ(SelectLanguage(settings), "english") << wanted;
+        CLangInterface language(noPacks.Path());
+        EXPECT_EQ(SelectLanguage(settings, language, 1031), "english") << wanted;
         EXPECT_EQ(settings.Language(), 1033) << wanted;
     }
 }
