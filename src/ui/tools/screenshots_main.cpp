@@ -40,6 +40,7 @@
 #include "ui/edit_mail_account_dlg.h"
 #include "ui/folder_tree_ctrl.h"
 #include "ui/message_box.h"
+#include "ui/options_dlg.h"
 #include "ui/select_filters_dlg.h"
 #include "ui/send_test_mail_dlg.h"
 #include "ui/settings_actions_page.h"
@@ -398,6 +399,12 @@ const std::vector<Renderer>& Renderers() {
         {"send-test-mail",
          [](Sample&) {
              return std::make_unique<CSendTestMailDlg>(QStringLiteral("anna@example.org"));
+         }},
+        {"options",
+         [](Sample& sample) {
+             // Job files associated, without asking the machine.
+             COptionsDlg::SetAssociationService({[] { return true; }, [](bool) { return 0; }});
+             return std::make_unique<COptionsDlg>(sample.app, std::vector<int>{1033, 1031, 1036});
          }},
     };
     return renderers;
