@@ -52,10 +52,13 @@ QString NativeLanguageName(int languageId) {
     const QLocale locale = LocaleOfLanguageId(languageId);
     if (locale.language() == QLocale::C)
         return QString::number(languageId);
-    QString name = locale.nativeLanguageName();
-    // Languages spoken in several countries name the country too.
-    if (languageId != 1033 && languageId != 1034 && languageId != 3082 &&
-        QLocale(locale.language()).territory() != locale.territory())
+    // The language's own name without a country ("Deutsch", not "Schweizer
+    // Hochdeutsch"); English is named plainly, as its texts are built in.
+    const QLocale plain(locale.language());
+    QString name = locale.language() == QLocale::English ? QStringLiteral("English")
+                                                         : plain.nativeLanguageName();
+    // A country other than the language's first one is named after it.
+    if (plain.territory() != locale.territory())
         name += QStringLiteral(" (%1)").arg(locale.nativeTerritoryName());
     return name;
 }

@@ -1,7 +1,6 @@
 #include "platform/job_association.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -181,11 +180,11 @@ TEST_F(JobAssociationTest, ExecQuotesThePathForDesktopEntries) {
         EXPECT_EQ(AssociationExecValue(c.path), c.exec) << c.path;
 }
 
-TEST_F(JobAssociationTest, UnwritableDirectoriesGiveTheSystemCode) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
-    fs::permissions(home_.DataHome(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(CreateJobAssociation(kProgram, Dirs()), EACCES);
+TEST_F(JobAssociationTest, AFailingStepGivesItsSystemCode) {
+    // A plain file where the MIME directory belongs: no user can write below.
+    home_.Dir().Write("home/.local/share/mime", "");
+    EXPECT_EQ(CreateJobAssociation(kProgram, Dirs()), ENOTDIR);
+    EXPECT_FALSE(fs::exists(Entry()));
     EXPECT_FALSE(fs::exists(MimeApps()));
 }
 
