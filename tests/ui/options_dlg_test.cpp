@@ -69,7 +69,9 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    // A click on the button itself (a wide check box takes clicks only on
+    // its box and text).
+    void Click(const char* name) { Find<QAbstractButton>(name)->click(); }
     void SetText(const char* name, const QString& text) {
         auto* edit = Find<QLineEdit>(name);
         edit->selectAll();
