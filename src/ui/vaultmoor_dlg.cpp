@@ -17,6 +17,7 @@
 #include "app/command_line_start.h"
 #include "app/default_job_file.h"
 #include "app/job_document.h"
+#include "app/language_selection.h"
 #include "app/main_window_title.h"
 #include "app/recent_job_menu.h"
 #include "app/run_end_decision.h"
@@ -38,6 +39,7 @@
 #include "ui/main_settings_page.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
+#include "ui/options_dlg.h"
 #include "ui/run_event.h"
 #include "ui/shutdown_dlg.h"
 #include "ui/ui_text.h"
@@ -139,6 +141,9 @@ private:
     void UpdateTitle();
     void AddRecentJob(const std::string& path);
     void RebuildRecentMenu();
+    // The Options dialog; after OK the folder tree shows the new display
+    // options and the recent-job menu its new length.
+    void ShowOptions();
     void CheckConsistency(bool reportSuccess);
 
     // The command-line steps of the initialisation; false when the program
@@ -260,12 +265,7 @@ void CVaultmoorDlg::Impl::BuildMenus() {
     QMenu* extras = addMenu(kMenuExtras, "extrasMenu");
     addAction(extras, kMenuCreateLink, "createLinkAction", &Impl::CreateDesktopLink);
     addAction(extras, kMenuCheckConsistency, "checkConsistencyAction", &Impl::CheckJobConsistency);
-    // The Options dialog is not there yet; after it, the job settings page
-    // takes the folder tree's display options from the settings
-    // (CMainSettingsPage::SetDisplayOptions).
-    QAction* options = extras->addAction(UiMenuText(kMenuOptions));
-    options->setObjectName(QStringLiteral("optionsAction"));
-    options->setEnabled(false);
+    addAction(extras, kMenuOptions, "optionsAction", &Impl::ShowOptions);
 
     QMenu* window = addMenu(kMenuWindow, "windowMenu");
     addAction(window, kMenuSavePosition, "savePositionAction", &Impl::SaveWindowPositionNow);
@@ -377,6 +377,14 @@ void CVaultmoorDlg::Impl::AddRecentJob(const std::string& path) {
     if (!app_.settings.AddRecentJob(path, app_.startup.programDirectory))
         return;
     app_.SaveSettings();
+    RebuildRecentMenu();
+}
+
+void CVaultmoorDlg::Impl::ShowOptions() {
+    COptionsDlg options(app_, {kBuiltInLanguageId}, &q_);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    jobSettingsPage_->SetDisplayOptions(app_.settings);
     RebuildRecentMenu();
 }
 

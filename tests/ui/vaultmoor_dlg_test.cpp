@@ -268,7 +268,7 @@ TEST_F(VaultmoorDlgTest, MenusPagesAndTitleOfAnUntitledJob) {
         ASSERT_NE(menu, nullptr) << name;
         EXPECT_EQ(menu->title(), UiText(textId));
     }
-    EXPECT_FALSE(Action("optionsAction")->isEnabled());
+    EXPECT_TRUE(Action("optionsAction")->isEnabled());
     EXPECT_TRUE(Action("savePositionOnExitAction")->isChecked());
 
     auto* tabs = window_->findChild<QTabWidget*>(QStringLiteral("mainTabs"));

@@ -47,6 +47,7 @@
 #include "ui/job_consistency_dlg.h"
 #include "ui/link_creator_dlg.h"
 #include "ui/message_box.h"
+#include "ui/options_dlg.h"
 #include "ui/select_filters_dlg.h"
 #include "ui/send_test_mail_dlg.h"
 #include "ui/settings_actions_page.h"
@@ -467,6 +468,12 @@ const std::vector<Renderer>& Renderers() {
              dialog->findChild<QCheckBox*>(QStringLiteral("quietCheck"))->setChecked(true);
              dialog->findChild<QCheckBox*>(QStringLiteral("powerStateCheck"))->setChecked(true);
              return dialog;
+         }},
+        {"options",
+         [](Sample& sample) {
+             // Job files associated, without asking the machine.
+             COptionsDlg::SetAssociationService({[] { return true; }, [](bool) { return 0; }});
+             return std::make_unique<COptionsDlg>(sample.app, std::vector<int>{1033, 1031, 1036});
          }},
     };
     return renderers;
