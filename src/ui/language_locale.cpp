@@ -1,56 +1,22 @@
 #include "ui/language_locale.h"
 
-#include <array>
+#include <QLocale>
+
+#include "app/lang_interface.h"
 
 namespace vm {
 namespace {
 
-struct LanguageEntry {
-    int id;
-    QLocale::Language language;
-    QLocale::Territory territory;
-};
-
-// Primary languages with the territory of their sub-language.
-constexpr std::array kLanguages{
-    LanguageEntry{1033, QLocale::English, QLocale::UnitedStates},
-    LanguageEntry{2057, QLocale::English, QLocale::UnitedKingdom},
-    LanguageEntry{1031, QLocale::German, QLocale::Germany},
-    LanguageEntry{2055, QLocale::German, QLocale::Switzerland},
-    LanguageEntry{3079, QLocale::German, QLocale::Austria},
-    LanguageEntry{1036, QLocale::French, QLocale::France},
-    LanguageEntry{1040, QLocale::Italian, QLocale::Italy},
-    LanguageEntry{1034, QLocale::Spanish, QLocale::Spain},
-    LanguageEntry{3082, QLocale::Spanish, QLocale::Spain},
-    LanguageEntry{1043, QLocale::Dutch, QLocale::Netherlands},
-    LanguageEntry{1046, QLocale::Portuguese, QLocale::Brazil},
-    LanguageEntry{2070, QLocale::Portuguese, QLocale::Portugal},
-    LanguageEntry{1045, QLocale::Polish, QLocale::Poland},
-    LanguageEntry{1029, QLocale::Czech, QLocale::CzechRepublic},
-    LanguageEntry{1030, QLocale::Danish, QLocale::Denmark},
-    LanguageEntry{1053, QLocale::Swedish, QLocale::Sweden},
-    LanguageEntry{1044, QLocale::NorwegianBokmal, QLocale::Norway},
-    LanguageEntry{1035, QLocale::Finnish, QLocale::Finland},
-    LanguageEntry{1049, QLocale::Russian, QLocale::Russia},
-    LanguageEntry{1038, QLocale::Hungarian, QLocale::Hungary},
-    LanguageEntry{1055, QLocale::Turkish, QLocale::Turkey},
-    LanguageEntry{1041, QLocale::Japanese, QLocale::Japan},
-    LanguageEntry{2052, QLocale::Chinese, QLocale::China},
-};
+constexpr int kPrimaryLanguageMask = 0x3ff;
+constexpr int kPrimaryEnglish = 0x09;
 
 }  // namespace
 
-QLocale LocaleOfLanguageId(int languageId) {
-    for (const LanguageEntry& entry : kLanguages) {
-        if (entry.id == languageId)
-            return QLocale(entry.language, entry.territory);
-    }
-    return QLocale::c();
-}
-
 QString NativeLanguageName(int languageId) {
-    const QLocale locale = LocaleOfLanguageId(languageId);
-    if (locale.language() == QLocale::C)
+    const QLocale locale(QString::fromStdString(LocaleOfLanguageId(languageId)));
+    // Unknown identifiers come back as US English.
+    if (locale.language() == QLocale::English &&
+        (languageId & kPrimaryLanguageMask) != kPrimaryEnglish)
         return QString::number(languageId);
     // The language's own name without a country ("Deutsch", not "Schweizer
     // Hochdeutsch"); English is named plainly, as its texts are built in.

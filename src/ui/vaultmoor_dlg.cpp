@@ -34,8 +34,8 @@
 #include "ui/help_commands.h"
 #include "ui/job_consistency_dlg.h"
 #include "ui/launcher_progress.h"
-#include "ui/main_log_view_page.h"
 #include "ui/link_creator_dlg.h"
+#include "ui/main_log_view_page.h"
 #include "ui/main_settings_page.h"
 #include "ui/message_box.h"
 #include "ui/mount_watcher.h"
@@ -381,7 +381,7 @@ void CVaultmoorDlg::Impl::AddRecentJob(const std::string& path) {
 }
 
 void CVaultmoorDlg::Impl::ShowOptions() {
-    COptionsDlg options(app_, {kBuiltInLanguageId}, &q_);
+    COptionsDlg options(app_, app_.languageIds, &q_);
     if (options.exec() != QDialog::Accepted)
         return;
     jobSettingsPage_->SetDisplayOptions(app_.settings);
