@@ -13,6 +13,7 @@
 #include "ui/action_condition_group.h"
 #include "ui/edit_action_dlg.h"
 #include "ui/message_box.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kTitle = 6856;
 constexpr int kActionLabel = 6857;
-constexpr int kOk = 302;
-constexpr int kCancel = 303;
 constexpr int kErrorCaption = 900;
 
 QPushButton* Button(int text, const char* name, QWidget* parent) {
@@ -67,14 +66,7 @@ CAddActionDlg::CAddActionDlg(const CActionMap& actions, const CMailAccountMap& a
     conditionGroup_ = new CActionConditionGroup(this);
     conditionGroup_->setVisible(withCondition);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(UiText(kOk), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddActionDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = CreateOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

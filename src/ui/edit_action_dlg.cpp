@@ -11,6 +11,7 @@
 #include "ui/action_condition_group.h"
 #include "ui/action_sheet.h"
 #include "ui/message_box.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kTitle = 6866;
 constexpr int kNameLabel = 6867;
-constexpr int kOk = 302;
-constexpr int kCancel = 303;
 constexpr int kErrorCaption = 900;
 
 }  // namespace
@@ -51,14 +50,7 @@ CEditActionDlg::CEditActionDlg(const CAction& action, const CMailAccountMap& acc
     conditionGroup_->SetCondition(condition_);
     conditionGroup_->setVisible(withCondition);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(UiText(kOk), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CEditActionDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = CreateOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(nameRow);

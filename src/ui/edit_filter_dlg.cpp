@@ -16,6 +16,7 @@
 #include "app/filter_edit_rules.h"
 #include "job/captions.h"
 #include "ui/message_box.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -36,8 +37,6 @@ constexpr int kHidden = 6761;
 constexpr int kSystem = 6762;
 constexpr int kReadOnly = 6763;
 constexpr int kWildcardHint = 6764;
-constexpr int kOk = 302;
-constexpr int kCancel = 303;
 
 // Values the age lists offer; any other number may be typed.
 constexpr const char* kAgeChoices[] = {"1",  "2",  "3",  "4",  "5",  "6", "7",
@@ -200,12 +199,7 @@ void CEditFilterDlg::Impl::Build(CEditFilterDlg& dlg) {
     grid->addLayout(attributeBoxes, row++, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    auto* buttons = Named(new QDialogButtonBox(&dlg), "buttonBox");
-    auto* ok = Named(buttons->addButton(UiText(kOk), QDialogButtonBox::AcceptRole), "okButton");
-    ok->setDefault(true);
-    Named(buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole), "cancelButton");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &CEditFilterDlg::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &CEditFilterDlg::reject);
+    auto* buttons = CreateOkCancelButtons(&dlg);
 
     auto* layout = new QVBoxLayout(&dlg);
     layout->addLayout(grid);

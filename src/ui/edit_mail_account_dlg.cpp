@@ -18,6 +18,7 @@
 #include "app/action_list_rules.h"
 #include "app/leading_number.h"
 #include "ui/message_box.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/pwd_edit.h"
 #include "ui/send_test_mail_dlg.h"
 #include "ui/ui_text.h"
@@ -27,8 +28,6 @@ namespace vm {
 namespace {
 
 constexpr int kTitle = 6887;
-constexpr int kOk = 302;
-constexpr int kCancel = 303;
 constexpr int kErrorCaption = 900;
 constexpr int kSecurityTexts[] = {1600, 1601, 1602};  // in the order of kSecurityChoices
 
@@ -98,16 +97,9 @@ CEditMailAccountDlg::CEditMailAccountDlg(const CMailAccount& account, QWidget* p
     loginForm->addRow(UiText(6896), password_);
     loginForm->addRow(secureAuthentication_);
 
-    auto* buttons = new QDialogButtonBox(this);
+    auto* buttons = CreateOkCancelButtons(this);
     QPushButton* test = buttons->addButton(UiText(6898), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("sendTestMailButton"));
-    QPushButton* ok = buttons->addButton(UiText(kOk), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CEditMailAccountDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(test, &QPushButton::clicked, this, [this] { SendTestMail(); });
 
     // Room for a server name and a long mail address.

@@ -24,6 +24,7 @@
 #include "ui/folder_browser.h"
 #include "ui/language_locale.h"
 #include "ui/message_box.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -63,8 +64,6 @@ constexpr int kRemoveAssociationFailed = 1068;
 constexpr int kSaveSettingsFailed = 1069;
 constexpr int kErrorCaption = 900;
 constexpr int kProgramName = 6000;
-constexpr int kOk = 302;
-constexpr int kCancel = 303;
 
 constexpr int kEnglish = 1033;
 
@@ -163,13 +162,7 @@ void COptionsDlg::Impl::Build() {
     layout->addLayout(lower);
     layout->addStretch(1);
 
-    auto* buttons = Named(new QDialogButtonBox(&dlg_), "buttonBox");
-    Named(buttons->addButton(UiText(kOk), QDialogButtonBox::AcceptRole), "okButton")
-        ->setDefault(true);
-    Named(buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole), "cancelButton");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg_, &COptionsDlg::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg_, &COptionsDlg::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(CreateOkCancelButtons(&dlg_));
 }
 
 QGroupBox* COptionsDlg::Impl::BuildJobFiles() {

@@ -12,6 +12,7 @@
 
 #include "app/filter_list_rules.h"
 #include "ui/edit_filter_dlg.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/ui_text.h"
 
 namespace vm {
@@ -95,20 +96,12 @@ void CSelectFiltersDlg::Impl::Build() {
     top->addLayout(left, 1);
     top->addWidget(infoGroup, 1);
 
-    auto* buttons = new QDialogButtonBox(&q);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    QPushButton* ok = buttons->addButton(UiText(kOk), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelButton"));
+    auto* buttons = CreateOkCancelButtons(&q, kOk, kCancel);
 
     auto* layout = new QVBoxLayout(&q);
     layout->addLayout(top, 1);
     layout->addWidget(buttons);
 
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &q, &CSelectFiltersDlg::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &q, &CSelectFiltersDlg::reject);
     QObject::connect(newButton, &QPushButton::clicked, &q, [this] { New(); });
     QObject::connect(editButton, &QPushButton::clicked, &q, [this] { Edit(); });
     QObject::connect(deleteButton, &QPushButton::clicked, &q, [this] { Delete(); });

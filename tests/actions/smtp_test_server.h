@@ -3,13 +3,8 @@
 // The test SMTP server (smtp_server.py beside this file) run as a child
 // process on loopback, and helpers to read the messages it stored.
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +16,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/script_server_process.h"
 
 namespace vm::test {
 
@@ -52,51 +47,16 @@ public:
         if (mkdtemp(pattern.data()) == nullptr)
             return "mkdtemp failed";
         dir_ = pattern;
-        const std::string script =
-            std::string(VM_TESTS_DIR) + "/actions/smtp_server.py";
-        std::vector<std::string> args = {"/usr/bin/python3", script,
-                                         "--certs",          (dir_ / "certs").string(),
-                                         "--mail-dir",       MailDir().string()};
+        const std::string script = std::string(VM_TESTS_DIR) + "/actions/smtp_server.py";
+        std::vector<std::string> args = {"--certs", (dir_ / "certs").string(), "--mail-dir",
+                                         MailDir().string()};
         for (const std::string& listener : listeners) {
             args.push_back("--listen");
             args.push_back(listener);
         }
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        int out[2];
-        int in[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return "pipe failed";
-        if (pipe2(in, O_CLOEXEC) != 0) {
-            close(out[0]);
-            close(out[1]);
-            return "pipe failed";
-        }
-        // The server runs until its standard input ends: when Stop closes
-        // it, or when this process ends in any way.
-        stdinWriter_ = in[1];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const std::string log = (dir_ / "server.log").string();
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            pid_ = -1;
-            return "cannot start /usr/bin/python3";
-        }
         std::string output;
-        const std::string error = ReadUntilReady(out[0], output);
-        close(out[0]);
+        const std::string error =
+            process_.Start(script, args, (dir_ / "server.log").string(), output);
         if (!error.empty())
             return error + "\n" + output + ReadWholeFile(dir_ / "server.log");
         std::istringstream lines(output);
@@ -108,16 +68,7 @@ public:
     }
 
     void Stop() {
-        if (stdinWriter_ >= 0) {
-            close(stdinWriter_);
-            stdinWriter_ = -1;
-        }
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
+        process_.Stop();
         if (!dir_.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(dir_, ignored);
@@ -144,26 +95,8 @@ public:
     }
 
 private:
-    static std::string ReadUntilReady(int fd, std::string& output) {
-        for (;;) {
-            if (output.find("ready\n") != std::string::npos) {
-                output.erase(output.find("ready\n"));
-                return {};
-            }
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 20'000) <= 0)
-                return "the SMTP test server did not start in time";
-            char buffer[512];
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return "the SMTP test server ended early";
-            output.append(buffer, static_cast<size_t>(got));
-        }
-    }
-
     std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    int stdinWriter_ = -1;
+    ScriptServerProcess process_;
     std::map<std::string, int> ports_;
 };
 

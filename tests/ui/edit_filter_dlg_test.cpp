@@ -9,18 +9,14 @@
 #include <QTest>
 #include <vector>
 
+#include "find_widget.h"
 #include "ui/message_box.h"
 #include "ui/ui_text.h"
 
 namespace vm {
 namespace {
 
-template <typename T>
-T* Find(const QWidget& parent, const char* name) {
-    T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using test::Find;
 
 class EditFilterDlgTest : public ::testing::Test {
 protected:

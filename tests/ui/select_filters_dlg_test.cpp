@@ -8,17 +8,13 @@
 #include <QTest>
 
 #include "filter_dialog_driver.h"
+#include "find_widget.h"
 #include "ui/message_box.h"
 
 namespace vm {
 namespace {
 
-template <typename T>
-T* Find(const QWidget& parent, const char* name) {
-    T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using test::Find;
 
 CFileFilter Filter(const std::string& name, const std::string& guid, const char* patterns) {
     CFileFilter filter;

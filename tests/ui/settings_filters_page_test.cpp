@@ -10,18 +10,14 @@
 #include <vector>
 
 #include "filter_dialog_driver.h"
+#include "find_widget.h"
 #include "job/backup_job.h"
 #include "ui/main_settings_page.h"
 
 namespace vm {
 namespace {
 
-template <typename T>
-T* Find(const QWidget& parent, const char* name) {
-    T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using test::Find;
 
 QStringList Items(const QListWidget& list) {
     QStringList names;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "find_widget.h"
 #include "job/backup_job.h"
 #include "job/settings.h"
 #include "ui/folder_browser.h"
@@ -19,12 +20,7 @@
 namespace vm {
 namespace {
 
-template <typename T>
-T* Find(const QWidget& parent, const char* name) {
-    T* widget = parent.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using test::Find;
 
 QStringList TabTitles(const QTabWidget& sheet) {
     QStringList titles;
