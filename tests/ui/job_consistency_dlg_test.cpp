@@ -19,6 +19,7 @@
 #include "action_dialog_test_support.h"
 #include "app/app_context.h"
 #include "job/backup_job.h"
+#include "main_window_home.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -94,13 +95,7 @@ TEST(JobConsistencyDlgTest, TextsListsAndResults) {
 class JobConsistencyCheckWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("HOME", temp_.Path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", temp_.PathOf("config").c_str(), 1);
-        app_.startup.programDirectory = programDir_;
-        app_.startup.userSettingsDirectory = userDir_;
-        app_.startup.settingsInUserDirectory = true;
-        app_.startup.settingsPath = userDir_ + "Vaultmoor.ini";
-        app_.settings = CSettings(kScreen);
+        test::UseTestHome(temp_, programDir_, userDir_, kScreen, app_);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes_.push_back(request);
             return QMessageBox::Ok;

@@ -27,6 +27,7 @@
 #include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
+#include "main_window_home.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "ui/about_box.h"
@@ -124,13 +125,7 @@ int CountFilesNamed(const std::string& directory, const std::string& name) {
 class VaultmoorDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("HOME", temp_.Path().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", temp_.PathOf("config").c_str(), 1);
-        app_.startup.programDirectory = programDir_;
-        app_.startup.userSettingsDirectory = userDir_;
-        app_.startup.settingsInUserDirectory = true;
-        app_.startup.settingsPath = userDir_ + "Vaultmoor.ini";
-        app_.settings = CSettings(kScreen);
+        test::UseTestHome(temp_, programDir_, userDir_, kScreen, app_);
         app_.powerManager = [calls = power_] { return std::make_unique<FakePowerManager>(calls); };
 
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
