@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// These need windows.h before them.
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>

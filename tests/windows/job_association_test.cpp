@@ -39,8 +39,7 @@ TEST_F(JobAssociationKeyTest, CreateWritesTheFourKeysAndDeleteRemovesThem) {
     ASSERT_EQ(CreateJobAssociation(kProgram, Key()), 0);
     EXPECT_EQ(Value(".vmj"), "VaultmoorJob");
     EXPECT_EQ(Value("VaultmoorJob"), "Vaultmoor Job");
-    EXPECT_EQ(Value("VaultmoorJob\\shell\\open\\command"),
-              std::string(kProgram) + " \"%1\"");
+    EXPECT_EQ(Value("VaultmoorJob\\shell\\open\\command"), std::string(kProgram) + " \"%1\"");
     EXPECT_EQ(Value("VaultmoorJob\\DefaultIcon"), std::string(kProgram) + ",1");
     EXPECT_TRUE(QueryJobAssociation(Key()));
 
@@ -58,8 +57,7 @@ TEST_F(JobAssociationKeyTest, CreateTwiceOverwritesTheValues) {
 
 TEST_F(JobAssociationKeyTest, DeleteWithoutExtensionKeyGivesNotFoundAndKeepsTheClass) {
     ASSERT_EQ(CreateJobAssociation(kProgram, Key()), 0);
-    ASSERT_EQ(::RegDeleteKeyW(HKEY_CURRENT_USER,
-                              L"Software\\Vaultmoor Tests\\Classes\\.vmj"),
+    ASSERT_EQ(::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Vaultmoor Tests\\Classes\\.vmj"),
               ERROR_SUCCESS);
     EXPECT_EQ(DeleteJobAssociation(Key()), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(Value("VaultmoorJob"), "Vaultmoor Job");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 
 #include <cstdio>
@@ -63,8 +64,8 @@ protected:
     static int Run(const std::vector<std::string>& arguments, std::string& output,
                    std::string& errors, std::string_view input = {}) {
         CProcess process;
-        const int started = process.Start(ProgramPath(), arguments, {},
-                                          CProcess::Streams::kPipes, input);
+        const int started =
+            process.Start(ProgramPath(), arguments, {}, CProcess::Streams::kPipes, input);
         if (started != 0)
             return -started;
         while (process.ReadOutput(5000, output, errors)) {

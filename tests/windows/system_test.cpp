@@ -46,12 +46,10 @@ TEST(ErrorCodesTest, Classes) {
         bool denied;
         bool notFound;
     };
-    const Case cases[] = {{ERROR_ACCESS_DENIED, true, false},
-                          {ERROR_PRIVILEGE_NOT_HELD, true, false},
-                          {ERROR_FILE_NOT_FOUND, false, true},
-                          {ERROR_PATH_NOT_FOUND, false, true},
-                          {ERROR_CANCELLED, false, false},
-                          {0, false, false}};
+    const Case cases[] = {
+        {ERROR_ACCESS_DENIED, true, false},  {ERROR_PRIVILEGE_NOT_HELD, true, false},
+        {ERROR_FILE_NOT_FOUND, false, true}, {ERROR_PATH_NOT_FOUND, false, true},
+        {ERROR_CANCELLED, false, false},     {0, false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsAccessDenied(c.code), c.denied) << c.code;
         EXPECT_EQ(IsNotFound(c.code), c.notFound) << c.code;
@@ -60,7 +58,8 @@ TEST(ErrorCodesTest, Classes) {
 }
 
 TEST(GuidTest, RegistryFormAndUnique) {
-    const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+    const std::regex form(
+        "\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         const std::string guid = NewGuidText();
@@ -130,7 +129,7 @@ TEST(TextTest, CaseFoldingBeyondAscii) {
         char32_t upper;
         char32_t lower;
     };
-    const Case cases[] = {{U'A', U'a'},     {U'z', U'z'},     {0xC4, 0xE4} /* Ä */,
+    const Case cases[] = {{U'A', U'a'},           {U'z', U'z'},           {0xC4, 0xE4} /* Ä */,
                           {0x3A3, 0x3C3} /* Σ */, {0x41F, 0x43F} /* П */, {0xD7FF, 0xD7FF}};
     for (const Case& c : cases)
         EXPECT_EQ(FoldLower(c.upper), c.lower) << static_cast<unsigned>(c.upper);

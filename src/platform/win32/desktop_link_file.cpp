@@ -1,6 +1,7 @@
 #include "platform/desktop_link_file.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>

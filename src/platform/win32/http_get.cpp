@@ -1,6 +1,7 @@
 #include "platform/http_get.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <wininet.h>
 
 #include <algorithm>
@@ -75,10 +76,9 @@ bool IsSuccessStatus(HINTERNET request) {
 
 void Exchange(HINTERNET session, Transfer& transfer) {
     const HttpGetRequest& request = transfer.request;
-    const InternetHandle connection(
-        ::InternetConnectW(session, WideText(request.host).c_str(),
-                           static_cast<INTERNET_PORT>(request.port), nullptr, nullptr,
-                           INTERNET_SERVICE_HTTP, 0, 0));
+    const InternetHandle connection(::InternetConnectW(
+        session, WideText(request.host).c_str(), static_cast<INTERNET_PORT>(request.port), nullptr,
+        nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (connection.Get() == nullptr)
         return;
     // Nothing from a cache and nothing into one, and no dialogs.

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 
 #include <algorithm>
@@ -125,8 +126,8 @@ public:
             return;
         }
         if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                         handles_.data(), handles_.size() * sizeof(HANDLE),
-                                         nullptr, nullptr)) {
+                                         handles_.data(), handles_.size() * sizeof(HANDLE), nullptr,
+                                         nullptr)) {
             ::DeleteProcThreadAttributeList(list_);
             list_ = nullptr;
         }
@@ -192,10 +193,9 @@ using SuspendFunction = LONG(NTAPI*)(HANDLE);
 // NtSuspendProcess or NtResumeProcess: every thread of the process at once.
 SuspendFunction NtProcessFunction(const char* name) {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll == nullptr
-               ? nullptr
-               : reinterpret_cast<SuspendFunction>(
-                     reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
+    return ntdll == nullptr ? nullptr
+                            : reinterpret_cast<SuspendFunction>(
+                                  reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
 }
 
 }  // namespace
@@ -415,8 +415,7 @@ void CProcess::Detach() {
     if (job_ != nullptr) {
         // Closing the job must not end what runs on by itself.
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
-                                  sizeof limits);
+        ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
     CloseOnce(job_);
     CloseOnce(process_);
