@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 #include "platform/system_info.h"
 #include "platform/text_convert.h"
+#include "platform/wave_file.h"
 #include "platform/whole_file_writer.h"
 #include "platform/win32/wide_text.h"
 #include "windows_test_support.h"
@@ -165,6 +166,37 @@ TEST(SoundTest, NoWaveFileIsNotPlayed) {
     ASSERT_EQ(WriteWholeFile(temp.PathOf("noise.wav"), "not a wave file", 0644), 0);
     EXPECT_FALSE(PlaySoundFile(temp.PathOf("noise.wav")));
     EXPECT_FALSE(PlaySoundFile(temp.PathOf("missing.wav"), [] { return false; }));
+}
+
+TEST(SoundTest, WaveFilesAreReadUnderAnyName) {
+    const test::WinTempDir temp;
+    // One second of 8 kHz, 8-bit mono silence.
+    std::string wave = "RIFF";
+    const auto le32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wave += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto le16 = [&](std::uint16_t v) {
+        wave += static_cast<char>(v & 0xFF);
+        wave += static_cast<char>(v >> 8);
+    };
+    le32(36 + 8000);
+    wave += "WAVEfmt ";
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(8000);
+    le32(8000);
+    le16(1);
+    le16(8);
+    wave += "data";
+    le32(8000);
+    wave += std::string(8000, '\x80');
+    const std::string path = temp.PathOf("Gl\xC3\xB6" "ckchen \xE2\x82\xAC.wav");
+    ASSERT_EQ(WriteWholeFile(path, wave, 0644), 0);
+    const auto duration = WaveDuration(path);
+    ASSERT_TRUE(duration.has_value());
+    EXPECT_EQ(duration->count(), 1000);
 }
 
 // Only the questions: the power state itself is never changed here.
