@@ -192,7 +192,14 @@ TEST_F(ProcessTest, ShellStartsAProgramWithParametersAsTheyAre) {
     ASSERT_TRUE(process.Wait(std::chrono::seconds(30)));
     EXPECT_EQ(process.ExitCode(), 42);
 
+    // A command relative to its working directory.
     const test::WinTempDir temp;
+    ASSERT_TRUE(::CopyFileW(WideText(ProgramPath()).c_str(),
+                            WideText(temp.PathOf("child copy.exe")).c_str(), TRUE));
+    ASSERT_EQ(StartCommand(process, "child copy.exe", "5", temp.Path()), 0);
+    ASSERT_TRUE(process.Wait(std::chrono::seconds(30)));
+    EXPECT_EQ(process.ExitCode(), 5);
+
     EXPECT_NE(StartCommand(process, temp.PathOf("missing.exe"), {}, {}), 0);
     EXPECT_EQ(StartCommand(process, {}, {}, {}), ERROR_FILE_NOT_FOUND);
 }
