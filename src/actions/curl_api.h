@@ -6,12 +6,7 @@
 
 namespace vm {
 
-#ifdef _WIN32
-// The name of curl's own Windows build, looked for beside the program.
-inline constexpr const char* kCurlLibrary = "libcurl-x64.dll";
-#else
 inline constexpr const char* kCurlLibrary = "libcurl.so.4";
-#endif
 
 // The libcurl functions the program calls. libcurl is loaded at run time:
 // it pulls in TLS, Kerberos, LDAP and compression libraries, several MiB
