@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "actions/curl_api.h"
+#include "platform/curl_api.h"
 #include "actions/smtp_error.h"
 #include "actions/smtp_failure.h"
 #include "actions/smtp_transcript.h"

@@ -15,7 +15,7 @@ struct UpdateInfoLimits {
 // A plain GET of "/version.ini" from the home-page server `hostSetting`
 // ("host" or "host:port", port 80 when none) over HTTP, past every cache,
 // with the user agent "Vaultmoor", without proxy. Returns the text read, at
-// most 10239 characters; any failure (no libcurl, a bad host setting, no
+// most 10239 characters; any failure (no HTTP library, a bad host setting, no
 // connection, an HTTP error status, a time-out) ends the reading and returns
 // what was read up to then, so often an empty text.
 std::string DownloadUpdateInfo(std::string_view hostSetting, const UpdateInfoLimits& limits = {});

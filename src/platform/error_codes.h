@@ -1,14 +1,34 @@
 #pragma once
 
-#include <cerrno>
 #include <string>
+
+#ifndef _WIN32
+#include <cerrno>
+#endif
 
 namespace vm {
 
-// System error codes as the rest of the program uses them. On POSIX they are
-// errno values.
+// System error codes as the rest of the program uses them: errno values on
+// POSIX, Win32 error codes (GetLastError) on Windows.
 namespace err {
 inline constexpr int kSuccess = 0;
+#ifdef _WIN32
+// The values of winerror.h, which this header does not pull in everywhere;
+// win32/error_codes.cpp checks them against it.
+inline constexpr int kCancelled = 1223;        // ERROR_CANCELLED
+inline constexpr int kAccessDenied = 5;        // ERROR_ACCESS_DENIED
+inline constexpr int kNotPermitted = 1314;     // ERROR_PRIVILEGE_NOT_HELD
+inline constexpr int kFileNotFound = 2;        // ERROR_FILE_NOT_FOUND
+inline constexpr int kPathNotFound = 3;        // ERROR_PATH_NOT_FOUND
+inline constexpr int kDiskFull = 112;          // ERROR_DISK_FULL
+inline constexpr int kFileExists = 183;        // ERROR_ALREADY_EXISTS
+inline constexpr int kInvalidName = 123;       // ERROR_INVALID_NAME
+inline constexpr int kNameTooLong = 206;       // ERROR_FILENAME_EXCED_RANGE
+inline constexpr int kLockBusy = 33;           // ERROR_LOCK_VIOLATION
+inline constexpr int kIsDirectory = 336;       // ERROR_DIRECTORY_NOT_SUPPORTED
+inline constexpr int kNotRegularFile = 1200;   // ERROR_BAD_DEVICE
+inline constexpr int kFileTooLarge = 223;      // ERROR_FILE_TOO_LARGE
+#else
 inline constexpr int kCancelled = ECANCELED;  // a file that was never processed
 inline constexpr int kAccessDenied = EACCES;
 inline constexpr int kNotPermitted = EPERM;
@@ -23,12 +43,15 @@ inline constexpr int kIsDirectory = EISDIR;
 // A device, FIFO or socket where a regular file is needed.
 inline constexpr int kNotRegularFile = ENODEV;
 inline constexpr int kFileTooLarge = EFBIG;
+#endif
 }  // namespace err
 
 bool IsAccessDenied(int code);
 bool IsNotFound(int code);
 
-// The C library's message for a system error code.
+// The system's message for a system error code: the C library's text on
+// POSIX; on Windows the system's text in the user's language without the
+// line break that ends it, empty when the system has none.
 std::string SystemErrorText(int code);
 
 }  // namespace vm

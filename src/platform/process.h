@@ -1,6 +1,9 @@
 #pragma once
 
+#ifndef _WIN32
 #include <cerrno>
+#endif
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -10,7 +13,8 @@
 namespace vm {
 
 // A program started directly, without a shell, in a session of its own (a
-// terminal's signals do not reach it). Not copyable.
+// terminal's signals do not reach it; on Windows a process group of its
+// own). Not copyable.
 //
 // Its standard streams are chosen at the start (see Streams). The destructor
 // detaches a process that still runs: it runs on and is reaped when it ends,
@@ -18,7 +22,7 @@ namespace vm {
 // is a helper of our own that cannot run on without them; the destructor
 // kills and reaps it instead, and the system kills it when the thread that
 // started it ends (with this process, also when we are killed and while
-// the helper is stopped by Suspend).
+// the helper is stopped by Suspend; on Windows when this process ends).
 class CProcess {
 public:
     enum class Streams {
@@ -63,7 +67,9 @@ public:
     // returns once the process has stopped or ended.
     void Suspend();
     void Resume();
-    // Asks the process to end, as a terminal's interrupt key would.
+    // Asks the process to end, as a terminal's interrupt key would. On
+    // Windows a console program gets Ctrl+Break when it shares our console;
+    // others are not reached (Kill ends them).
     void Interrupt();
     // Ends the process at once and reaps it. Only for helper programs of our
     // own: a user's command is never ended.
@@ -74,13 +80,18 @@ public:
     // The process id; -1 when none is held.
     int Id() const { return pid_; }
     // Once the process has ended: its exit code, or 128 plus the signal that
-    // ended it. -1 before, and when its end could not be learnt.
+    // ended it. -1 before, and when its end could not be learnt. On Windows
+    // Kill ends the process as if by SIGKILL (9).
     int ExitCode() const { return exitCode_; }
     // Once the process has ended: the signal that ended it, else 0.
     int Signal() const { return signal_; }
 
 private:
-    // Notes how a reaped process ended (a status from waitpid).
+    friend int StartCommand(CProcess& process, const std::string& command,
+                            const std::string& parameters, const std::string& workingDirectory);
+
+    // Notes how a reaped process ended (a status from waitpid; on Windows
+    // the exit code).
     void Ended(int status);
     void CloseStreams();
 
@@ -88,12 +99,22 @@ private:
     int exitCode_ = -1;
     int signal_ = 0;
     bool piped_ = false;
+#ifdef _WIN32
+    // Handles of the process, of the job that ends a helper with us, and of
+    // the pipes' reading ends.
+    void* process_ = nullptr;
+    void* job_ = nullptr;
+    void* output_ = nullptr;
+    void* errors_ = nullptr;
+#else
     int outputFd_ = -1;
     int errorFd_ = -1;
+#endif
 };
 
 // The path of an executable file `name` in the directories of PATH; empty
-// when there is none.
+// when there is none. On Windows a name without extension is tried with
+// ".exe" and ".com".
 std::string FindProgram(std::string_view name);
 
 // Starts a command the way the desktop opens it: an executable file (a path,
@@ -102,6 +123,9 @@ std::string FindProgram(std::string_view name);
 // directory or a URL with the desktop's opener ("xdg-open"), which gets the
 // command alone. The command gets null input, output and errors, so that it
 // holds none of our standard streams. Returns 0 or the system error code.
+// On Windows the shell starts it (ShellExecuteEx, default verb, shown
+// normally) with `parameters` as they are; `process` holds it when the shell
+// hands out its process.
 int StartCommand(CProcess& process, const std::string& command, const std::string& parameters,
                  const std::string& workingDirectory);
 
@@ -109,8 +133,13 @@ int StartCommand(CProcess& process, const std::string& command, const std::strin
 // it ("xdg-open"), waiting up to `wait` for the opener to report. Returns 0
 // when it was opened (or the opener is still at work), ENOENT when there is
 // no opener, kOpenerFailed when the opener found no application or failed,
-// else the system error code of the start.
+// else the system error code of the start. On Windows the shell's "open"
+// verb, which reports at once: `wait` does not apply.
+#ifdef _WIN32
+inline constexpr int kOpenerFailed = 1155;  // ERROR_NO_ASSOCIATION
+#else
 inline constexpr int kOpenerFailed = ENOEXEC;
+#endif
 int OpenWithDesktop(const std::string& documentOrUrl,
                     std::chrono::milliseconds wait = std::chrono::seconds(5));
 

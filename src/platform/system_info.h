@@ -9,6 +9,7 @@ std::string HostName();
 
 // The computer's name as texts show it: the host name cut to the 15 UTF-16
 // code units that a Windows computer name holds, never inside a character.
+// On Windows it is the computer name the system keeps (the NetBIOS name).
 std::string ComputerName();
 
 }  // namespace vm

@@ -1,8 +1,5 @@
 #include "platform/text_convert.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 namespace vm {
 
 namespace {
@@ -123,13 +120,6 @@ std::string SanitizeUtf8(std::string_view bytes) {
     size_t pos = 0;
     while (pos < bytes.size()) AppendUtf8(out, DecodeUtf8(bytes, pos));
     return out;
-}
-
-char32_t FoldLower(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (utf8Locale == nullptr) return cp;
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8Locale));
 }
 
 std::string ToLowerText(std::string_view utf8) {

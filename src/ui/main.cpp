@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "actions/curl_api.h"
+#include "platform/curl_api.h"
 #include "app/app_context.h"
 #include "app/language_selection.h"
 #include "app/settings_location.h"

@@ -83,7 +83,7 @@ TEST(DesktopLinkTest, EntryOfAPlainJob) {
     const CDesktopLink link(kProgram, "/jobs/a\\b.vmj", DesktopLinkOptions{});
     EXPECT_EQ(link.FileName(), "a\\b.desktop");
     // A backslash in a quoted argument is four in the file.
-    EXPECT_EQ(link.EntryText(),
+    EXPECT_EQ(DesktopEntryText(link.File()),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=a\\\\b\n"
@@ -99,7 +99,7 @@ TEST(DesktopLinkTest, ExecOfAWeirdPathReadsBackAsTheOriginalArguments) {
     const std::string job = "/home/ann/My \"Jobs\"/$HOME \\ 100% done\\\\ 'n' \t%f.vmj";
     const CDesktopLink link(
         program, job, Ticked(true, false, true, false, false, DesktopLinkOptions::kHibernate));
-    const auto keys = ReadDesktopEntry(link.EntryText());
+    const auto keys = ReadDesktopEntry(DesktopEntryText(link.File()));
     ASSERT_EQ(keys.count("Exec"), 1U);
     const auto arguments = SplitDesktopExec(keys.at("Exec"));
     ASSERT_TRUE(arguments.has_value()) << keys.at("Exec");
@@ -119,7 +119,7 @@ TEST(DesktopLinkTest, NameAndFileNameComeFromTheJobFileName) {
     EXPECT_EQ(link.JobName(), "Daily backup.old");
     EXPECT_EQ(link.FileName(), "Daily backup.old.desktop");
     const CDesktopLink leadingSpace(kProgram, "/jobs/ x.vmj", DesktopLinkOptions{});
-    EXPECT_EQ(ReadDesktopEntry(leadingSpace.EntryText()).at("Name"), " x");
+    EXPECT_EQ(ReadDesktopEntry(DesktopEntryText(leadingSpace.File())).at("Name"), " x");
 }
 
 struct UserDirsCase {
@@ -188,7 +188,7 @@ TEST(DesktopLinkTest, CreateInWritesAnExecutableLauncherAndReplacesIt) {
 
     const CDesktopLink cleanup(kProgram, kJob, Ticked(false, true, false, false, false, {}));
     ASSERT_TRUE(cleanup.CreateIn(desktop));
-    EXPECT_EQ(TempDir::Read(path), cleanup.EntryText());
+    EXPECT_EQ(TempDir::Read(path), DesktopEntryText(cleanup.File()));
     EXPECT_EQ(std::distance(fs::directory_iterator(desktop), fs::directory_iterator()), 1);
 
     // A regular file where the desktop's parent should be; no program path.

@@ -1,5 +1,7 @@
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <cstring>
@@ -7,6 +9,13 @@
 #include "platform/text_convert.h"
 
 namespace vm {
+
+char32_t FoldLower(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8Locale == nullptr) return cp;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8Locale));
+}
 
 std::string LocaleToUtf8(std::string_view bytes) {
     const char* codeset = nl_langinfo(CODESET);

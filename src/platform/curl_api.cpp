@@ -1,4 +1,4 @@
-#include "actions/curl_api.h"
+#include "platform/curl_api.h"
 
 #include <atomic>
 #include <mutex>

@@ -6,7 +6,12 @@
 
 namespace vm {
 
+// On Windows the DLL of curl's own Windows build, beside the program.
+#ifdef _WIN32
+inline constexpr const char* kCurlLibrary = "libcurl-x64.dll";
+#else
 inline constexpr const char* kCurlLibrary = "libcurl.so.4";
+#endif
 
 // The libcurl functions the program calls. libcurl is loaded at run time:
 // it pulls in TLS, Kerberos, LDAP and compression libraries, several MiB
@@ -14,7 +19,7 @@ inline constexpr const char* kCurlLibrary = "libcurl.so.4";
 // types only.
 struct CurlApi {
     // False when libcurl or one of the functions could not be loaded; `error`
-    // then reads "libcurl.so.4 could not be loaded: " and the loader's text,
+    // then reads kCurlLibrary, " could not be loaded: " and the loader's text,
     // and every function is null.
     bool loaded = false;
     std::string error;

@@ -1,0 +1,49 @@
+#include "platform/sound.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/wave_file.h"
+#include "platform/win32/wide_text.h"
+
+namespace vm {
+
+namespace {
+
+// How often a stoppable sound asks whether to stop.
+constexpr DWORD kStopPollMs = 20;
+
+}  // namespace
+
+bool PlaySoundFile(const std::string& path) {
+    return PlaySoundFile(path, {});
+}
+
+bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped) {
+    const std::optional<std::chrono::milliseconds> duration = WaveDuration(path);
+    if (!duration)
+        return false;
+    const std::wstring file = WideText(path);
+    // Never the system's default sound in place of a file that fails.
+    constexpr DWORD kFlags = SND_FILENAME | SND_NODEFAULT;
+    if (!stopped)
+        return ::PlaySoundW(file.c_str(), nullptr, kFlags | SND_SYNC) != FALSE;
+    // Played in the background while `stopped` is asked; the sound's length
+    // tells when it has finished.
+    if (!::PlaySoundW(file.c_str(), nullptr, kFlags | SND_ASYNC))
+        return false;
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(duration->count());
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+        if (stopped()) {
+            ::PlaySoundW(nullptr, nullptr, 0);
+            return false;
+        }
+        ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(kStopPollMs, end - now)));
+    }
+    return !stopped();
+}
+
+}  // namespace vm
