@@ -1,5 +1,7 @@
 #include "platform/directory_identity.h"
 
+#include "platform/directory_stack.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -89,6 +91,27 @@ std::string CanonicalPath(const std::string& path) {
             rest = rest.empty() ? last : last + "/" + rest;
         head.erase(slash == 0 ? 1 : slash);
     }
+}
+
+int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
+                      std::uint64_t& inode) {
+    if (!directory.IsOpen())
+        return EBADF;
+    struct stat st {};
+    if (fstat(directory.Descriptor(), &st) != 0)
+        return errno;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+int PathDirectoryIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
 }
 
 }  // namespace vm
