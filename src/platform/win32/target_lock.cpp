@@ -1,54 +1,69 @@
 #include "platform/target_lock.h"
 
-#include <io.h>
+#include <string>
 
 #include "platform/error_codes.h"
 #include "platform/win32/system_path.h"
 
 namespace vm {
 
+namespace {
+
+// The name of the lock of a directory, from its identity (volume serial
+// number and file index), so that every spelling of its path meets the
+// same lock.
+int LockName(const std::string& directory, const wchar_t* scope, std::wstring& name) {
+    const CUniqueHandle handle =
+        OpenPath(SystemPath(directory), FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!handle.Valid())
+        return LastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.Get(), &info))
+        return LastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return err::kNotDirectory;
+    name = std::wstring(scope) + L"Vaultmoor-target-" + std::to_wstring(info.dwVolumeSerialNumber) +
+           L"-" + std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
+    return 0;
+}
+
+}  // namespace
+
 CTargetLock::~CTargetLock() {
     Release();
 }
 
+// Windows cannot lock a directory itself, and opening it exclusively would
+// keep this run's own listings out. The lock is a named mutex of the
+// directory's identity instead: whoever creates it holds it, and the system
+// deletes it with the last handle, when the process ends in any way. The
+// handle is kept in the descriptor's place; kernel handles fit 32 bits.
 int CTargetLock::TryLock(const std::string& directory) {
     Release();
-    // The directory itself is opened for deletion without sharing that
-    // right: a second run's open of the same kind fails at once, while
-    // listing, reading and changing the directory (which never ask for the
-    // right to delete it) go on as before, also in this run. The system
-    // closes the handle when the process ends in any way.
-    const std::wstring path = SystemPath(directory);
-    HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const int error = LastError();
-        if (error == ERROR_SHARING_VIOLATION)
-            return err::kLockBusy;
-        if (error != ERROR_ACCESS_DENIED)
+    for (const wchar_t* scope : {L"Global\\", L"Local\\"}) {
+        std::wstring name;
+        if (const int error = LockName(directory, scope, name); error != 0)
             return error;
-        // A drive root cannot be opened for deletion: it is held open
-        // without keeping another run out.
-        handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (mutex == nullptr) {
+            // Creating global objects needs a right not every user has.
+            if (GetLastError() == ERROR_ACCESS_DENIED && scope[0] == L'G')
+                continue;
             return LastError();
+        }
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            CloseHandle(mutex);
+            return err::kLockBusy;
+        }
+        fd_ = static_cast<int>(reinterpret_cast<intptr_t>(mutex));
+        return 0;
     }
-    // The handle is kept as a C run-time descriptor, which the class holds.
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return err::kBadHandle;
-    }
-    fd_ = fd;
-    return 0;
+    return err::kAccessDenied;
 }
 
 void CTargetLock::Release() {
     if (fd_ >= 0) {
-        _close(fd_);
+        CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd_)));
         fd_ = -1;
     }
 }
