@@ -26,7 +26,7 @@ struct Identity {
 int IdentityOfHandle(HANDLE handle, Identity& identity) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
-        return LastError();
+        return LastSystemError();
     identity.volume = info.dwVolumeSerialNumber;
     identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     identity.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -85,7 +85,7 @@ int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
 int PathDirectoryIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
     const CUniqueHandle handle = OpenForIdentity(SystemPath(path));
     if (!handle.Valid())
-        return LastError();
+        return LastSystemError();
     Identity identity;
     if (const int error = IdentityOfHandle(handle.Get(), identity); error != 0)
         return error;

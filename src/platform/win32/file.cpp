@@ -103,7 +103,7 @@ bool CFile::Open(const std::string& path, int flags) {
     const HANDLE handle = CreateFileW(systemPath.c_str(), access, share, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL | extra, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        int error = LastError();
+        int error = LastSystemError();
         // Windows refuses a directory as "access denied".
         if (error == ERROR_ACCESS_DENIED) {
             const DWORD attributes = GetFileAttributesW(systemPath.c_str());
@@ -132,7 +132,7 @@ bool CFile::OpenReadRegular(const std::string& path, std::int64_t maxSize) {
     if (GetFileType(handle) != FILE_TYPE_DISK)
         error = err::kNotRegularFile;
     else if (!GetFileSizeEx(handle, &size))
-        error = LastError();
+        error = LastSystemError();
     else if (size.QuadPart > maxSize)
         error = err::kFileTooLarge;
     if (error != 0) {
@@ -156,14 +156,13 @@ bool CFile::OpenReplace(const std::string& path) {
     writeFailed_ = false;
 
     const std::wstring target = ResolveLinks(SystemPath(path));
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const int error = LastError();
+    FileInfo info;
+    if (const int error = QueryPathInfo(target, info); error != 0) {
         if (error != ERROR_FILE_NOT_FOUND)
             return Fail(error);
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    } else if (info.type == EntryType::kDirectory) {
         return Fail(err::kIsDirectory);
-    } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    } else if ((info.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         // A file its owner made read-only stays as protected as with a
         // plain write.
         return Fail(err::kAccessDenied);
@@ -177,7 +176,7 @@ bool CFile::OpenReplace(const std::string& path) {
         if (handle == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS)
                 continue;
-            return Fail(LastError());
+            return Fail(LastSystemError());
         }
         const int fd = AdoptHandle(handle);
         if (fd < 0)
@@ -200,7 +199,7 @@ std::ptrdiff_t CFile::Read(char* buffer, size_t size) {
         DWORD got = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<size_t>(size - done, 1U << 30));
         if (!ReadFile(HandleOf(fd_), buffer + done, wanted, &got, nullptr)) {
-            const int error = LastError();
+            const int error = LastSystemError();
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
                 break;
             lastError_ = error;
@@ -221,7 +220,7 @@ bool CFile::Write(std::string_view bytes) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1U << 30));
         if (!WriteFile(HandleOf(fd_), bytes.data(), chunk, &written, nullptr)) {
             writeFailed_ = true;
-            return Fail(LastError());
+            return Fail(LastSystemError());
         }
         bytes.remove_prefix(written);
     }
@@ -234,7 +233,7 @@ bool CFile::Seek(std::int64_t position) {
     LARGE_INTEGER to{};
     to.QuadPart = position;
     if (position < 0 || !SetFilePointerEx(HandleOf(fd_), to, nullptr, FILE_BEGIN))
-        return Fail(position < 0 ? err::kInvalidArgument : LastError());
+        return Fail(position < 0 ? err::kInvalidArgument : LastSystemError());
     return true;
 }
 
@@ -261,7 +260,7 @@ bool CFile::Commit() {
         Abort();
         return false;
     }
-    int rc = FlushFileBuffers(HandleOf(fd_)) ? 0 : LastError();
+    int rc = FlushFileBuffers(HandleOf(fd_)) ? 0 : LastSystemError();
     if (rc == 0 && _close(std::exchange(fd_, -1)) != 0)
         rc = err::kIoError;
     if (rc == 0) {
@@ -276,7 +275,7 @@ bool CFile::Commit() {
                                                     FILE_ATTRIBUTE_ARCHIVE));
         if (!MoveFileExW(temp.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            rc = LastError();
+            rc = LastSystemError();
     }
     if (rc != 0) {
         lastError_ = rc;

@@ -55,16 +55,18 @@ int SplitTarget(const std::string& path, SharedDirectory& directory, std::string
 
 struct ProgressContext {
     const CopyProgressCallback* progress = nullptr;
+    std::int64_t lastDone = 0;  // the bytes of the last report
 };
 
 DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred, LARGE_INTEGER,
                               LARGE_INTEGER, DWORD, DWORD reason, HANDLE, HANDLE, LPVOID data) {
-    const auto* context = static_cast<const ProgressContext*>(data);
+    auto* context = static_cast<ProgressContext*>(data);
     // The first report (before any byte) is made before the copy starts.
     if (reason != CALLBACK_CHUNK_FINISHED || context->progress == nullptr || !*context->progress)
         return PROGRESS_CONTINUE;
     const std::int64_t done = transferred.QuadPart;
     const std::int64_t total = std::max<std::int64_t>(totalSize.QuadPart, done);
+    context->lastDone = done;
     return (*context->progress)(total, done) == CopyProgress::kContinue ? PROGRESS_CONTINUE
                                                                          : PROGRESS_CANCEL;
 }
@@ -76,23 +78,23 @@ std::uint64_t VolumeOf(HANDLE handle) {
 }
 
 // Opens the finished copy for writing, so that it can be flushed later,
-// whatever attributes it took over from its source: a read-only copy gets
-// its attribute back through the open handle, whose access stays.
-int OpenFinishedCopy(const std::wstring& path, HANDLE& handle) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return LastError();
+// whatever attributes it took over from its source (`attributes`): a
+// read-only copy gets its attribute back through the open handle, whose
+// access stays.
+int OpenFinishedCopy(const std::wstring& path, DWORD attributes, HANDLE& handle) {
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
-        return LastError();
+    if (readOnly && !SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL))
+        return LastSystemError();
     handle = CreateFileW(path.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
                          nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
+        return LastSystemError();
     if (readOnly) {
         FILE_BASIC_INFO basic{};
         if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
-            basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+            basic.FileAttributes = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
             SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
         }
     }
@@ -104,7 +106,7 @@ int OpenFinishedCopy(const std::wstring& path, HANDLE& handle) {
 int ReplaceWith(const std::wstring& temporary, const std::wstring& target) {
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         return 0;
-    const int error = LastError();
+    const int error = LastSystemError();
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_READONLY) == 0 || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -112,7 +114,7 @@ int ReplaceWith(const std::wstring& temporary, const std::wstring& target) {
     SetFileAttributesW(target.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         return 0;
-    const int retryError = LastError();
+    const int retryError = LastSystemError();
     SetFileAttributesW(target.c_str(), attributes);
     return retryError;
 }
@@ -172,7 +174,7 @@ int CPendingCopy::Close() {
 int CPendingCopy::Flush() const {
     if (fd_ < 0)
         return err::kBadHandle;
-    return FlushFileBuffers(HandleOf(fd_)) ? 0 : LastError();
+    return FlushFileBuffers(HandleOf(fd_)) ? 0 : LastSystemError();
 }
 
 int CPendingCopy::FlushFileSystem() const {
@@ -247,14 +249,14 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
             written.temporaryName_ = temporary;
             break;
         }
-        error = LastError();
+        error = LastSystemError();
         if (error == ERROR_REQUEST_ABORTED)
             return err::kCancelled;
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= kAttempts)
             return error;
     }
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const int error = OpenFinishedCopy(temporaryPath, handle); error != 0)
+    if (const int error = OpenFinishedCopy(temporaryPath, info.attributes, handle); error != 0)
         return error;
     written.fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
     if (written.fd_ < 0) {
@@ -263,11 +265,13 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle, &size))
-        return LastError();
+        return LastSystemError();
     written.device_ = VolumeOf(handle);
     written.size_ = size.QuadPart;
-    // A file that grew while it was copied reports its real size at last.
-    if (progress && written.size_ != info.size &&
+    // The end is reported once more where the system reported no chunk (an
+    // empty file, or a system without progress reports), and so is the
+    // real size of a file that grew while it was copied.
+    if (progress && (context.lastDone != written.size_ || written.size_ != info.size) &&
         progress(written.size_, written.size_) != CopyProgress::kContinue)
         return err::kCancelled;
     copy = std::move(written);
@@ -304,7 +308,7 @@ int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directo
             written.temporaryName_ = temporary;
             break;
         }
-        error = LastError();
+        error = LastSystemError();
         if (error != ERROR_ALREADY_EXISTS || attempt >= kAttempts)
             return error;
     }

@@ -9,16 +9,16 @@ int LinkOrCopyFile(const std::string& from, const std::string& to) {
     const std::wstring target = SystemPath(to);
     if (CreateHardLinkW(target.c_str(), source.c_str(), nullptr))
         return 0;
-    const int error = LastError();
+    const int error = LastSystemError();
     // FAT, exFAT and many network file systems know no hard links.
     if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED &&
         error != ERROR_TOO_MANY_LINKS && error != ERROR_ACCESS_DENIED)
         return error;
     if (!CopyFileW(source.c_str(), target.c_str(), TRUE))
-        return LastError();
+        return LastSystemError();
     const CUniqueHandle copy = OpenPath(target, GENERIC_WRITE, 0);
     if (!copy.Valid() || !FlushFileBuffers(copy.Get())) {
-        const int flushError = LastError();
+        const int flushError = LastSystemError();
         DeleteFileW(target.c_str());
         return flushError;
     }
@@ -28,8 +28,8 @@ int LinkOrCopyFile(const std::string& from, const std::string& to) {
 int FlushFile(const std::string& path) {
     const CUniqueHandle file = OpenPath(SystemPath(path), GENERIC_WRITE, 0);
     if (!file.Valid())
-        return LastError();
-    return FlushFileBuffers(file.Get()) ? 0 : LastError();
+        return LastSystemError();
+    return FlushFileBuffers(file.Get()) ? 0 : LastSystemError();
 }
 
 int FlushDirectory(const std::string&) {

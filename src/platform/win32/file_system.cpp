@@ -44,12 +44,12 @@ int ReadLinkText(const std::wstring& path, std::string& text) {
     const CUniqueHandle link =
         OpenPath(path, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (!link.Valid())
-        return LastError();
+        return LastSystemError();
     std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD got = 0;
     if (!DeviceIoControl(link.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                          static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-        const int error = LastError();
+        const int error = LastSystemError();
         return error == ERROR_NOT_A_REPARSE_POINT ? err::kInvalidArgument : error;
     }
     ReparseData header{};
@@ -83,7 +83,7 @@ int ReadEntries(const std::wstring& directory, OnItem onItem) {
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &item,
                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
-        const int error = LastError();
+        const int error = LastSystemError();
         // A drive root without any entry lists nothing at all.
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
@@ -92,7 +92,7 @@ int ReadEntries(const std::wstring& directory, OnItem onItem) {
         if (!IsDotOrDotDot(item.cFileName) && !onItem(item))
             break;
         if (!FindNextFileW(find, &item)) {
-            const int error = LastError();
+            const int error = LastSystemError();
             result = error == ERROR_NO_MORE_FILES ? 0 : error;
             break;
         }
@@ -115,7 +115,7 @@ int OpenDirectoryRecord(const std::wstring& path, bool follow, void*& dir) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     CUniqueHandle handle = OpenPath(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, flags);
     if (!handle.Valid())
-        return LastError();
+        return LastSystemError();
     FileInfo info;
     if (const int error = QueryHandleInfo(handle.Get(), info); error != 0)
         return error;
@@ -164,7 +164,7 @@ std::wstring EntryPath(const CDirectoryHandle& directory, std::string_view name,
 int QueryPathInfo(const std::wstring& path, FileInfo& info) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return LastError();
+        return LastSystemError();
     DWORD tag = 0;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         const CUniqueHandle handle = OpenPath(
@@ -184,8 +184,8 @@ int SetPathTimes(const std::wstring& path, const FILETIME* lastAccess, const FIL
     const CUniqueHandle handle = OpenPath(path, FILE_WRITE_ATTRIBUTES,
                                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle.Valid())
-        return LastError();
-    return SetFileTime(handle.Get(), nullptr, lastAccess, lastWrite) ? 0 : LastError();
+        return LastSystemError();
+    return SetFileTime(handle.Get(), nullptr, lastAccess, lastWrite) ? 0 : LastSystemError();
 }
 
 int SetPathReadOnly(const std::wstring& path, bool readOnly) {
@@ -207,7 +207,7 @@ int SetPathReadOnly(const std::wstring& path, bool readOnly) {
                   FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesW(path.c_str(), attributes) ? 0 : LastError();
+    return SetFileAttributesW(path.c_str(), attributes) ? 0 : LastSystemError();
 }
 
 int RemovePathFile(const std::wstring& path) {
@@ -222,15 +222,15 @@ int RemovePathFile(const std::wstring& path) {
         const bool directoryLink = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const BOOL removed =
             directoryLink ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
-        return removed ? 0 : LastError();
+        return removed ? 0 : LastSystemError();
     }
     if ((info.attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return err::kAccessDenied;
-    return DeleteFileW(path.c_str()) ? 0 : LastError();
+    return DeleteFileW(path.c_str()) ? 0 : LastSystemError();
 }
 
 int RemovePathDirectory(const std::wstring& path) {
-    return RemoveDirectoryW(path.c_str()) ? 0 : LastError();
+    return RemoveDirectoryW(path.c_str()) ? 0 : LastSystemError();
 }
 
 int ListPathStreams(const std::wstring& path, std::vector<StreamInfo>& streams) {
@@ -238,14 +238,14 @@ int ListPathStreams(const std::wstring& path, std::vector<StreamInfo>& streams) 
     const CUniqueHandle handle = OpenPath(path, FILE_READ_ATTRIBUTES,
                                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle.Valid())
-        return LastError();
+        return LastSystemError();
     // The native stream query, in a buffer that grows while it is too small.
     std::vector<unsigned char> buffer(4096);
     for (;;) {
         if (GetFileInformationByHandleEx(handle.Get(), FileStreamInfo, buffer.data(),
                                          static_cast<DWORD>(buffer.size())))
             break;
-        const int error = LastError();
+        const int error = LastSystemError();
         // No streams at all (a directory without any), or a file system
         // that has none: an empty list, as on a file system without them.
         if (error == ERROR_HANDLE_EOF || error == ERROR_INVALID_PARAMETER ||
@@ -277,17 +277,17 @@ int ReadPathStream(const std::wstring& path, const std::string& name, std::strin
         return error;
     const CUniqueHandle stream = OpenPath(path + suffix, GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS);
     if (!stream.Valid())
-        return LastError();
+        return LastSystemError();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(stream.Get(), &size))
-        return LastError();
+        return LastSystemError();
     data.resize(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < data.size()) {
         DWORD got = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1 << 20));
         if (!ReadFile(stream.Get(), data.data() + done, wanted, &got, nullptr))
-            return LastError();
+            return LastSystemError();
         if (got == 0)
             break;
         done += got;
@@ -303,12 +303,12 @@ int WritePathStream(const std::wstring& path, const std::string& name, std::stri
     const CUniqueHandle stream =
         OpenPath(path + suffix, GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS, CREATE_ALWAYS);
     if (!stream.Valid())
-        return LastError();
+        return LastSystemError();
     while (!data.empty()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
         if (!WriteFile(stream.Get(), data.data(), chunk, &written, nullptr))
-            return LastError();
+            return LastSystemError();
         data.remove_prefix(written);
     }
     return 0;
@@ -318,7 +318,7 @@ int RemovePathStream(const std::wstring& path, const std::string& name) {
     std::wstring suffix;
     if (const int error = SetStreamName(name, suffix); error != 0)
         return error;
-    return DeleteFileW((path + suffix).c_str()) ? 0 : LastError();
+    return DeleteFileW((path + suffix).c_str()) ? 0 : LastSystemError();
 }
 
 // ---- CDirectoryHandle -------------------------------------------------------
@@ -376,7 +376,7 @@ int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& s
     const int queried = QueryPathInfo(path, info);
     if (queried == ERROR_FILE_NOT_FOUND || queried == ERROR_PATH_NOT_FOUND) {
         if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            return LastError();
+            return LastSystemError();
     } else if (queried != 0) {
         return queried;
     } else if (info.type == EntryType::kSymlink) {
@@ -384,7 +384,7 @@ int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& s
         if (const int removed = RemovePathFile(path); removed != 0)
             return removed;
         if (!CreateDirectoryW(path.c_str(), nullptr))
-            return LastError();
+            return LastSystemError();
     } else if (info.type != EntryType::kDirectory) {
         return err::kNotDirectory;
     }
@@ -516,7 +516,7 @@ int SetReadOnly(const std::string& path, bool readOnly) {
 }
 
 int MakeDirectory(const std::string& path) {
-    return CreateDirectoryW(SystemPath(path).c_str(), nullptr) ? 0 : LastError();
+    return CreateDirectoryW(SystemPath(path).c_str(), nullptr) ? 0 : LastSystemError();
 }
 
 int CreatePath(const std::string& path) {
@@ -539,7 +539,7 @@ int CreatePath(const std::string& path) {
         if (end > pos) {
             const std::wstring level = full.substr(0, end);
             if (!CreateDirectoryW(level.c_str(), nullptr)) {
-                const int error = LastError();
+                const int error = LastSystemError();
                 if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
                     return error;
                 // A level that exists (a drive root or a share also says
@@ -568,7 +568,7 @@ int RenamePath(const std::string& from, const std::string& to) {
     return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING)
                ? 0
-               : LastError();
+               : LastSystemError();
 }
 
 int WriteProbe(const std::string& directory, const std::string& name) {
@@ -577,9 +577,9 @@ int WriteProbe(const std::string& directory, const std::string& name) {
     const std::wstring path = JoinSystemPath(SystemPath(directory), name);
     CUniqueHandle probe = OpenPath(path, GENERIC_WRITE, FILE_FLAG_OPEN_REPARSE_POINT, CREATE_NEW);
     if (!probe.Valid())
-        return LastError();
+        return LastSystemError();
     probe.Reset();
-    return DeleteFileW(path.c_str()) ? 0 : LastError();
+    return DeleteFileW(path.c_str()) ? 0 : LastSystemError();
 }
 
 // ---- Alternate data streams -------------------------------------------------

@@ -97,7 +97,7 @@ std::wstring JoinSystemPath(const std::wstring& directory, std::string_view name
     return joined;
 }
 
-int LastError() {
+int LastSystemError() {
     return static_cast<int>(GetLastError());
 }
 
@@ -166,10 +166,10 @@ CUniqueHandle OpenPath(const std::wstring& path, DWORD access, DWORD flags, DWOR
 int QueryHandleInfo(HANDLE handle, FileInfo& info) {
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
-        return LastError();
+        return LastSystemError();
     FILE_STANDARD_INFO standard{};
     if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
-        return LastError();
+        return LastSystemError();
     DWORD tag = 0;
     if ((basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         FILE_ATTRIBUTE_TAG_INFO tagInfo{};

@@ -26,7 +26,7 @@ std::wstring JoinSystemPath(const std::wstring& directory, std::string_view name
 std::size_t SystemRootLength(std::wstring_view path);
 
 // GetLastError as the program's system error code.
-int LastError();
+int LastSystemError();
 
 // Seconds since 1970 and the 100-nanosecond ticks since 1601 of FILETIME.
 FileTime FromFiletime(const FILETIME& time);

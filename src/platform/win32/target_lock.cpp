@@ -16,10 +16,10 @@ int LockName(const std::string& directory, const wchar_t* scope, std::wstring& n
     const CUniqueHandle handle =
         OpenPath(SystemPath(directory), FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle.Valid())
-        return LastError();
+        return LastSystemError();
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle.Get(), &info))
-        return LastError();
+        return LastSystemError();
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return err::kNotDirectory;
     name = std::wstring(scope) + L"Vaultmoor-target-" + std::to_wstring(info.dwVolumeSerialNumber) +
@@ -49,7 +49,7 @@ int CTargetLock::TryLock(const std::string& directory) {
             // Creating global objects needs a right not every user has.
             if (GetLastError() == ERROR_ACCESS_DENIED && scope[0] == L'G')
                 continue;
-            return LastError();
+            return LastSystemError();
         }
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             CloseHandle(mutex);
