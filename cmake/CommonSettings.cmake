@@ -32,7 +32,10 @@ if(WIN32)
     UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
     __USE_MINGW_ANSI_STDIO=1)
   # The big object files of the tests need more sections than COFF gives.
-  target_compile_options(vm_common INTERFACE -Wa,-mbig-obj)
+  # MinGW's GCC 12 warns, at -O2, of uninitialised and overlapping
+  # std::string members inside libstdc++ (false alarms of that release).
+  target_compile_options(vm_common INTERFACE -Wa,-mbig-obj
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized -Wno-restrict>)
 endif()
 
 find_package(Threads REQUIRED)

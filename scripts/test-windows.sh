@@ -97,8 +97,12 @@ e2e() {
   printf 'beta' > "$src/sub dir/b.txt"
   printf 'gamma' > "$src/sub dir/deeper/Grüße.txt"
   head -c 300000 /dev/urandom > "$src/sub dir/big.bin"
+  # A file whose Windows path is far beyond MAX_PATH (260 characters).
+  local deep="$src/$(printf 'a%.0s' {1..90})/$(printf 'b%.0s' {1..90})/$(printf 'c%.0s' {1..90})"
+  mkdir -p "$deep"
+  printf 'deep' > "$deep/deep file.txt"
   touch -d '2024-03-01 12:00:00' "$src/a.txt" "$src/sub dir/b.txt" "$src/sub dir/big.bin" \
-    "$src/sub dir/deeper/Grüße.txt"
+    "$src/sub dir/deeper/Grüße.txt" "$deep/deep file.txt"
   local job="$DRIVE_C/vmtest/jobs/$name.vmj"
   write_job "$job" "$@"
 
@@ -113,7 +117,7 @@ e2e() {
 
   # A changed and a deleted source file; the second run also cleans up.
   printf 'alpha, second version\r\n' > "$src/a.txt"
-  rm "$src/sub dir/b.txt"
+  rm "$src/sub dir/b.txt" "$deep/deep file.txt"
   if ! win "$CLI" -b -c -q --yes "C:\\vmtest\\jobs\\$name.vmj"; then
     fail "$name: second run with cleanup"; return
   fi

@@ -84,6 +84,9 @@ TEST(ProgramPaths, DirectoriesEndInSeparator) {
 #endif
 
 TEST(ErrorCodes, TextsComeFromTheCLibrary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "errno values and the C library's texts are POSIX; Windows has its own";
+#endif
     EXPECT_EQ(SystemErrorText(err::kFileNotFound), "No such file or directory");
     EXPECT_TRUE(IsAccessDenied(EPERM));
     EXPECT_TRUE(IsNotFound(ENOTDIR));

@@ -51,16 +51,15 @@ TEST_P(AttributeTest, AreReportedAndCopiedWithTheFile) {
     EXPECT_EQ(AttributesOf(target) & kKept, c.attributes & kKept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, AttributeTest,
-                         ::testing::Values(AttributeCase{"ReadOnly", FILE_ATTRIBUTE_READONLY},
-                                           AttributeCase{"Hidden", FILE_ATTRIBUTE_HIDDEN},
-                                           AttributeCase{"System", FILE_ATTRIBUTE_SYSTEM},
-                                           AttributeCase{"Archive", FILE_ATTRIBUTE_ARCHIVE},
-                                           AttributeCase{"All", FILE_ATTRIBUTE_READONLY |
-                                                                    FILE_ATTRIBUTE_HIDDEN |
-                                                                    FILE_ATTRIBUTE_SYSTEM |
-                                                                    FILE_ATTRIBUTE_ARCHIVE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AttributeTest,
+    ::testing::Values(AttributeCase{"ReadOnly", FILE_ATTRIBUTE_READONLY},
+                      AttributeCase{"Hidden", FILE_ATTRIBUTE_HIDDEN},
+                      AttributeCase{"System", FILE_ATTRIBUTE_SYSTEM},
+                      AttributeCase{"Archive", FILE_ATTRIBUTE_ARCHIVE},
+                      AttributeCase{"All", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsAttributes, AReadOnlyFileIsDeletedOnlyAfterItsAttributeIsCleared) {
     test::FsTestTree tree;

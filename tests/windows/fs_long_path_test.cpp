@@ -53,8 +53,8 @@ TEST_F(LongPathTest, CopiesWithProgressIntoADeepTarget) {
     std::int64_t reportedTotal = -1;
     std::int64_t reportedDone = -1;
     int reports = 0;
-    const int result = CopyFileWithProgress(
-        source, target, [&](std::int64_t total, std::int64_t done) {
+    const int result =
+        CopyFileWithProgress(source, target, [&](std::int64_t total, std::int64_t done) {
             EXPECT_GE(total, done);
             reportedTotal = total;
             reportedDone = done;
@@ -72,9 +72,8 @@ TEST_F(LongPathTest, ACancelledCopyLeavesNoTemporaryFile) {
     const std::string source = tree_.Write("source.bin", std::string(100000, 'y'));
     const std::string dir = tree_.Root() + deep_;
     ASSERT_EQ(CreatePath(dir), 0);
-    const int result = CopyFileWithProgress(source, dir + "copy.bin", [](std::int64_t, std::int64_t) {
-        return CopyProgress::kStop;
-    });
+    const int result = CopyFileWithProgress(
+        source, dir + "copy.bin", [](std::int64_t, std::int64_t) { return CopyProgress::kStop; });
     EXPECT_EQ(result, err::kCancelled);
     std::vector<DirEntry> entries;
     ASSERT_EQ(ListDirectory(dir, entries), 0);

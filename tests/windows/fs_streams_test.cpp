@@ -24,7 +24,8 @@ protected:
         std::vector<StreamInfo> streams;
         ASSERT_EQ(ListStreams(file_, streams), 0);
         if (streams.empty())
-            GTEST_SKIP() << "the stream query reports no named streams here";
+            GTEST_SKIP() << "the stream query reports no named streams here (Wine keeps a "
+                            "named stream as a file of its own)";
         ASSERT_EQ(RemoveStream(file_, ":probe"), 0);
     }
 

@@ -1,7 +1,5 @@
 #include "platform/directory_identity.h"
 
-#include "platform/directory_stack.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/directory_stack.h"
 #include "platform/posix/unique_descriptor.h"
 
 namespace vm {

@@ -13,16 +13,13 @@ namespace {
 
 // Mail charset names and the Windows code pages that hold them.
 constexpr std::array<std::pair<std::string_view, UINT>, 28> kCodePages = {{
-    {"us-ascii", 20127},     {"iso-8859-1", 28591},  {"iso-8859-2", 28592},
-    {"iso-8859-3", 28593},   {"iso-8859-4", 28594},  {"iso-8859-5", 28595},
-    {"iso-8859-6", 28596},   {"iso-8859-7", 28597},  {"iso-8859-8", 28598},
-    {"iso-8859-9", 28599},   {"iso-8859-13", 28603}, {"iso-8859-15", 28605},
-    {"windows-1250", 1250},  {"windows-1251", 1251}, {"windows-1252", 1252},
-    {"windows-1253", 1253},  {"windows-1254", 1254}, {"windows-1255", 1255},
-    {"windows-1256", 1256},  {"windows-1257", 1257}, {"koi8-r", 20866},
-    {"koi8-u", 21866},       {"shift_jis", 932},     {"iso-2022-jp", 50220},
-    {"euc-jp", 20932},       {"gb2312", 936},        {"big5", 950},
-    {"ks_c_5601-1987", 949},
+    {"us-ascii", 20127},    {"iso-8859-1", 28591},  {"iso-8859-2", 28592},  {"iso-8859-3", 28593},
+    {"iso-8859-4", 28594},  {"iso-8859-5", 28595},  {"iso-8859-6", 28596},  {"iso-8859-7", 28597},
+    {"iso-8859-8", 28598},  {"iso-8859-9", 28599},  {"iso-8859-13", 28603}, {"iso-8859-15", 28605},
+    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252}, {"windows-1253", 1253},
+    {"windows-1254", 1254}, {"windows-1255", 1255}, {"windows-1256", 1256}, {"windows-1257", 1257},
+    {"koi8-r", 20866},      {"koi8-u", 21866},      {"shift_jis", 932},     {"iso-2022-jp", 50220},
+    {"euc-jp", 20932},      {"gb2312", 936},        {"big5", 950},          {"ks_c_5601-1987", 949},
 }};
 
 UINT CodePageOf(std::string_view charset) {
@@ -55,7 +52,8 @@ std::optional<std::string> ConvertUtf8ToCharset(std::string_view utf8, std::stri
     BOOL usedDefault = FALSE;
     const DWORD flags = takesFlags ? WC_NO_BEST_FIT_CHARS : 0;
     BOOL* missing = takesFlags ? &usedDefault : nullptr;
-    const int size = WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, missing);
+    const int size =
+        WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, missing);
     if (size <= 0 || usedDefault)
         return std::nullopt;
     std::string result(static_cast<size_t>(size), '\0');

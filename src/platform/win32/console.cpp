@@ -1,8 +1,7 @@
 #include "platform/console.h"
 
-#include <windows.h>
-
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 

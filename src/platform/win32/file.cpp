@@ -97,7 +97,8 @@ bool CFile::Open(const std::string& path, int flags) {
     const bool write = (flags & 0x100) != 0;
     const std::wstring systemPath = SystemPath(path);
     const DWORD access = write ? GENERIC_WRITE : GENERIC_READ;
-    const DWORD share = write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD share =
+        write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     // A new file must not appear through a link of its name either.
     const DWORD extra = disposition == CREATE_NEW ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     const HANDLE handle = CreateFileW(systemPath.c_str(), access, share, nullptr, disposition,
@@ -107,7 +108,8 @@ bool CFile::Open(const std::string& path, int flags) {
         // Windows refuses a directory as "access denied".
         if (error == ERROR_ACCESS_DENIED) {
             const DWORD attributes = GetFileAttributesW(systemPath.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            if (attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
                 error = err::kIsDirectory;
         }
         return Fail(error);

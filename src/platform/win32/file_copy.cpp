@@ -47,8 +47,8 @@ int SplitTarget(const std::string& path, SharedDirectory& directory, std::string
     name = separator == std::string::npos ? std::string_view(path)
                                           : std::string_view(path).substr(separator + 1);
     auto handle = std::make_shared<CDirectoryHandle>();
-    const int error =
-        handle->Open(separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1));
+    const int error = handle->Open(separator == std::string::npos ? std::string(".")
+                                                                  : path.substr(0, separator + 1));
     directory = std::move(handle);
     return error;
 }
@@ -68,7 +68,7 @@ DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred
     const std::int64_t total = std::max<std::int64_t>(totalSize.QuadPart, done);
     context->lastDone = done;
     return (*context->progress)(total, done) == CopyProgress::kContinue ? PROGRESS_CONTINUE
-                                                                         : PROGRESS_CANCEL;
+                                                                        : PROGRESS_CANCEL;
 }
 
 // The volume serial number of an open file: its file system.
@@ -232,8 +232,8 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
     // CopyFileEx takes the data, the alternate data streams, the attributes
     // and the last-write time along.
     ProgressContext context{&progress};
-    const DWORD flags =
-        COPY_FILE_FAIL_IF_EXISTS | (options.allowDecryption ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
+    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS |
+                        (options.allowDecryption ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
     CPendingCopy written;
     written.directory_ = directory;
     written.name_.assign(name);
@@ -293,7 +293,8 @@ int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directo
     const std::wstring pointsTo = absolute ? wideText : record->path + L"\\" + wideText;
     const DWORD targetAttributes = GetFileAttributesW(pointsTo.c_str());
     DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
+        (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
     CPendingCopy written;
     written.directory_ = directory;

@@ -41,8 +41,8 @@ struct ReparseData {
 // without the "\??\" prefix.
 int ReadLinkText(const std::wstring& path, std::string& text) {
     text.clear();
-    const CUniqueHandle link =
-        OpenPath(path, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    const CUniqueHandle link = OpenPath(path, FILE_READ_ATTRIBUTES,
+                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (!link.Valid())
         return LastSystemError();
     std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
@@ -170,19 +170,19 @@ int QueryPathInfo(const std::wstring& path, FileInfo& info) {
         const CUniqueHandle handle = OpenPath(
             path, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
         FILE_ATTRIBUTE_TAG_INFO tagInfo{};
-        if (handle.Valid() &&
-            GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tagInfo, sizeof tagInfo))
+        if (handle.Valid() && GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo,
+                                                           &tagInfo, sizeof tagInfo))
             tag = tagInfo.ReparseTag;
     }
-    const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                               data.nFileSizeLow;
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     FillInfo(data.dwFileAttributes, tag, size, data.ftLastWriteTime, data.ftLastAccessTime, info);
     return 0;
 }
 
 int SetPathTimes(const std::wstring& path, const FILETIME* lastAccess, const FILETIME* lastWrite) {
-    const CUniqueHandle handle = OpenPath(path, FILE_WRITE_ATTRIBUTES,
-                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    const CUniqueHandle handle = OpenPath(
+        path, FILE_WRITE_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle.Valid())
         return LastSystemError();
     return SetFileTime(handle.Get(), nullptr, lastAccess, lastWrite) ? 0 : LastSystemError();
@@ -235,8 +235,8 @@ int RemovePathDirectory(const std::wstring& path) {
 
 int ListPathStreams(const std::wstring& path, std::vector<StreamInfo>& streams) {
     streams.clear();
-    const CUniqueHandle handle = OpenPath(path, FILE_READ_ATTRIBUTES,
-                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    const CUniqueHandle handle = OpenPath(
+        path, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle.Valid())
         return LastSystemError();
     // The native stream query, in a buffer that grows while it is too small.
@@ -262,7 +262,8 @@ int ListPathStreams(const std::wstring& path, std::vector<StreamInfo>& streams) 
             name.erase(name.size() - kDataSuffix.size());
         // The unnamed stream is the file's data itself.
         if (!name.empty() && name != L":")
-            streams.push_back({Utf8Text(name), static_cast<std::uint64_t>(entry->StreamSize.QuadPart)});
+            streams.push_back(
+                {Utf8Text(name), static_cast<std::uint64_t>(entry->StreamSize.QuadPart)});
         if (entry->NextEntryOffset == 0)
             break;
         offset += entry->NextEntryOffset;
@@ -565,8 +566,7 @@ int RemoveFile(const std::string& path) {
 }
 
 int RenamePath(const std::string& from, const std::string& to) {
-    return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING)
+    return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)
                ? 0
                : LastSystemError();
 }

@@ -32,7 +32,8 @@ std::string UniqueName(std::string_view prefix) {
 std::string TempDirectory() {
     wchar_t buffer[MAX_PATH + 2] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
-    std::string path = length > 0 ? Utf8Text(std::wstring_view(buffer, length)) : "C:\\Windows\\Temp\\";
+    std::string path =
+        length > 0 ? Utf8Text(std::wstring_view(buffer, length)) : "C:\\Windows\\Temp\\";
     if (path.back() != '\\')
         path += '\\';
     return path;

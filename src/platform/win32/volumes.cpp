@@ -96,8 +96,8 @@ bool ReadVolumeLabel(const MountedVolume& volume, std::string& label) {
         root += L'\\';
     wchar_t name[MAX_PATH + 1] = {};
     const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    const BOOL answered =
-        GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
+    const BOOL answered = GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, nullptr, nullptr,
+                                                nullptr, nullptr, 0);
     SetErrorMode(oldMode);
     if (!answered)
         return false;
