@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AttributeCase{"Archive", FILE_ATTRIBUTE_ARCHIVE},
                       AttributeCase{"All", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WindowsAttributes, AReadOnlyFileIsDeletedOnlyAfterItsAttributeIsCleared) {
     test::FsTestTree tree;
