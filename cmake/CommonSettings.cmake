@@ -25,6 +25,19 @@ if(VM_FUZZ)
   target_link_options(vm_common INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(WIN32)
+  # Unicode Windows API, no min/max macros, Windows 7 and later; MinGW's
+  # printf family with the C99 format directives.
+  target_compile_definitions(vm_common INTERFACE
+    UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
+    __USE_MINGW_ANSI_STDIO=1)
+  # The big object files of the tests need more sections than COFF gives.
+  # MinGW's GCC 12 warns, at -O2, of uninitialised and overlapping
+  # std::string members inside libstdc++ (false alarms of that release).
+  target_compile_options(vm_common INTERFACE -Wa,-mbig-obj
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized -Wno-restrict>)
+endif()
+
 find_package(Threads REQUIRED)
 
 # vm_add_library(<name> <folder>): a static library of every source file of a
@@ -32,9 +45,14 @@ find_package(Threads REQUIRED)
 function(vm_add_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
-  if(UNIX AND EXISTS ${PROJECT_SOURCE_DIR}/src/${folder}/posix)
+  if(WIN32)
+    set(platform_folder win32)
+  else()
+    set(platform_folder posix)
+  endif()
+  if(EXISTS ${PROJECT_SOURCE_DIR}/src/${folder}/${platform_folder})
     file(GLOB platform_sources CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/src/${folder}/posix/*.cpp)
+      ${PROJECT_SOURCE_DIR}/src/${folder}/${platform_folder}/*.cpp)
     list(APPEND sources ${platform_sources})
   endif()
   if(NOT sources)

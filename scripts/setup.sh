@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need, then configures
 # and builds the release configuration. Safe to run again.
+#   scripts/setup.sh [--windows]
+# --windows (or VM_WINDOWS=1) also installs the MinGW-w64 cross compiler,
+# Wine and the sources the Windows build compiles (scripts/build-windows.sh,
+# scripts/test-windows.sh); it builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+WINDOWS="${VM_WINDOWS:-0}"
+for arg in "$@"; do
+  case "$arg" in
+    --windows) WINDOWS=1 ;;
+    *) echo "usage: $0 [--windows]" >&2; exit 64 ;;
+  esac
+done
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -16,6 +28,10 @@ PACKAGES=(
   dpkg-dev desktop-file-utils libxml2-utils shared-mime-info
 )
 
+if [ "$WINDOWS" = "1" ]; then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -28,7 +44,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ "${VM_SETUP_NO_BUILD:-0}" != "1" ]; then
+if [ "${VM_SETUP_NO_BUILD:-0}" != "1" ] && [ "$WINDOWS" != "1" ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF
   cmake --build build/release
 fi

@@ -10,6 +10,7 @@
 #include "job/str_printf.h"
 #include "platform/file.h"
 #include "platform/guid.h"
+#include "platform/local_time.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -62,8 +63,8 @@ std::string DateHeader(std::time_t now) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm local{};
-    localtime_r(&now, &local);
-    const long offsetMinutes = local.tm_gmtoff / 60;
+    ToLocalTime(now, local);
+    const long offsetMinutes = UtcOffsetSeconds(now, local) / 60;
     const long absMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     return StrPrintf("%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[local.tm_wday % 7],
                      local.tm_mday, kMonths[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour,

@@ -1,7 +1,5 @@
 #include "app/lang_interface.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -14,6 +12,7 @@
 #include "job/ini_file.h"
 #include "job/string_table.h"
 #include "job/utf8_file.h"
+#include "platform/file_system.h"
 
 namespace vm {
 namespace {
@@ -32,17 +31,15 @@ struct PackFile {
 std::vector<PackFile> FindPacks(const std::string& programDirectory) {
     std::vector<PackFile> packs;
     const std::string directory = programDirectory + std::string(kLangDirectory);
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr)
+    CDirectoryHandle dir;
+    if (dir.Open(directory) != 0)
         return packs;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() <= kPackExtension.size() || !name.ends_with(kPackExtension))
-            continue;
-        packs.push_back({directory + std::string(name),
-                         std::string(name.substr(0, name.size() - kPackExtension.size()))});
-    }
-    ::closedir(dir);
+    dir.ListNames([&](std::string_view name) {
+        if (name.size() > kPackExtension.size() && name.ends_with(kPackExtension))
+            packs.push_back({directory + std::string(name),
+                             std::string(name.substr(0, name.size() - kPackExtension.size()))});
+        return true;
+    });
     return packs;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -77,7 +78,7 @@ int ErrorCodeOf(std::string_view message) {
         if (ReadNumber(digits, code) && code > 0)
             return code;
     }
-    return EIO;
+    return err::kIoError;
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name) {

@@ -1,8 +1,5 @@
 #include "cli/console_confirmation.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 
@@ -11,6 +8,7 @@
 #include "job/str_printf.h"
 #include "job/string_table.h"
 #include "log/log_text_escape.h"
+#include "platform/console.h"
 
 namespace vm {
 
@@ -35,8 +33,7 @@ void ListFiles(const CFileArray& list, bool cleanup) {
 // (forever when 0). 0 when the time ran out, EOF at the end of input.
 int ReadAnswer(int seconds) {
     if (seconds > 0) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (poll(&in, 1, seconds * 1000) <= 0)
+        if (!WaitForStdinInput(seconds))
             return 0;
     }
     char buffer[64];

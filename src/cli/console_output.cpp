@@ -1,9 +1,8 @@
 #include "cli/console_output.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/console.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -13,7 +12,7 @@ ConsoleOutput& ConsoleOutput::Instance() {
     return output;
 }
 
-ConsoleOutput::ConsoleOutput() : terminal_(isatty(STDOUT_FILENO) == 1) {}
+ConsoleOutput::ConsoleOutput() : terminal_(StdoutIsTerminal()) {}
 
 namespace {
 

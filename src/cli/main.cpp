@@ -1,8 +1,5 @@
 // vaultmoor-cli: runs a backup job from a terminal, a script or cron.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <clocale>
 #include <string>
@@ -26,6 +23,7 @@
 #include "job/settings.h"
 #include "job/str_printf.h"
 #include "job/string_table.h"
+#include "platform/console.h"
 #include "platform/power.h"
 
 namespace vm {
@@ -33,17 +31,8 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-void OnSignal(int) {
+void OnInterrupt() {
     g_interrupted.store(true);
-}
-
-void InstallSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 size_t TerminalWidth() {
@@ -100,7 +89,7 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
     if (!controller.Start(job, request.operation, request.options))
         return kResultAborted;
 
-    const bool interactive = out.IsTerminal() && isatty(STDIN_FILENO) == 1;
+    const bool interactive = out.IsTerminal() && StdinIsTerminal();
     StatusView view;
     bool stopRequested = false;
     for (;;) {
@@ -160,7 +149,7 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
 int Main(int argc, char** argv) {
     // A reader of our output that goes away must not end a backup: writes
     // then fail with EPIPE, and ConsoleOutput stops writing.
-    ::signal(SIGPIPE, SIG_IGN);
+    IgnoreBrokenPipe();
     std::setlocale(LC_ALL, "");
     ConsoleOutput& out = ConsoleOutput::Instance();
 
@@ -185,7 +174,7 @@ int Main(int argc, char** argv) {
         request.options |= run_options::kRebuildArchives;
     out.SetQuiet((request.options & run_options::kQuiet) != 0);
 
-    InstallSignalHandlers();
+    InstallInterruptHandler(OnInterrupt);
     const CSettings settings = LoadSettings(options);
     CBackupJob job;
     if (int loadError = 0; !job.Load(options.jobFile, loadError)) {

@@ -12,8 +12,9 @@ namespace vm {
 
 class CFilePacker;
 
-// What a backup entry stands for.
-enum class EntryKind : std::uint8_t {
+// What a backup entry stands for. As wide as the state it shares its 32
+// bits with: Windows compilers pack bit fields only of types of one size.
+enum class EntryKind : std::uint32_t {
     kFile = 0,
     // A symbolic link, backed up as a link with the same link text: its
     // Time is the link's own, its Size the length of the text.

@@ -79,7 +79,7 @@ public:
             return;
         targetDirectory_ = ToLongPath(*target, style);
         openError_ = rootError_ != 0 ? rootError_ : targets_.EnterPath(targetDirectory_, false);
-        if (openError_ == ELOOP)
+        if (openError_ == err::kIsSymlink)
             openError_ = err::kFileNotFound;
     }
 

@@ -46,7 +46,7 @@ private:
     int rootError_ = 0;  // of the target root, once it failed
     bool rootChecked_ = false;
     std::string enteredDirectory_;
-    int enterError_ = EBADF;
+    int enterError_ = err::kBadHandle;
     std::int64_t bytesToCopy_ = 0;
     int lastSent_ = -1;  // the percentage the window shows
 };

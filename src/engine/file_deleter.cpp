@@ -201,7 +201,7 @@ int CFileDeleter::CheckTargetPath(const std::string& path) {
     checkedDirectory_.clear();
     if (const int error = cursor_.MoveTo(root, directory); error != 0) {
         // A level that is a link or no directory at all.
-        return error == ELOOP || error == ENOTDIR ? err::kInvalidName : error;
+        return error == err::kIsSymlink || error == err::kNotDirectory ? err::kInvalidName : error;
     }
     checkedDirectory_ = directory;
     return 0;

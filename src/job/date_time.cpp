@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/local_time.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -181,7 +182,7 @@ CDateTime CDateTime::Now() {
     if (clock_gettime(CLOCK_REALTIME, &ts) != 0)
         return now;
     const std::time_t seconds = ts.tv_sec;
-    if (localtime_r(&seconds, &local) == nullptr)
+    if (!ToLocalTime(seconds, local))
         return now;
     now.SetDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     now.SetTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
@@ -201,7 +202,7 @@ CDateTime CDateTime::FromDayNumber(std::int32_t dayNumber, std::int32_t secondsO
 void CDateTime::FromFileTime(std::int64_t unixSeconds) {
     std::tm local{};
     const std::time_t seconds = static_cast<std::time_t>(unixSeconds);
-    if (seconds == unixSeconds && localtime_r(&seconds, &local) != nullptr) {
+    if (seconds == unixSeconds && ToLocalTime(seconds, local)) {
         const std::int64_t year = std::int64_t{local.tm_year} + 1900;
         const std::int64_t dayNumber = DayNumberOf(year, local.tm_mon + 1, local.tm_mday);
         if (year >= 0 && dayNumber <= std::numeric_limits<std::int32_t>::max()) {

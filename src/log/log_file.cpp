@@ -4,6 +4,7 @@
 
 #include "job/utf8_file.h"
 #include "log/log_text_escape.h"
+#include "platform/error_codes.h"
 
 namespace vm {
 
@@ -11,7 +12,7 @@ namespace {
 
 // A failure the file object could not name still must not read as success.
 int ErrorOf(const CUTF8File& file) {
-    return file.LastError() != 0 ? file.LastError() : EIO;
+    return file.LastError() != 0 ? file.LastError() : err::kIoError;
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "log/log_file_identity.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <string_view>
 
 #include "job/string_table.h"
+#include "platform/file.h"
 
 namespace vm {
 
@@ -21,21 +19,10 @@ constexpr std::array<std::string_view, 7> kSections = {
     "[BackupActions]", "[CleanupActions]",     "[Notes]"};
 constexpr std::array<int, 7> kSectionTexts = {499, 537, 540, 560, 541, 561, 1608};
 
-std::string ReadStart(const std::string& path, size_t size) {
-    std::string start(size, '\0');
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const ssize_t got = read(fd, start.data(), start.size());
-    close(fd);
-    start.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return start;
-}
-
 }  // namespace
 
 bool HasRunLogContent(const std::string& path) {
-    const std::string start = ReadStart(path, 256);
+    const std::string start = ReadFileStart(path, 256);
     if (!std::string_view(start).starts_with(kBom))
         return false;
     std::string_view firstLine = std::string_view(start).substr(kBom.size());

@@ -71,5 +71,8 @@ private:
 // system error code.
 int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
                       std::uint64_t& inode);
+// The same for the file or directory a path leads to (a symbolic link at
+// its end is followed), in one call for a path that fits one.
+int PathDirectoryIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
 
 }  // namespace vm

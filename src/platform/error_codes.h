@@ -25,6 +25,12 @@ inline constexpr int kLockBusy = 33;           // ERROR_LOCK_VIOLATION
 inline constexpr int kIsDirectory = 336;       // ERROR_DIRECTORY_NOT_SUPPORTED
 inline constexpr int kNotRegularFile = 1200;   // ERROR_BAD_DEVICE
 inline constexpr int kFileTooLarge = 223;      // ERROR_FILE_TOO_LARGE
+// A link (reparse point) where no link may be followed.
+inline constexpr int kIsSymlink = 1921;        // ERROR_CANT_RESOLVE_FILENAME
+inline constexpr int kNotDirectory = 267;      // ERROR_DIRECTORY
+inline constexpr int kBadHandle = 6;           // ERROR_INVALID_HANDLE
+inline constexpr int kIoError = 1117;          // ERROR_IO_DEVICE
+inline constexpr int kInvalidArgument = 87;    // ERROR_INVALID_PARAMETER
 #else
 inline constexpr int kCancelled = ECANCELED;  // a file that was never processed
 inline constexpr int kAccessDenied = EACCES;
@@ -40,6 +46,12 @@ inline constexpr int kIsDirectory = EISDIR;
 // A device, FIFO or socket where a regular file is needed.
 inline constexpr int kNotRegularFile = ENODEV;
 inline constexpr int kFileTooLarge = EFBIG;
+// A link where no link may be followed.
+inline constexpr int kIsSymlink = ELOOP;
+inline constexpr int kNotDirectory = ENOTDIR;
+inline constexpr int kBadHandle = EBADF;
+inline constexpr int kIoError = EIO;
+inline constexpr int kInvalidArgument = EINVAL;
 #endif
 }  // namespace err
 

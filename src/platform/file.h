@@ -79,4 +79,9 @@ private:
     std::string targetPath_;  // replace mode only: the file Commit replaces
 };
 
+// Up to `size` bytes from the start of the file `path`, read with one call;
+// empty when it cannot be read. A symbolic link at the end of the path is
+// not followed, and a FIFO is read without waiting for a writer.
+std::string ReadFileStart(const std::string& path, size_t size);
+
 }  // namespace vm

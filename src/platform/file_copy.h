@@ -59,7 +59,12 @@ public:
     int Close();
     // Writes the copy's data and attributes to the disk (the file must be
     // open). Returns 0 or the system error code.
-    int Flush();
+    int Flush() const;
+    // Writes the data of every file of the copy's file system to the disk
+    // (the file must be open), where the system offers that; elsewhere the
+    // copy's own (Windows flushes every copy when it closes it). Returns 0
+    // or the system error code.
+    int FlushFileSystem() const;
     // Closes the file if it is open and renames the copy over its target,
     // within the directory that holds both. Returns 0 or the system error
     // code; after a failure the temporary file is still deleted when the

@@ -82,7 +82,12 @@ public:
     int OpenParent(CDirectoryHandle& parent) const;
 
     bool IsOpen() const { return dir_ != nullptr; }
+    // The descriptor on POSIX; on Windows a number that is not negative
+    // while the handle is open.
     int Descriptor() const;
+    // The platform layer's own record of the open directory (a DIR* on
+    // POSIX); null when closed.
+    void* NativeHandle() const { return dir_; }
     void Close();
 
     // Lists the directory from its start. Returns 0, or the error code when
@@ -109,7 +114,7 @@ public:
     int ReadLink(std::string_view name, std::string& text) const;
 
 private:
-    void* dir_ = nullptr;  // DIR*
+    void* dir_ = nullptr;  // DIR*; on Windows the handle and its path
 };
 
 // Every operation below returns 0 or the system error code (errno). Paths

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/error_codes.h"
+#include "platform/path_style.h"
 #include "platform/text_convert.h"
 #include "support/temp_dir.h"
 
@@ -204,9 +206,11 @@ TEST_F(Utf8FileTest, WriteStringStartsANewFileWithTheMark) {
 TEST_F(Utf8FileTest, OpenFailuresReportTheSystemError) {
     CUTF8File file;
     EXPECT_FALSE(file.OpenRead(temp_.PathOf("missing")));
-    EXPECT_EQ(file.LastError(), ENOENT);
+    EXPECT_EQ(file.LastError(), err::kFileNotFound);
     EXPECT_FALSE(file.OpenWrite(temp_.PathOf("no/dir.txt")));
-    EXPECT_EQ(file.LastError(), ENOENT);
+    // Windows tells a missing directory from a missing file.
+    EXPECT_EQ(file.LastError(),
+              PathStyle::Native().driveLetters ? err::kPathNotFound : err::kFileNotFound);
     EXPECT_FALSE(file.IsOpen());
     std::string line = "kept";
     EXPECT_FALSE(file.ReadString(line));

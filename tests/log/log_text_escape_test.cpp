@@ -40,6 +40,9 @@ TEST(LogTextEscapeTest, UndecodableBytesAndControlsAreShownEscaped) {
 }
 
 TEST(ResultCodeTextTest, CodesShowTheArchiveOrSystemText) {
+#ifdef _WIN32
+    GTEST_SKIP() << "errno values and the C library's texts are POSIX; Windows has its own";
+#endif
     const struct {
         std::int32_t code;
         bool archiveMember;

@@ -67,6 +67,8 @@ TEST(PathStyle, SortByPathGivesThePathOrder) {
     }
 }
 
+// POSIX places: the program directory and the XDG settings directory.
+#ifndef _WIN32
 TEST(ProgramPaths, DirectoriesEndInSeparator) {
     const std::string dir = ProgramDirectory();
     ASSERT_FALSE(dir.empty());
@@ -79,8 +81,12 @@ TEST(ProgramPaths, DirectoriesEndInSeparator) {
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(UserSettingsDirectory(), "/home/someone/.config/Vaultmoor/");
 }
+#endif
 
 TEST(ErrorCodes, TextsComeFromTheCLibrary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "errno values and the C library's texts are POSIX; Windows has its own";
+#endif
     EXPECT_EQ(SystemErrorText(err::kFileNotFound), "No such file or directory");
     EXPECT_TRUE(IsAccessDenied(EPERM));
     EXPECT_TRUE(IsNotFound(ENOTDIR));

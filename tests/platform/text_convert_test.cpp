@@ -40,6 +40,9 @@ TEST(TextConvert, CaseInsensitiveOrderFoldsNonAsciiLetters) {
 }
 
 TEST(TextConvert, LocaleDecodingOfUtf8Locale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the ANSI code page of Windows is no UTF-8 locale";
+#endif
     // Under a UTF-8 locale the locale text is UTF-8 with bad bytes replaced.
     EXPECT_EQ(LocaleToUtf8("ok\xFF"), "ok\xEF\xBF\xBD");
 }

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <system_error>
 
+#ifdef _WIN32
+#include "platform/temp_directory.h"
+#endif
+
 namespace vm {
 
 // A fresh directory of one test under $TMPDIR (else /tmp), removed with
@@ -18,6 +22,10 @@ namespace vm {
 class TempDir {
 public:
     explicit TempDir(std::string_view prefix = "vm_test_") {
+#ifdef _WIN32
+        if (const int error = CreatePrivateTempDirectory(prefix, path_); error != 0)
+            throw std::system_error(error, std::system_category(), "temporary directory");
+#else
         const char* base = std::getenv("TMPDIR");
         std::string pattern = base != nullptr && *base != '\0' ? base : "/tmp";
         if (pattern.back() != '/')
@@ -26,6 +34,7 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         path_ = pattern + '/';
+#endif
     }
     ~TempDir() {
         MakeRemovable(path_);
@@ -35,7 +44,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // The directory, ending in '/'.
+    // The directory, ending in the separator ('/'; '\\' on Windows).
     const std::string& Path() const { return path_; }
     std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/directory_stack.h"
 #include "platform/posix/unique_descriptor.h"
 
 namespace vm {
@@ -89,6 +90,27 @@ std::string CanonicalPath(const std::string& path) {
             rest = rest.empty() ? last : last + "/" + rest;
         head.erase(slash == 0 ? 1 : slash);
     }
+}
+
+int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
+                      std::uint64_t& inode) {
+    if (!directory.IsOpen())
+        return EBADF;
+    struct stat st {};
+    if (fstat(directory.Descriptor(), &st) != 0)
+        return errno;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+int PathDirectoryIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
 }
 
 }  // namespace vm

@@ -351,4 +351,15 @@ void CFile::Abort() {
     }
 }
 
+std::string ReadFileStart(const std::string& path, size_t size) {
+    std::string start(size, '\0');
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = read(fd, start.data(), start.size());
+    close(fd);
+    start.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return start;
+}
+
 }  // namespace vm

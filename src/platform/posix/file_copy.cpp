@@ -30,10 +30,6 @@ constexpr std::string_view kUserNamespace = "user.";
 // The read/write fallback moves data through a buffer of at most this size.
 constexpr std::size_t kMaxBufferSize = std::size_t{1} << 20;
 
-bool IsLetterOrDigit(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // A name shortened to at most `maxBytes` without cutting a UTF-8 sequence.
 std::string_view ShortenUtf8(std::string_view name, size_t maxBytes) {
     if (name.size() <= maxBytes)
@@ -294,16 +290,6 @@ int OpenSource(const std::string& path, struct stat& info) {
 
 }  // namespace
 
-bool IsTemporaryCopyName(std::string_view name) {
-    const size_t suffix = kTemporaryCopyMarker.size() + kRandomPart.size();
-    if (name.size() < 2 + suffix || name.front() != '.')
-        return false;
-    const std::string_view tail = name.substr(name.size() - suffix);
-    return tail.starts_with(kTemporaryCopyMarker) &&
-           std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(kTemporaryCopyMarker.size()),
-                       tail.end(), IsLetterOrDigit);
-}
-
 CPendingCopy::CPendingCopy(CPendingCopy&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       directory_(std::move(other.directory_)),
@@ -341,8 +327,12 @@ int CPendingCopy::Close() {
     return fd_ >= 0 ? CloseDescriptor(std::exchange(fd_, -1)) : 0;
 }
 
-int CPendingCopy::Flush() {
+int CPendingCopy::Flush() const {
     return ::fsync(fd_) == 0 ? 0 : errno;
+}
+
+int CPendingCopy::FlushFileSystem() const {
+    return ::syncfs(fd_) == 0 ? 0 : errno;
 }
 
 int CPendingCopy::Publish() {

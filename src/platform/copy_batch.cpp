@@ -1,9 +1,6 @@
 #include "platform/copy_batch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -89,8 +86,7 @@ std::vector<CCopyBatch::DeviceResult> CCopyBatch::FlushOpenCopies(
         // A single copy needs only its own flush; several share the flush of
         // their file system, which also reports a failure to write any of
         // them back.
-        const int fd = copy.Descriptor();
-        results.push_back({copy.Device(), (alone ? ::fsync(fd) : ::syncfs(fd)) == 0 ? 0 : errno});
+        results.push_back({copy.Device(), alone ? copy.Flush() : copy.FlushFileSystem()});
     }
     return results;
 }

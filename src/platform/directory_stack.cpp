@@ -1,23 +1,10 @@
 #include "platform/directory_stack.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <utility>
 
-namespace vm {
+#include "platform/error_codes.h"
 
-int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
-                      std::uint64_t& inode) {
-    if (!directory.IsOpen())
-        return EBADF;
-    struct stat st {};
-    if (fstat(directory.Descriptor(), &st) != 0)
-        return errno;
-    device = static_cast<std::uint64_t>(st.st_dev);
-    inode = static_cast<std::uint64_t>(st.st_ino);
-    return 0;
-}
+namespace vm {
 
 CDirectoryStack::CDirectoryStack(std::size_t openLevels)
     : openLevels_(openLevels == 0 ? 1 : openLevels) {}
@@ -41,7 +28,7 @@ void CDirectoryStack::Clear() {
 
 int CDirectoryStack::Push(std::string_view name) {
     if (depth_ == 0)
-        return EBADF;
+        return err::kBadHandle;
     if (depth_ == levels_.size())
         levels_.emplace_back();
     Level& level = levels_[depth_];

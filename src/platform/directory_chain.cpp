@@ -1,21 +1,12 @@
 #include "platform/directory_chain.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <utility>
 
-namespace vm {
+#include "platform/directory_stack.h"
+#include "platform/error_codes.h"
+#include "platform/path_style.h"
 
-std::size_t OpenDirectoryBudget() {
-    rlimit limit{};
-    rlim_t soft = 1024;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        soft = limit.rlim_cur;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(soft / 8), 16, 128);
-}
+namespace vm {
 
 namespace {
 
@@ -23,14 +14,7 @@ namespace {
 // never runs out of descriptors.
 const std::size_t kMaxOpenLevels = OpenDirectoryBudget();
 
-int IdentityOf(const CDirectoryHandle& handle, std::uint64_t& device, std::uint64_t& inode) {
-    struct stat st {};
-    if (::fstat(handle.Descriptor(), &st) != 0)
-        return errno;
-    device = st.st_dev;
-    inode = st.st_ino;
-    return 0;
-}
+constexpr char kSeparator = PathStyle::Native().separator;
 
 }  // namespace
 
@@ -42,22 +26,23 @@ int CDirectoryChain::Open(const std::string& root) {
     auto handle = std::make_shared<CDirectoryHandle>();
     if (const int error = handle->Open(root); error != 0)
         return error;
-    if (const int error = IdentityOf(*handle, rootDevice_, rootInode_); error != 0)
+    if (const int error = DirectoryIdentity(*handle, rootDevice_, rootInode_); error != 0)
         return error;
     root_ = std::move(handle);
     rootPath_ = root;
-    if (rootPath_.empty() || rootPath_.back() != '/')
-        rootPath_ += '/';
+    if (rootPath_.empty() || rootPath_.back() != kSeparator)
+        rootPath_ += kSeparator;
     return 0;
 }
 
 int CDirectoryChain::CheckRoot() const {
     if (root_ == nullptr)
-        return EBADF;
-    struct stat st {};
-    if (::stat(rootPath_.c_str(), &st) != 0)
-        return errno == ENAMETOOLONG ? 0 : ENOENT;
-    return st.st_dev == rootDevice_ && st.st_ino == rootInode_ ? 0 : ENOENT;
+        return err::kBadHandle;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    if (const int error = PathDirectoryIdentity(rootPath_, device, inode); error != 0)
+        return error == err::kNameTooLong ? 0 : err::kFileNotFound;
+    return device == rootDevice_ && inode == rootInode_ ? 0 : err::kFileNotFound;
 }
 
 int CDirectoryChain::EnterPath(std::string_view path, bool create) {
@@ -65,7 +50,7 @@ int CDirectoryChain::EnterPath(std::string_view path, bool create) {
         return Enter({}, create);
     if (!path.starts_with(rootPath_)) {
         current_.reset();
-        return EINVAL;
+        return err::kInvalidArgument;
     }
     return Enter(path.substr(rootPath_.size()), create);
 }
@@ -82,13 +67,13 @@ int CDirectoryChain::Enter(std::string_view relative, bool create) {
     std::size_t depth = 0;
     std::size_t pos = 0;
     while (pos < relative.size()) {
-        std::size_t end = relative.find('/', pos);
+        std::size_t end = relative.find(kSeparator, pos);
         if (end == std::string_view::npos)
             end = relative.size();
         const std::string_view name = relative.substr(pos, end - pos);
         pos = end + 1;
         if (name.empty() || name == "." || name == "..")
-            return EINVAL;
+            return err::kInvalidArgument;
         if (depth < levels_.size() && levels_[depth].name == name) {
             ++depth;
             continue;
@@ -133,12 +118,12 @@ int CDirectoryChain::Reopen(std::size_t index) {
         return error;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    if (const int error = IdentityOf(*parent, device, inode); error != 0)
+    if (const int error = DirectoryIdentity(*parent, device, inode); error != 0)
         return error;
     // A directory that was moved away meanwhile has another parent now.
     Level& level = levels_[index];
     if (device != level.device || inode != level.inode)
-        return ENOENT;
+        return err::kFileNotFound;
     level.handle = std::move(parent);
     firstOpen_ = index;
     return 0;
@@ -152,7 +137,7 @@ int CDirectoryChain::Push(std::string_view name, bool create) {
         return error;
     Level level;
     level.name.assign(name);
-    if (const int idError = IdentityOf(*sub, level.device, level.inode); idError != 0)
+    if (const int idError = DirectoryIdentity(*sub, level.device, level.inode); idError != 0)
         return idError;
     level.handle = std::move(sub);
     levels_.push_back(std::move(level));

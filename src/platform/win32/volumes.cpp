@@ -1,0 +1,133 @@
+#include "platform/volumes.h"
+
+#include <windows.h>
+
+#include "platform/drives_to_ignore.h"
+#include "platform/win32/wide_text.h"
+
+namespace vm {
+
+namespace {
+
+DriveType TypeOfRoot(const std::wstring& root) {
+    switch (GetDriveTypeW(root.c_str())) {
+        case DRIVE_REMOVABLE:
+            return DriveType::kRemovable;
+        case DRIVE_FIXED:
+            return DriveType::kFixed;
+        case DRIVE_REMOTE:
+            return DriveType::kNetwork;
+        case DRIVE_CDROM:
+            return DriveType::kOptical;
+        case DRIVE_RAMDISK:
+            return DriveType::kRamDisk;
+        default:
+            return DriveType::kNone;
+    }
+}
+
+// "C:\" of a path ("C:\...", "\\?\C:\..."); empty when it has no drive
+// letter. A share "\\server\share\" is its own root.
+std::string RootOf(const std::string& path) {
+    std::string_view rest = path;
+    if (rest.starts_with("\\\\?\\UNC\\"))
+        return {};
+    if (rest.starts_with("\\\\?\\"))
+        rest.remove_prefix(4);
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')))
+        return std::string(rest.substr(0, 2)) + "\\";
+    return {};
+}
+
+// The device behind a drive letter ("\Device\HarddiskVolume2", or the
+// share of a network drive).
+std::string SourceOf(const std::wstring& root) {
+    wchar_t buffer[1024] = {};
+    const std::wstring device = root.substr(0, 2);
+    const DWORD length = QueryDosDeviceW(device.c_str(), buffer, 1024);
+    return length > 0 ? Utf8Text(buffer) : std::string();
+}
+
+}  // namespace
+
+std::vector<MountedVolume> ListMounts() {
+    std::vector<MountedVolume> volumes;
+    const DWORD drives = GetLogicalDrives();
+    for (int letter = 0; letter < 26; ++letter) {
+        if ((drives & (DWORD{1} << letter)) == 0)
+            continue;
+        const std::wstring root = {static_cast<wchar_t>(L'A' + letter), L':', L'\\'};
+        MountedVolume volume;
+        volume.mountPoint = Utf8Text(root);
+        volume.type = TypeOfRoot(root);
+        volume.source = SourceOf(root);
+        // A drive without a medium (an empty card reader) tells no file
+        // system and keeps the dialog of a missing disk away.
+        const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+        wchar_t fsName[MAX_PATH + 1] = {};
+        if (GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fsName,
+                                  MAX_PATH + 1))
+            volume.fsType = Utf8Text(fsName);
+        SetErrorMode(oldMode);
+        volumes.push_back(std::move(volume));
+    }
+    return volumes;
+}
+
+std::vector<MountedVolume> ListDrives() {
+    std::vector<MountedVolume> drives;
+    for (MountedVolume& volume : ListMounts()) {
+        if (volume.type != DriveType::kNone)
+            drives.push_back(std::move(volume));
+    }
+    return drives;
+}
+
+DriveType ClassifyMount(std::string_view, std::string_view mountPoint, bool, bool) {
+    // Windows tells the type of a drive itself.
+    return TypeOfRoot(WideText(mountPoint));
+}
+
+bool ReadVolumeLabel(const MountedVolume& volume, std::string& label) {
+    label.clear();
+    std::wstring root = WideText(volume.mountPoint);
+    if (!root.empty() && root.back() != L'\\')
+        root += L'\\';
+    wchar_t name[MAX_PATH + 1] = {};
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const BOOL answered = GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, nullptr, nullptr,
+                                                nullptr, nullptr, 0);
+    SetErrorMode(oldMode);
+    if (!answered)
+        return false;
+    label = Utf8Text(name);
+    return true;
+}
+
+std::string FindDriveByLabel(const std::string& label, std::string_view drivesToIgnore) {
+    if (label.empty())
+        return {};
+    for (const MountedVolume& drive : ListDrives()) {
+        const bool ignored = IsDriveIgnored(drivesToIgnore, drive.mountPoint, PathStyle::Windows());
+        std::string driveLabel;
+        if (!ignored && ReadVolumeLabel(drive, driveLabel) && driveLabel == label)
+            return drive.mountPoint;
+    }
+    return {};
+}
+
+std::vector<std::string> UnmountedMountPoints() {
+    // A drive letter that is not attached is simply missing.
+    return {};
+}
+
+std::string UnmountedMountPointOf(const std::string&, const std::vector<std::string>&) {
+    return {};
+}
+
+std::string MountPointOf(const std::string& path) {
+    return RootOf(path);
+}
+
+}  // namespace vm

@@ -1,0 +1,39 @@
+# What the Windows build leaves out of the tests.
+#
+# The folders whose tests are built for Windows: the portable core (job
+# model, logs, platform pieces with a Windows counterpart) and the Windows
+# behaviour of the platform layer (tests/windows). The tests of the engine,
+# the archive engine, the actions, the application layer and the console
+# runner drive POSIX trees, processes and shell scripts; they run on Linux.
+set(VM_WINDOWS_TEST_FOLDERS platform job log windows)
+
+# Test files of those folders that check POSIX behaviour only (symbolic
+# links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
+# files, logind, pkexec, POSIX processes), relative to tests/.
+set(VM_POSIX_ONLY_TESTS
+  platform/copy_batch_test.cpp
+  platform/directory_chain_test.cpp
+  platform/directory_stack_test.cpp
+  platform/file_copy_test.cpp
+  platform/file_system_test.cpp
+  platform/file_test.cpp
+  platform/job_association_test.cpp
+  platform/long_path_test.cpp
+  platform/power_test.cpp
+  platform/process_streams_test.cpp
+  platform/process_test.cpp
+  platform/shared_library_test.cpp
+  platform/sound_test.cpp
+  platform/system_info_test.cpp
+  platform/volumes_test.cpp
+  job/document_input_test.cpp
+  # IANA time zones through TZ, the C library's code sets.
+  job/date_time_test.cpp
+  job/ini_file_test.cpp
+  log/log_writer_same_second_test.cpp
+  # POSIX paths and the C library's error texts in their expected output.
+  log/log_builder_test.cpp
+  log/log_path_test.cpp
+  log/log_rotation_test.cpp
+  log/log_writer_test.cpp
+)
