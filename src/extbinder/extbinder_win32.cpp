@@ -4,6 +4,7 @@
 // "runas" verb when it does not run elevated; it has no window and reports
 // only through its exit code.
 #include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 
 #include <cstdio>

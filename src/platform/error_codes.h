@@ -1,10 +1,7 @@
 #pragma once
 
-#include <string>
-
-#ifndef _WIN32
 #include <cerrno>
-#endif
+#include <string>
 
 namespace vm {
 

@@ -1,9 +1,6 @@
 #pragma once
 
-#ifndef _WIN32
 #include <cerrno>
-#endif
-
 #include <chrono>
 #include <functional>
 #include <string>

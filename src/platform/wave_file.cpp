@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace vm {
@@ -21,7 +22,9 @@ bool ReadBytes(std::ifstream& file, unsigned char* buffer, std::streamsize count
 }  // namespace
 
 std::optional<std::chrono::milliseconds> WaveDuration(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // The path is UTF-8, also where the system's file names are not.
+    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                       std::ios::binary);
     if (!file)
         return std::nullopt;
     file.seekg(0, std::ios::end);

@@ -11,9 +11,11 @@
 namespace vm {
 
 char32_t FoldLower(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (cp < 0x80)
+        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
     static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (utf8Locale == nullptr) return cp;
+    if (utf8Locale == nullptr)
+        return cp;
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8Locale));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+// These need windows.h before them.
 #include <objbase.h>
 
 namespace vm {

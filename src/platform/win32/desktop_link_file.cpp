@@ -1,6 +1,7 @@
 #include "platform/desktop_link_file.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -29,7 +30,6 @@ public:
     ComPointer& operator=(const ComPointer&) = delete;
 
     Interface* operator->() const { return pointer_; }
-    Interface** Out() { return &pointer_; }
     void** OutVoid() { return reinterpret_cast<void**>(&pointer_); }
 
 private:

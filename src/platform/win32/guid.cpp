@@ -1,6 +1,7 @@
 #include "platform/guid.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <objbase.h>
 
 #include "platform/win32/wide_text.h"

@@ -1,6 +1,7 @@
 #include "platform/home_directory.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <shlobj.h>
 
 #include "platform/win32/known_folder.h"

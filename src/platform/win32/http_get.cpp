@@ -1,13 +1,17 @@
 #include "platform/http_get.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <wininet.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/win32/wide_text.h"
 
@@ -18,40 +22,26 @@ namespace {
 // WinINet reads in blocks of this size.
 constexpr DWORD kBlockSize = 1024;
 
-// Ends the exchange at its deadline: closing the session handle makes the
-// WinINet call that waits (connecting, sending, reading) fail at once.
-class Deadline {
-public:
-    Deadline(HINTERNET session, std::chrono::seconds limit)
-        : session_(session), watcher_([this, limit] { Watch(limit); }) {}
-    ~Deadline() {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        watcher_.join();
-        if (!expired_)
-            ::InternetCloseHandle(session_);
-    }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
+// One exchange, shared by the caller and the thread that does it: the
+// caller leaves at the deadline with what has come so far, the thread ends
+// by itself once WinINet gives up (the time limits of every call).
+struct Transfer {
+    explicit Transfer(HttpGetRequest r) : request(std::move(r)) {}
 
-private:
-    void Watch(std::chrono::seconds limit) {
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_for(lock, limit, [this] { return done_; }))
-            return;
-        expired_ = true;
-        ::InternetCloseHandle(session_);
-    }
+    const HttpGetRequest request;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::string body;
 
-    HINTERNET session_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    bool expired_ = false;
-    std::thread watcher_;
+    void Append(const char* data, size_t size) {
+        const std::lock_guard lock(mutex);
+        body.append(data, std::min(size, request.maxBytes - body.size()));
+    }
+    size_t Size() {
+        const std::lock_guard lock(mutex);
+        return body.size();
+    }
 };
 
 // Closes a connection or request handle with the object.
@@ -84,11 +74,11 @@ bool IsSuccessStatus(HINTERNET request) {
            status < 400;
 }
 
-void Exchange(HINTERNET session, const HttpGetRequest& request, std::string& body) {
-    const InternetHandle connection(
-        ::InternetConnectW(session, WideText(request.host).c_str(),
-                           static_cast<INTERNET_PORT>(request.port), nullptr, nullptr,
-                           INTERNET_SERVICE_HTTP, 0, 0));
+void Exchange(HINTERNET session, Transfer& transfer) {
+    const HttpGetRequest& request = transfer.request;
+    const InternetHandle connection(::InternetConnectW(
+        session, WideText(request.host).c_str(), static_cast<INTERNET_PORT>(request.port), nullptr,
+        nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (connection.Get() == nullptr)
         return;
     // Nothing from a cache and nothing into one, and no dialogs.
@@ -98,37 +88,56 @@ void Exchange(HINTERNET session, const HttpGetRequest& request, std::string& bod
     const InternetHandle httpRequest(::HttpOpenRequestW(connection.Get(), L"GET",
                                                         WideText(request.path).c_str(), nullptr,
                                                         nullptr, nullptr, kFlags, 0));
-    if (httpRequest.Get() == nullptr ||
-        !::HttpSendRequestW(httpRequest.Get(), L"Cache-Control: no-cache\r\n",
+    if (httpRequest.Get() == nullptr)
+        return;
+    // Set on the request as well: not every WinINet hands the session's on.
+    SetTimeout(httpRequest.Get(), INTERNET_OPTION_SEND_TIMEOUT, request.totalSeconds);
+    SetTimeout(httpRequest.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, request.totalSeconds);
+    if (!::HttpSendRequestW(httpRequest.Get(), L"Cache-Control: no-cache\r\n",
                             static_cast<DWORD>(-1), nullptr, 0) ||
         !IsSuccessStatus(httpRequest.Get()))
         return;
     char block[kBlockSize];
-    while (body.size() < request.maxBytes) {
+    while (transfer.Size() < request.maxBytes) {
         DWORD got = 0;
         if (!::InternetReadFile(httpRequest.Get(), block, kBlockSize, &got) || got == 0)
             return;
-        body.append(block, std::min<size_t>(got, request.maxBytes - body.size()));
+        transfer.Append(block, got);
     }
+}
+
+void Run(const std::shared_ptr<Transfer>& transfer) {
+    const HttpGetRequest& request = transfer->request;
+    // A direct connection, named after the program.
+    HINTERNET session = ::InternetOpenW(WideText(request.userAgent).c_str(),
+                                        INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (session != nullptr) {
+        SetTimeout(session, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectSeconds);
+        SetTimeout(session, INTERNET_OPTION_SEND_TIMEOUT, request.totalSeconds);
+        SetTimeout(session, INTERNET_OPTION_RECEIVE_TIMEOUT, request.totalSeconds);
+        Exchange(session, *transfer);
+        ::InternetCloseHandle(session);
+    }
+    {
+        const std::lock_guard lock(transfer->mutex);
+        transfer->done = true;
+    }
+    transfer->finished.notify_all();
 }
 
 }  // namespace
 
 std::string HttpGet(const HttpGetRequest& request) {
-    std::string body;
-    // A direct connection, named after the program.
-    HINTERNET session = ::InternetOpenW(WideText(request.userAgent).c_str(),
-                                        INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (session == nullptr)
-        return body;
-    SetTimeout(session, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectSeconds);
-    SetTimeout(session, INTERNET_OPTION_SEND_TIMEOUT, request.totalSeconds);
-    SetTimeout(session, INTERNET_OPTION_RECEIVE_TIMEOUT, request.totalSeconds);
-    {
-        const Deadline deadline(session, std::chrono::seconds(std::max(request.totalSeconds, 1L)));
-        Exchange(session, request, body);
+    auto transfer = std::make_shared<Transfer>(request);
+    try {
+        std::thread(Run, transfer).detach();
+    } catch (const std::system_error&) {
+        Run(transfer);  // without a thread of its own, on the caller's time
     }
-    return body;
+    std::unique_lock lock(transfer->mutex);
+    transfer->finished.wait_for(lock, std::chrono::seconds(std::max(request.totalSeconds, 1L)),
+                                [&] { return transfer->done; });
+    return transfer->body;
 }
 
 }  // namespace vm

@@ -1,6 +1,7 @@
 #include "platform/job_association.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -33,8 +34,8 @@ LSTATUS WriteDefaultValue(const AssociationKey& key, std::string_view name,
                           std::string_view value) {
     HKEY handle = nullptr;
     const LSTATUS result =
-        ::RegCreateKeyExW(Hive(key), SubKey(key, name).c_str(), 0, nullptr,
-                          REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &handle, nullptr);
+        ::RegCreateKeyExW(Hive(key), SubKey(key, name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_SET_VALUE, nullptr, &handle, nullptr);
     if (result != ERROR_SUCCESS)
         return result;
     // The byte length of the characters, without the terminating zero; the
@@ -59,8 +60,8 @@ std::string ReadDefaultValue(HKEY root, const std::wstring& name) {
     HKEY handle = nullptr;
     if (::RegOpenKeyExW(root, name.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
         return {};
-    const LSTATUS result =
-        ::RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+    const LSTATUS result = ::RegQueryValueExW(handle, nullptr, nullptr, &type,
+                                              reinterpret_cast<BYTE*>(buffer), &bytes);
     ::RegCloseKey(handle);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return {};

@@ -54,8 +54,8 @@ char32_t FoldLower(char32_t cp) {
     const wchar_t pair[2] = {static_cast<wchar_t>(0xD800 + (offset >> 10)),
                              static_cast<wchar_t>(0xDC00 + (offset & 0x3FF))};
     wchar_t lower[2] = {};
-    if (!MapLower(pair, lower, 2) || lower[0] < 0xD800 || lower[0] > 0xDBFF ||
-        lower[1] < 0xDC00 || lower[1] > 0xDFFF)
+    if (!MapLower(pair, lower, 2) || lower[0] < 0xD800 || lower[0] > 0xDBFF || lower[1] < 0xDC00 ||
+        lower[1] > 0xDFFF)
         return cp;
     return 0x10000 + ((static_cast<char32_t>(lower[0]) - 0xD800) << 10) +
            (static_cast<char32_t>(lower[1]) - 0xDC00);

@@ -108,7 +108,9 @@ public:
     bool CanPowerOff() override { return HasShutdownPrivilege(); }
 
     bool Suspend() override { return EnableShutdownPrivilege() && profile_.SetSuspendState(false); }
-    bool Hibernate() override { return EnableShutdownPrivilege() && profile_.SetSuspendState(true); }
+    bool Hibernate() override {
+        return EnableShutdownPrivilege() && profile_.SetSuspendState(true);
+    }
     // A shut-down request returns at once; the system closes the program
     // as part of shutting down.
     bool PowerOff() override {

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 
 #include <algorithm>
@@ -125,8 +126,8 @@ public:
             return;
         }
         if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                         handles_.data(), handles_.size() * sizeof(HANDLE),
-                                         nullptr, nullptr)) {
+                                         handles_.data(), handles_.size() * sizeof(HANDLE), nullptr,
+                                         nullptr)) {
             ::DeleteProcThreadAttributeList(list_);
             list_ = nullptr;
         }
@@ -187,15 +188,29 @@ std::wstring EnvironmentVariable(const wchar_t* name) {
     return value;
 }
 
+// A relative path of a file in `workingDirectory` as a full path, since the
+// command is meant relative to it; anything else (a name the shell looks
+// up, a URL, a full path) as it is.
+std::string ResolvedCommand(const std::string& command, const std::string& workingDirectory) {
+    const bool relative = command.find(':') == std::string::npos && !command.starts_with('\\') &&
+                          !command.starts_with('/');
+    if (!relative || workingDirectory.empty())
+        return command;
+    std::string joined = workingDirectory;
+    if (joined.back() != '\\' && joined.back() != '/')
+        joined += '\\';
+    joined += command;
+    return IsFile(WideText(joined)) ? joined : command;
+}
+
 using SuspendFunction = LONG(NTAPI*)(HANDLE);
 
 // NtSuspendProcess or NtResumeProcess: every thread of the process at once.
 SuspendFunction NtProcessFunction(const char* name) {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll == nullptr
-               ? nullptr
-               : reinterpret_cast<SuspendFunction>(
-                     reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
+    return ntdll == nullptr ? nullptr
+                            : reinterpret_cast<SuspendFunction>(
+                                  reinterpret_cast<void*>(::GetProcAddress(ntdll, name)));
 }
 
 }  // namespace
@@ -279,9 +294,20 @@ int CProcess::Start(const std::string& program, const std::vector<std::string>& 
     const std::wstring application = WideText(path);
     const std::wstring directory = WideText(workingDirectory);
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
-                          nullptr, directory.empty() ? nullptr : directory.c_str(),
-                          &startup.StartupInfo, &info))
+    const auto create = [&] {
+        return ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                flags, nullptr, directory.empty() ? nullptr : directory.c_str(),
+                                &startup.StartupInfo, &info) != 0;
+    };
+    bool created = create();
+    // Windows 7 refuses console handles in the list: then without it.
+    if (!created && ::GetLastError() == ERROR_INVALID_PARAMETER &&
+        (flags & EXTENDED_STARTUPINFO_PRESENT) != 0) {
+        flags &= ~static_cast<DWORD>(EXTENDED_STARTUPINFO_PRESENT);
+        startup.lpAttributeList = nullptr;
+        created = create();
+    }
+    if (!created)
         return LastError();
     if (streams == Streams::kPipes) {
         job_ = CreateKillOnCloseJob();
@@ -415,8 +441,7 @@ void CProcess::Detach() {
     if (job_ != nullptr) {
         // Closing the job must not end what runs on by itself.
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
-                                  sizeof limits);
+        ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
     CloseOnce(job_);
     CloseOnce(process_);
@@ -470,7 +495,7 @@ int StartCommand(CProcess& process, const std::string& command, const std::strin
     if (command.empty())
         return err::kFileNotFound;
     const ComScope com;
-    const std::wstring file = WideText(command);
+    const std::wstring file = WideText(ResolvedCommand(command, workingDirectory));
     const std::wstring arguments = WideText(parameters);
     const std::wstring directory = WideText(workingDirectory);
     SHELLEXECUTEINFOW info{};

@@ -24,14 +24,14 @@ HMODULE Load(const std::wstring& name) {
     // directory, where anybody could place a library of that name; a full
     // path also finds what the library itself needs beside it.
     const bool fullPath = name.find_first_of(L"\\/") != std::wstring::npos;
-    const DWORD flags = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS |
-                        (fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR : 0);
+    const DWORD flags =
+        LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | (fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR : 0);
     HMODULE module = ::LoadLibraryExW(name.c_str(), nullptr, flags);
     // A system without these search flags (Windows 7 before KB2533623)
     // refuses them.
     if (module == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
-        module = ::LoadLibraryExW(name.c_str(), nullptr,
-                                  fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+        module =
+            ::LoadLibraryExW(name.c_str(), nullptr, fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     return module;
 }
 

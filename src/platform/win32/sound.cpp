@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <mmsystem.h>
 
 #include <algorithm>
