@@ -28,20 +28,34 @@ PACKAGES=(
   dpkg-dev desktop-file-utils libxml2-utils shared-mime-info
 )
 
-if [ "$WINDOWS" = "1" ]; then
-  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
-fi
+# Wine is installed with the packages it recommends (its graphics, font and
+# TLS libraries): the Wine test run is known to work with those.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+# missing_of NAME...: the packages not installed yet.
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+mapfile -t missing < <(missing_of "${PACKAGES[@]}")
+windows_missing=()
+if [ "$WINDOWS" = "1" ]; then
+  mapfile -t windows_missing < <(missing_of "${WINDOWS_PACKAGES[@]}")
+fi
+if [ ${#missing[@]} -gt 0 ] || [ ${#windows_missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  if [ ${#windows_missing[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -q "${windows_missing[@]}"
+  fi
 fi
 
 if [ "${VM_SETUP_NO_BUILD:-0}" != "1" ] && [ "$WINDOWS" != "1" ]; then

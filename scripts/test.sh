@@ -3,7 +3,8 @@
 # configuration (warnings as errors, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test; then runs each fuzz
 # target briefly over its seeds, and the engine's and the application's
-# tests under ThreadSanitizer. Exits non-zero on any failure.
+# tests under ThreadSanitizer; last cross-builds the Windows programs and runs
+# their tests under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/fuzz.sh
@@ -13,7 +14,7 @@ stage() {
   echo "== $1 (after $((SECONDS / 60)) min $((SECONDS % 60)) s)"
 }
 
-VM_SETUP_NO_BUILD=1 scripts/setup.sh
+VM_SETUP_NO_BUILD=1 scripts/setup.sh --windows
 
 stage "build and ctest"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -39,4 +40,8 @@ for program in vm_engine_tests vm_app_tests; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LC_ALL=C.UTF-8 \
     "build/tsan/tests/$program" --gtest_brief=1
 done
+# The Windows programs, cross-built with MinGW-w64, and their tests and
+# end-to-end runs under Wine in a fresh prefix.
+stage "Windows cross build and Wine tests"
+scripts/test-windows.sh
 stage "done"
