@@ -33,8 +33,11 @@ if(vm_language_packs)
   install(FILES ${vm_language_packs} DESTINATION ${VM_PROGRAM_DIR}/lang)
 endif()
 
-# The manual with its images: doc/<language>/index.html.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/ DESTINATION ${VM_PROGRAM_DIR}/doc)
+# The manual with its images: doc/<language>/index.html. The developers'
+# texts beside it (doc/*.md, doc/dev/) stay out.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/ DESTINATION ${VM_PROGRAM_DIR}/doc
+  PATTERN "*.md" EXCLUDE
+  PATTERN "dev" EXCLUDE)
 
 # The application icon: the drawing and its renders.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/vaultmoor.svg
