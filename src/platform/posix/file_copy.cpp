@@ -290,31 +290,6 @@ int OpenSource(const std::string& path, struct stat& info) {
 
 }  // namespace
 
-CPendingCopy::CPendingCopy(CPendingCopy&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      directory_(std::move(other.directory_)),
-      temporaryName_(std::exchange(other.temporaryName_, {})),
-      name_(std::move(other.name_)),
-      device_(other.device_),
-      size_(other.size_) {}
-
-CPendingCopy& CPendingCopy::operator=(CPendingCopy&& other) noexcept {
-    if (this != &other) {
-        Discard();
-        fd_ = std::exchange(other.fd_, -1);
-        directory_ = std::move(other.directory_);
-        temporaryName_ = std::exchange(other.temporaryName_, {});
-        name_ = std::move(other.name_);
-        device_ = other.device_;
-        size_ = other.size_;
-    }
-    return *this;
-}
-
-CPendingCopy::~CPendingCopy() {
-    Discard();
-}
-
 void CPendingCopy::Discard() {
     if (fd_ >= 0)
         CloseDescriptor(std::exchange(fd_, -1));

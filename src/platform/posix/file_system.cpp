@@ -195,23 +195,6 @@ int MakeDirectoryLevel(const std::string& path) {
 
 // ---- CDirectoryHandle -------------------------------------------------------
 
-CDirectoryHandle::~CDirectoryHandle() {
-    Close();
-}
-
-CDirectoryHandle::CDirectoryHandle(CDirectoryHandle&& other) noexcept : dir_(other.dir_) {
-    other.dir_ = nullptr;
-}
-
-CDirectoryHandle& CDirectoryHandle::operator=(CDirectoryHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        dir_ = other.dir_;
-        other.dir_ = nullptr;
-    }
-    return *this;
-}
-
 void CDirectoryHandle::Close() {
     if (dir_ != nullptr) {
         closedir(AsDir(dir_));

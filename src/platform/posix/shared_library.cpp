@@ -22,22 +22,6 @@ SharedLibrary::SharedLibrary(const std::string& name) {
         error_ = LastLoaderError((name + ": cannot open shared object file").c_str());
 }
 
-SharedLibrary::~SharedLibrary() {
-    Close();
-}
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, nullptr);
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
 void* SharedLibrary::Symbol(const char* name) {
     if (handle_ == nullptr) {
         error_ = std::string(name) + ": no library loaded";

@@ -324,23 +324,6 @@ int RemovePathStream(const std::wstring& path, const std::string& name) {
 
 // ---- CDirectoryHandle -------------------------------------------------------
 
-CDirectoryHandle::~CDirectoryHandle() {
-    Close();
-}
-
-CDirectoryHandle::CDirectoryHandle(CDirectoryHandle&& other) noexcept : dir_(other.dir_) {
-    other.dir_ = nullptr;
-}
-
-CDirectoryHandle& CDirectoryHandle::operator=(CDirectoryHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        dir_ = other.dir_;
-        other.dir_ = nullptr;
-    }
-    return *this;
-}
-
 void CDirectoryHandle::Close() {
     delete AsRecord(dir_);
     dir_ = nullptr;
