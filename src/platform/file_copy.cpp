@@ -1,8 +1,10 @@
-// The parts of CPendingCopy that are the same on every system.
+// The parts of the file copy that are the same on every system.
 
 #include "platform/file_copy.h"
 
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace vm {
 
@@ -29,6 +31,23 @@ CPendingCopy& CPendingCopy::operator=(CPendingCopy&& other) noexcept {
 
 CPendingCopy::~CPendingCopy() {
     Discard();
+}
+
+int CopyFileWithProgress(const std::string& source, const std::string& target,
+                         const CopyProgressCallback& progress, const CopyOptions& options) {
+    CPendingCopy copy;
+    if (const int error = WriteTemporaryCopy(source, target, progress, options, copy); error != 0)
+        return error;
+    if (const int error = copy.Flush(); error != 0)
+        return error;
+    return copy.Publish();
+}
+
+int RemoveStaleTemporaryCopies(const std::string& directory, const TemporaryNameFilter& keep) {
+    CDirectoryHandle handle;
+    if (const int error = handle.Open(directory); error != 0)
+        return error;
+    return RemoveStaleTemporaryCopies(handle, keep);
 }
 
 }  // namespace vm

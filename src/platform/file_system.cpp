@@ -1,4 +1,5 @@
-// The parts of CDirectoryHandle that are the same on every system.
+// The parts of directory handles and listings that are the same on every
+// system.
 
 #include "platform/file_system.h"
 
@@ -19,6 +20,21 @@ CDirectoryHandle& CDirectoryHandle::operator=(CDirectoryHandle&& other) noexcept
         other.dir_ = nullptr;
     }
     return *this;
+}
+
+int ListDirectory(const std::string& path, const DirEntryCallback& onEntry) {
+    CDirectoryHandle handle;
+    if (const int error = handle.Open(path); error != 0)
+        return error;
+    return handle.List(onEntry);
+}
+
+int ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+    entries.clear();
+    CDirectoryHandle handle;
+    if (const int error = handle.Open(path); error != 0)
+        return error;
+    return handle.List(entries);
 }
 
 }  // namespace vm

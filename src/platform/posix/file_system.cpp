@@ -382,21 +382,6 @@ int CDirectoryHandle::ReadLink(std::string_view name, std::string& text) const {
 
 // ---- Path operations --------------------------------------------------------
 
-int ListDirectory(const std::string& path, const DirEntryCallback& onEntry) {
-    CDirectoryHandle handle;
-    if (const int error = handle.Open(path); error != 0)
-        return error;
-    return handle.List(onEntry);
-}
-
-int ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
-    entries.clear();
-    CDirectoryHandle handle;
-    if (const int error = handle.Open(path); error != 0)
-        return error;
-    return handle.List(entries);
-}
-
 int QueryFileInfo(const std::string& path, FileInfo& info) {
     if (path.empty())
         return ENOENT;

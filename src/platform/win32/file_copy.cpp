@@ -295,23 +295,6 @@ int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directo
     return 0;
 }
 
-int CopyFileWithProgress(const std::string& source, const std::string& target,
-                         const CopyProgressCallback& progress, const CopyOptions& options) {
-    CPendingCopy copy;
-    if (const int error = WriteTemporaryCopy(source, target, progress, options, copy); error != 0)
-        return error;
-    if (const int error = copy.Flush(); error != 0)
-        return error;
-    return copy.Publish();
-}
-
-int RemoveStaleTemporaryCopies(const std::string& directory, const TemporaryNameFilter& keep) {
-    CDirectoryHandle handle;
-    if (const int error = handle.Open(directory); error != 0)
-        return error;
-    return RemoveStaleTemporaryCopies(handle, keep);
-}
-
 int RemoveStaleTemporaryCopies(const CDirectoryHandle& handle, const TemporaryNameFilter& keep) {
     std::vector<std::string> stale;
     int result = handle.List([&](const DirEntry& entry) {
