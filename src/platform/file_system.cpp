@@ -37,4 +37,12 @@ int ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
     return handle.List(entries);
 }
 
+int CDirectoryHandle::List(std::vector<DirEntry>& entries) const {
+    entries.clear();
+    return List([&entries](const DirEntry& entry) {
+        entries.push_back(entry);
+        return true;
+    });
+}
+
 }  // namespace vm

@@ -321,14 +321,6 @@ int CDirectoryHandle::ListNamesAndTypes(
     });
 }
 
-int CDirectoryHandle::List(std::vector<DirEntry>& entries) const {
-    entries.clear();
-    return List([&entries](const DirEntry& entry) {
-        entries.push_back(entry);
-        return true;
-    });
-}
-
 int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
     if (dir_ == nullptr)
         return EBADF;

@@ -417,14 +417,6 @@ int CDirectoryHandle::ListNamesAndTypes(
     });
 }
 
-int CDirectoryHandle::List(std::vector<DirEntry>& entries) const {
-    entries.clear();
-    return List([&entries](const DirEntry& entry) {
-        entries.push_back(entry);
-        return true;
-    });
-}
-
 int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
     const DirectoryRecord* record = RecordOf(*this);
     if (record == nullptr)
