@@ -46,9 +46,10 @@ pass() { echo "PASS $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1"; failed=$((failed + 1)); }
 
 # Runs a Windows program, its exit status passed on; Wine's own complaint
-# about the missing 32-bit part is left out.
+# about the missing 32-bit part is left out. A program still running after
+# VM_WINE_TIMEOUT seconds (when set) is ended and fails.
 win() {
-  wine "$@" 2> >(grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-architecture' \
+  ${VM_WINE_TIMEOUT:+timeout -k 10 "$VM_WINE_TIMEOUT"} wine "$@" 2> >(grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-architecture' \
     -e 'apt-get install wine32' -e 'FS volume label and serial are not available' >&2)
 }
 
@@ -58,7 +59,7 @@ for test in "$BUILD_DIR"/tests/vm_*_tests.exe; do
   name="$(basename "$test" .exe)"
   log="$WORK/$name.log"
   start=$(date +%s)
-  if (cd "$BUILD_DIR/tests" && win "./$name.exe" --gtest_brief=1) >"$log" 2>&1; then
+  if (cd "$BUILD_DIR/tests" && VM_WINE_TIMEOUT=900 win "./$name.exe" --gtest_brief=1) >"$log" 2>&1; then
     pass "$name ($(( $(date +%s) - start )) s)"
   else
     fail "$name ($(( $(date +%s) - start )) s)"

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "support/native_path.h"
+
 #ifdef _WIN32
 #include "platform/temp_directory.h"
 #endif
@@ -37,31 +39,36 @@ public:
 #endif
     }
     ~TempDir() {
-        MakeRemovable(path_);
+        MakeRemovable(test::Utf8Path(path_));
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(test::Utf8Path(path_), ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     // The directory, ending in the separator ('/'; '\\' on Windows).
-    const std::string& Path() const { return path_; }
-    std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
+    const std::string& Path() const {
+        return path_;
+    }
+    // A path below the directory; `name` separates with '/' on every system.
+    std::string PathOf(std::string_view name) const {
+        return path_ + test::NativePath(name);
+    }
 
     // Creates a directory below this one, with any missing parents; returns
-    // its path, ending in '/'.
+    // its path, ending in the separator.
     std::string MakeDir(std::string_view name) const {
         std::string path = PathOf(name);
-        std::filesystem::create_directories(path);
-        return path.back() == '/' ? path : path + '/';
+        std::filesystem::create_directories(test::Utf8Path(path));
+        return path.back() == test::kSeparator ? path : path + test::kSeparator;
     }
 
     // Writes a file below the directory, with any missing parent
     // directories; returns its path.
     std::string Write(std::string_view name, std::string_view bytes) const {
         const std::string path = PathOf(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary)
+        std::filesystem::create_directories(test::Utf8Path(path).parent_path());
+        std::ofstream(test::Utf8Path(path), std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
@@ -75,7 +82,7 @@ public:
 
     // A file's bytes; empty when it cannot be read.
     static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(test::Utf8Path(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
