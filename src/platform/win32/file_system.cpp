@@ -8,13 +8,12 @@
 
 #include "platform/error_codes.h"
 #include "platform/win32/open_directory_record.h"
+#include "platform/win32/stream_names.h"
 #include "platform/win32/wide_text.h"
 
 namespace vm {
 
 namespace {
-
-constexpr std::wstring_view kDataSuffix = L":$DATA";
 
 DirectoryRecord* AsRecord(void* dir) {
     return static_cast<DirectoryRecord*>(dir);
@@ -136,13 +135,6 @@ std::wstring ParentOf(const std::wstring& path) {
     return path.substr(0, separator);
 }
 
-int SetStreamName(const std::string& name, std::wstring& suffix) {
-    if (name.empty() || name == ":" || name.find_first_of("\\/") != std::string::npos)
-        return err::kInvalidArgument;
-    suffix = WideText(name.front() == ':' ? name : ":" + name);
-    return 0;
-}
-
 }  // namespace
 
 // ---- Shared pieces of the Windows layer -------------------------------------
@@ -255,26 +247,14 @@ int ListPathStreams(const std::wstring& path, std::vector<StreamInfo>& streams) 
             return error;
         buffer.resize(buffer.size() + 4096);
     }
-    for (std::size_t offset = 0;;) {
-        const auto* entry = reinterpret_cast<const FILE_STREAM_INFO*>(buffer.data() + offset);
-        std::wstring name(entry->StreamName, entry->StreamNameLength / sizeof(wchar_t));
-        if (name.ends_with(kDataSuffix))
-            name.erase(name.size() - kDataSuffix.size());
-        // The unnamed stream is the file's data itself.
-        if (!name.empty() && name != L":")
-            streams.push_back(
-                {Utf8Text(name), static_cast<std::uint64_t>(entry->StreamSize.QuadPart)});
-        if (entry->NextEntryOffset == 0)
-            break;
-        offset += entry->NextEntryOffset;
-    }
+    streams = NamedStreamsOf(buffer.data(), buffer.size());
     return 0;
 }
 
 int ReadPathStream(const std::wstring& path, const std::string& name, std::string& data) {
     data.clear();
     std::wstring suffix;
-    if (const int error = SetStreamName(name, suffix); error != 0)
+    if (const int error = StreamSuffix(name, suffix); error != 0)
         return error;
     const CUniqueHandle stream = OpenPath(path + suffix, GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS);
     if (!stream.Valid())
@@ -299,7 +279,7 @@ int ReadPathStream(const std::wstring& path, const std::string& name, std::strin
 
 int WritePathStream(const std::wstring& path, const std::string& name, std::string_view data) {
     std::wstring suffix;
-    if (const int error = SetStreamName(name, suffix); error != 0)
+    if (const int error = StreamSuffix(name, suffix); error != 0)
         return error;
     const CUniqueHandle stream =
         OpenPath(path + suffix, GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS, CREATE_ALWAYS);
@@ -317,7 +297,7 @@ int WritePathStream(const std::wstring& path, const std::string& name, std::stri
 
 int RemovePathStream(const std::wstring& path, const std::string& name) {
     std::wstring suffix;
-    if (const int error = SetStreamName(name, suffix); error != 0)
+    if (const int error = StreamSuffix(name, suffix); error != 0)
         return error;
     return DeleteFileW((path + suffix).c_str()) ? 0 : LastSystemError();
 }
