@@ -46,10 +46,22 @@ TEST(WindowsDrives, TheMappedDriveIsFoundByItsLabel) {
     EXPECT_EQ(FindDriveByLabel(label + "-other", ""), "");
 }
 
-TEST(WindowsDrives, ThePathOfADriveHasItsRootAsMountPoint) {
-    EXPECT_EQ(MountPointOf("C:\\Users\\Me\\file.txt"), "C:\\");
-    EXPECT_EQ(MountPointOf("\\\\?\\D:\\deep\\"), "D:\\");
-    EXPECT_EQ(MountPointOf("relative\\path"), "");
+TEST(WindowsDrives, ThePathOfADriveOrShareHasItsRootAsMountPoint) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\Users\\Me\\file.txt", "C:\\"},
+        {"\\\\?\\D:\\deep\\", "D:\\"},
+        {"relative\\path", ""},
+        {"\\\\server\\share\\Backup\\file.txt", "\\\\server\\share\\"},
+        {"\\\\server\\share", "\\\\server\\share\\"},
+        {"\\\\?\\UNC\\server\\share\\deep\\", "\\\\server\\share\\"},
+        {"//server/share/dir/", "\\\\server\\share\\"},
+        // A server without a share is no place to back up to.
+        {"\\\\server\\", ""},
+        {"\\\\server", ""},
+        {"\\\\\\share", ""},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ(MountPointOf(path), root) << path;
 }
 
 TEST(WindowsTargetLock, KeepsASecondRunOutWhateverThePathsSpelling) {

@@ -26,14 +26,30 @@ DriveType TypeOfRoot(const std::wstring& root) {
     }
 }
 
-// "C:\" of a path ("C:\...", "\\?\C:\..."); empty when it has no drive
-// letter. A share "\\server\share\" is its own root.
+// "\\server\share\" of "server\share\..."; empty without both names.
+std::string ShareRootOf(std::string_view rest) {
+    const std::size_t server = rest.find_first_of("\\/");
+    if (server == 0 || server == std::string_view::npos)
+        return {};
+    std::string_view share = rest.substr(server + 1);
+    share = share.substr(0, share.find_first_of("\\/"));
+    if (share.empty())
+        return {};
+    return "\\\\" + std::string(rest.substr(0, server)) + "\\" + std::string(share) + "\\";
+}
+
+// The root of a path: "C:\" of "C:\..." or "\\?\C:\...", "\\server\share\" of
+// "\\server\share\..." or "\\?\UNC\server\share\..."; empty for a path
+// without either (relative, or a share without its name).
 std::string RootOf(const std::string& path) {
     std::string_view rest = path;
     if (rest.starts_with("\\\\?\\UNC\\"))
-        return {};
+        return ShareRootOf(rest.substr(8));
     if (rest.starts_with("\\\\?\\"))
         rest.remove_prefix(4);
+    else if (rest.size() >= 2 && (rest[0] == '\\' || rest[0] == '/') &&
+             (rest[1] == '\\' || rest[1] == '/'))
+        return ShareRootOf(rest.substr(2));
     if (rest.size() >= 2 && rest[1] == ':' &&
         ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')))
         return std::string(rest.substr(0, 2)) + "\\";
