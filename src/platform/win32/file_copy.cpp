@@ -8,6 +8,7 @@
 
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
+#include "platform/open_directory.h"
 #include "platform/win32/open_directory_record.h"
 #include "platform/win32/unique_name.h"
 #include "platform/win32/wide_text.h"
@@ -305,12 +306,9 @@ int RemoveStaleTemporaryCopies(const CDirectoryHandle& handle, const TemporaryNa
         return true;
     });
     for (const std::string& name : stale) {
-        int error = 0;
-        const std::wstring path = EntryPath(handle, name, error);
-        if (error == 0) {
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            error = RemovePathFile(path);
-        }
+        int error = handle.SetReadOnly(name, false);
+        if (error == 0 || error == err::kIsSymlink)
+            error = RemoveFileAt(handle, name);
         if (error != 0 && result == 0 && error != ERROR_FILE_NOT_FOUND)
             result = error;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_codes.h"
+#include "platform/win32/entry_handle.h"
 #include "platform/win32/open_directory_record.h"
 #include "platform/win32/stream_names.h"
 #include "platform/win32/wide_text.h"
@@ -180,49 +181,33 @@ int SetPathTimes(const std::wstring& path, const FILETIME* lastAccess, const FIL
     return SetFileTime(handle.Get(), nullptr, lastAccess, lastWrite) ? 0 : LastSystemError();
 }
 
+namespace {
+
+// Opens the entry `path` itself (a link, not what it points to) with
+// `access`; 0 or the error code.
+int OpenLinkItself(const std::wstring& path, DWORD access, CUniqueHandle& entry) {
+    entry = OpenPath(path, access, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    return entry.Valid() ? 0 : LastSystemError();
+}
+
+}  // namespace
+
 int SetPathReadOnly(const std::wstring& path, bool readOnly) {
-    FileInfo info;
-    if (const int error = QueryPathInfo(path, info); error != 0)
-        return error;
-    if (info.type == EntryType::kSymlink)
-        return err::kIsSymlink;
-    DWORD attributes = info.attributes;
-    if (readOnly)
-        attributes |= FILE_ATTRIBUTE_READONLY;
-    else
-        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    if (attributes == info.attributes)
-        return 0;
-    // Only the attributes a caller may set; none left means "normal".
-    attributes &= FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                  FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
-    if (attributes == 0)
-        attributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesW(path.c_str(), attributes) ? 0 : LastSystemError();
+    CUniqueHandle entry;
+    const int error = OpenLinkItself(path, kAttributeAccess, entry);
+    return error != 0 ? error : SetOpenedReadOnly(entry.Get(), readOnly);
 }
 
 int RemovePathFile(const std::wstring& path) {
-    FileInfo info;
-    if (const int error = QueryPathInfo(path, info); error != 0)
-        return error;
-    if (info.type == EntryType::kDirectory)
-        return err::kIsDirectory;
-    if (info.type == EntryType::kSymlink) {
-        // A link to a directory (or a junction) is removed as a directory,
-        // without touching what it points to.
-        const bool directoryLink = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const BOOL removed =
-            directoryLink ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
-        return removed ? 0 : LastSystemError();
-    }
-    if ((info.attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return err::kAccessDenied;
-    return DeleteFileW(path.c_str()) ? 0 : LastSystemError();
+    CUniqueHandle entry;
+    const int error = OpenLinkItself(path, kRemoveAccess, entry);
+    return error != 0 ? error : RemoveOpenedFile(entry.Get());
 }
 
 int RemovePathDirectory(const std::wstring& path) {
-    return RemoveDirectoryW(path.c_str()) ? 0 : LastSystemError();
+    CUniqueHandle entry;
+    const int error = OpenLinkItself(path, kRemoveAccess, entry);
+    return error != 0 ? error : RemoveOpenedDirectory(entry.Get());
 }
 
 int ListPathStreams(const std::wstring& path, std::vector<StreamInfo>& streams) {
@@ -409,9 +394,9 @@ int CDirectoryHandle::QueryInfo(std::string_view name, FileInfo& info) const {
 }
 
 int CDirectoryHandle::SetReadOnly(std::string_view name, bool readOnly) const {
-    int error = 0;
-    const std::wstring path = EntryPath(*this, name, error);
-    return error != 0 ? error : SetPathReadOnly(path, readOnly);
+    CUniqueHandle entry;
+    const int error = OpenEntry(*this, name, kAttributeAccess, 0, entry);
+    return error != 0 ? error : SetOpenedReadOnly(entry.Get(), readOnly);
 }
 
 int CDirectoryHandle::ReadLink(std::string_view name, std::string& text) const {

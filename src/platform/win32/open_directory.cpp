@@ -1,6 +1,7 @@
 #include "platform/open_directory.h"
 
 #include "platform/error_codes.h"
+#include "platform/win32/entry_handle.h"
 #include "platform/win32/open_directory_record.h"
 
 namespace vm {
@@ -66,21 +67,19 @@ int SetPermissions(const CDirectoryHandle& directory, std::uint32_t mode) {
 }
 
 int RemoveFileAt(const CDirectoryHandle& directory, std::string_view name) {
-    int error = 0;
-    const std::wstring path = EntryPath(directory, name, error);
-    return error != 0 ? error : RemovePathFile(path);
+    CUniqueHandle entry;
+    const int error = OpenEntry(directory, name, kRemoveAccess, 0, entry);
+    return error != 0 ? error : RemoveOpenedFile(entry.Get());
 }
 
 int RemoveEmptyDirectoryAt(const CDirectoryHandle& directory, std::string_view name) {
-    int error = 0;
-    const std::wstring path = EntryPath(directory, name, error);
-    return error != 0 ? error : RemovePathDirectory(path);
+    CUniqueHandle entry;
+    const int error = OpenEntry(directory, name, kRemoveAccess, FILE_DIRECTORY_FILE, entry);
+    return error != 0 ? error : RemoveOpenedDirectory(entry.Get());
 }
 
 int SetReadOnlyAt(const CDirectoryHandle& directory, std::string_view name, bool readOnly) {
-    int error = 0;
-    const std::wstring path = EntryPath(directory, name, error);
-    return error != 0 ? error : SetPathReadOnly(path, readOnly);
+    return directory.SetReadOnly(name, readOnly);
 }
 
 }  // namespace vm

@@ -7,9 +7,10 @@
 
 namespace vm {
 
-// What a CDirectoryHandle holds on Windows: the open directory, which keeps
-// it from being replaced while it is open, and its long path, through which
-// its entries are reached (Windows has no calls relative to a handle).
+// What a CDirectoryHandle holds on Windows: the open directory and its long
+// path. Deletions and attribute changes reach an entry relative to the
+// handle (entry_handle.h); listing, copying, streams and times go through
+// the path.
 struct DirectoryRecord {
     CUniqueHandle handle;
     std::wstring path;  // long form, without a trailing separator but a root's
