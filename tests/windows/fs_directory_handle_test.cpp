@@ -50,6 +50,17 @@ TEST_F(DirectoryHandleTest, DeletesTheEntryOfTheOpenedDirectoryNotOfItsOldPath) 
     EXPECT_FALSE(Exists("moved\\sub"));
 }
 
+TEST_F(DirectoryHandleTest, OpensTheSubdirectoryOfTheOpenedDirectory) {
+    tree_.Write("moved\\sub\\inner.txt", "inside the opened directory");
+    CDirectoryHandle sub;
+    ASSERT_EQ(dir_.OpenSub("sub", sub), 0);
+    ASSERT_EQ(RemoveFileAt(sub, "inner.txt"), 0);
+    EXPECT_TRUE(Exists("dir\\sub"));
+    CDirectoryHandle created;
+    ASSERT_EQ(dir_.OpenOrCreateSub("sub", created), 0);
+    EXPECT_EQ(dir_.OpenSub("victim.txt", sub), err::kNotDirectory);
+}
+
 TEST_F(DirectoryHandleTest, SetsTheReadOnlyAttributeOfTheOpenedDirectorysEntry) {
     ASSERT_EQ(SetReadOnlyAt(dir_, "victim.txt", true), 0);
     FileInfo moved, planted;

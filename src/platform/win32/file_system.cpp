@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_codes.h"
+#include "platform/open_directory.h"
 #include "platform/win32/entry_handle.h"
 #include "platform/win32/open_directory_record.h"
 #include "platform/win32/stream_names.h"
@@ -109,13 +110,9 @@ void FillFromFind(const WIN32_FIND_DATAW& item, FileInfo& info) {
              item.ftLastAccessTime, info);
 }
 
-// Opens a directory (long form) into `dir`; a link at the end of the path
-// is followed when `follow` is set and refused otherwise.
-int OpenDirectoryRecord(const std::wstring& path, bool follow, void*& dir) {
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    CUniqueHandle handle = OpenPath(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, flags);
-    if (!handle.Valid())
-        return LastSystemError();
+// Keeps the open directory `handle` (long path `path`) as `dir`; a link is
+// refused.
+int KeepDirectoryRecord(CUniqueHandle handle, const std::wstring& path, void*& dir) {
     FileInfo info;
     if (const int error = QueryHandleInfo(handle.Get(), info); error != 0)
         return error;
@@ -125,6 +122,28 @@ int OpenDirectoryRecord(const std::wstring& path, bool follow, void*& dir) {
         return err::kNotDirectory;
     dir = new DirectoryRecord{std::move(handle), path};
     return 0;
+}
+
+constexpr DWORD kDirectoryAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+
+// Opens a directory (long form) into `dir`; a link at the end of the path
+// is followed when `follow` is set and refused otherwise.
+int OpenDirectoryRecord(const std::wstring& path, bool follow, void*& dir) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    CUniqueHandle handle = OpenPath(path, kDirectoryAccess, flags);
+    if (!handle.Valid())
+        return LastSystemError();
+    return KeepDirectoryRecord(std::move(handle), path, dir);
+}
+
+// Opens the directory `name` of `parent` relative to the parent's handle
+// into `dir`; a link is refused.
+int OpenSubRecord(const CDirectoryHandle& parent, std::string_view name, void*& dir) {
+    CUniqueHandle handle;
+    if (const int error = OpenEntry(parent, name, kDirectoryAccess, 0, handle); error != 0)
+        return error;
+    return KeepDirectoryRecord(std::move(handle), JoinSystemPath(RecordOf(parent)->path, name),
+                               dir);
 }
 
 // The parent of a long path; the root is its own parent.
@@ -312,7 +331,10 @@ int CDirectoryHandle::OpenSub(std::string_view name, CDirectoryHandle& sub,
     const std::wstring path = EntryPath(*this, name, error);
     if (error != 0)
         return error;
-    return OpenDirectoryRecord(path, followSymlink, sub.dir_);
+    // A link to follow is followed by its path; anything else is opened
+    // through this directory's handle.
+    return followSymlink ? OpenDirectoryRecord(path, true, sub.dir_)
+                         : OpenSubRecord(*this, name, sub.dir_);
 }
 
 int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& sub) const {
@@ -330,14 +352,14 @@ int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& s
         return queried;
     } else if (info.type == EntryType::kSymlink) {
         // A link inside the caller's tree is replaced, never followed.
-        if (const int removed = RemovePathFile(path); removed != 0)
+        if (const int removed = RemoveFileAt(*this, name); removed != 0)
             return removed;
         if (!CreateDirectoryW(path.c_str(), nullptr))
             return LastSystemError();
     } else if (info.type != EntryType::kDirectory) {
         return err::kNotDirectory;
     }
-    return OpenDirectoryRecord(path, false, sub.dir_);
+    return OpenSubRecord(*this, name, sub.dir_);
 }
 
 int CDirectoryHandle::OpenParent(CDirectoryHandle& parent) const {
