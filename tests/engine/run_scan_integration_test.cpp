@@ -12,6 +12,7 @@
 #include "engine/scan_phases.h"
 #include "recording_run_listener.h"
 #include "scan_test_tree.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
@@ -92,10 +93,13 @@ TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
     Run(listener);
 
     EXPECT_EQ(result_, kResultNoError);
-    EXPECT_EQ(targetRoot_, tree_.Root() + "target/Nightly/");
-    EXPECT_TRUE(std::filesystem::is_directory(targetRoot_));
+    // The target path is written with '/' and resolved with the system's
+    // separator.
+    EXPECT_EQ(targetRoot_, tree_.Root() + test::NativePath("target/Nightly/"));
+    EXPECT_TRUE(std::filesystem::is_directory(test::Utf8Path(targetRoot_)));
     EXPECT_EQ(commonDirectory_, src_);
-    EXPECT_EQ(backupSet_, (std::vector<std::string>{src_ + "a.txt", src_ + "sub/b.txt"}));
+    EXPECT_EQ(backupSet_,
+              (std::vector<std::string>{src_ + "a.txt", src_ + test::NativePath("sub/b.txt")}));
     EXPECT_EQ(statistics_.totalFiles, 2);
     EXPECT_EQ(statistics_.totalBytes, 5);
     EXPECT_TRUE(statistics_.sourceScanComplete);
@@ -129,7 +133,7 @@ TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
 }
 
 TEST_F(RunScanTest, UnreadableSourceMakesTheRunEndWithErrors) {
-    job_.directories.AddInclude(tree_.Root() + "unplugged/");
+    job_.directories.AddInclude(tree_.Root() + test::NativePath("unplugged/"));
     RecordingRunListener listener;
     Run(listener);
 

@@ -5,7 +5,7 @@
 # behaviour of the platform layer (tests/windows). The tests of the engine,
 # the archive engine, the actions, the application layer and the console
 # runner drive POSIX trees, processes and shell scripts; they run on Linux.
-set(VM_WINDOWS_TEST_FOLDERS platform job log windows)
+set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
 # links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
@@ -36,4 +36,11 @@ set(VM_POSIX_ONLY_TESTS
   log/log_path_test.cpp
   log/log_rotation_test.cpp
   log/log_writer_test.cpp
+  # WIP-ENGINE
+  engine/deep_tree_walk_test.cpp
+  engine/file_deleter_test.cpp
+  engine/link_entries_test.cpp
+  engine/source_scanner_test.cpp
+  engine/target_resolver_test.cpp
+  engine/target_scanner_test.cpp
 )
