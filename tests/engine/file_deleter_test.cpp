@@ -101,6 +101,7 @@ TEST_F(FileDeleterTest, WriteProtectedFilesGoOnlyWhenForced) {
         ASSERT_EQ(SetReadOnly(path, c.readOnly), 0);
         EXPECT_EQ(DeleteTargetFile(path, c.force), c.result);
         EXPECT_EQ(Exists(path), c.result != 0);
+        SetReadOnly(path, false);  // Windows removes no read-only file
         fs::remove(Utf8Path(path));
     }
 }
@@ -136,6 +137,7 @@ TEST_F(FileDeleterTest, AKeptReadOnlyCopyFailsTheRunUnlessWriteProtectedIsSet) {
             EXPECT_EQ(s.deletedBytes, 0);
         }
         EXPECT_EQ(s.deleteProcessedFiles, 1);
+        SetReadOnly(path, false);
         fs::remove_all(Utf8Path(dir));
     }
 }
@@ -196,8 +198,9 @@ TEST_F(FileDeleterTest, NothingOutsideTheTargetRootOrBehindALinkIsDeleted) {
     DeleteFiles(run_);
 
     EXPECT_TRUE(Exists(secret));
-    if (linked)
+    if (linked) {
         EXPECT_TRUE(fs::is_symlink(Utf8Path(Target("link"))));
+    }
     for (const std::string& path : paths)
         EXPECT_NE(FileResult(path), 0) << path;
     EXPECT_EQ(run_.resultCode, 1);

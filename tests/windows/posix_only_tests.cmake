@@ -38,9 +38,7 @@ set(VM_POSIX_ONLY_TESTS
   log/log_writer_test.cpp
   # WIP-ENGINE
   engine/deep_tree_walk_test.cpp
-  engine/file_deleter_test.cpp
   engine/link_entries_test.cpp
   engine/source_scanner_test.cpp
   engine/target_resolver_test.cpp
-  engine/target_scanner_test.cpp
 )
