@@ -39,6 +39,5 @@ set(VM_POSIX_ONLY_TESTS
   # WIP-ENGINE
   engine/deep_tree_walk_test.cpp
   engine/link_entries_test.cpp
-  engine/source_scanner_test.cpp
   engine/target_resolver_test.cpp
 )
