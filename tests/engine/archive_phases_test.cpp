@@ -145,9 +145,7 @@ protected:
         return tree_.Root() + test::NativePath(relative);
     }
     // The root of the file system the temporary directory lies on.
-    std::string Root() const {
-        return tree_.Root().substr(0, test::kSeparator == '/' ? 1 : 3);
-    }
+    std::string Root() const { return tree_.Root().substr(0, test::kSeparator == '/' ? 1 : 3); }
 
     CFilePacker& Open(const std::string& relative) {
         return OpenArchive(run_, Mapping(), engine_, CFileName(src_ + relative));

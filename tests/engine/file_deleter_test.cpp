@@ -148,7 +148,7 @@ TEST_F(FileDeleterTest, DirectoriesAreRemovedDeepestFirstAfterTheirFiles) {
     File(a + "b/2.txt", "22");
     File(a + "b/c/3.txt", "333");
     File(a + "b/c/.3.txt.vmtmp-q1w2e3");  // left by an interrupted copy
-    File(Target("kept/k.txt"));         // taken out of the list by the user
+    File(Target("kept/k.txt"));           // taken out of the list by the user
     for (const char* file : {"a/1.txt", "a/b/2.txt", "a/b/c/3.txt"})
         ListFile(Target(file), static_cast<std::int64_t>(fs::file_size(Utf8Path(Target(file)))));
     for (const char* dir : {"a/", "a/b/", "a/b/c/", "kept/"})

@@ -336,10 +336,9 @@ TEST_F(SourceScannerTest, FilterListsFollowTheDirectoryChoices) {
 
     Scan();
 
-    EXPECT_EQ(
-        PathsOf(run_.backupSet),
-        (std::vector<std::string>{Src("a.txt"), Src("own/b.log"), Src("own/plain/e.log"),
-                                  Src("own/reset/d.txt"), Src("own/same/c.log")}));
+    EXPECT_EQ(PathsOf(run_.backupSet),
+              (std::vector<std::string>{Src("a.txt"), Src("own/b.log"), Src("own/plain/e.log"),
+                                        Src("own/reset/d.txt"), Src("own/same/c.log")}));
     EXPECT_EQ(run_.Statistics().totalFiles, 5);
 
     // An include directory takes its lists from the nearest record on its

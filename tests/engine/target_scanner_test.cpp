@@ -146,7 +146,7 @@ TEST_F(TargetScannerTest, EachModeListsWhatNoLongerBelongsToTheJob) {
     File(Copy("old.txt"));
     File(Copy("olddir/b.txt"));
     File(Copy("inc/.gone.txt.vmtmp-a1b2c3"));  // an interrupted copy
-    File(target_ + "stray.txt");  // maps to no source
+    File(target_ + "stray.txt");               // maps to no source
 
     const struct {
         int files;
