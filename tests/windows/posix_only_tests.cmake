@@ -40,6 +40,4 @@ set(VM_POSIX_ONLY_TESTS
   engine/deep_tree_walk_test.cpp
   # Symbolic links made and timed with POSIX calls (Wine makes none).
   engine/link_entries_test.cpp
-  # POSIX targets (/srv, /usr/bin), home directories and mounted file systems.
-  engine/target_resolver_test.cpp
 )
