@@ -1,6 +1,5 @@
 #include "engine/target_resolver.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/run_result.h"
@@ -92,10 +91,6 @@ std::string CTargetResolver::TargetRootOf(const CBackupJob& job, int& resultCode
             resultCode = kResultTargetNotSpecified;
             break;
     }
-    // Windows takes '/' for a separator too, but the long-path form and the
-    // comparisons with the sources take only the style's own.
-    if (env_.style.driveLetters)
-        std::replace(root.begin(), root.end(), '/', env_.style.separator);
     return root;
 }
 

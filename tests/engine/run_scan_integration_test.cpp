@@ -52,7 +52,7 @@ protected:
         tree_.File("src/sub/b.txt", "de");
         job_.jobPath = "/jobs/Nightly.vmj";
         job_.targetType = CBackupJob::kTargetFixedPath;
-        job_.targetFixedPath = tree_.Root() + "target/$JOB_NAME$";
+        job_.targetFixedPath = tree_.Root() + test::NativePath("target/$JOB_NAME$");
         job_.directories.AddInclude(src_);
     }
 
@@ -93,8 +93,6 @@ TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
     Run(listener);
 
     EXPECT_EQ(result_, kResultNoError);
-    // The target path is written with '/' and resolved with the system's
-    // separator.
     EXPECT_EQ(targetRoot_, tree_.Root() + test::NativePath("target/Nightly/"));
     EXPECT_TRUE(std::filesystem::is_directory(test::Utf8Path(targetRoot_)));
     EXPECT_EQ(commonDirectory_, src_);

@@ -63,12 +63,11 @@ TEST(TargetResolver, ResolvesAndCreatesAFixedTarget) {
     ASSERT_TRUE(tree.Ok());
     CBackupJob job = JobWithSource();
     job.targetType = CBackupJob::kTargetFixedPath;
-    job.targetFixedPath = tree.Root() + "backups/$JOB_NAME$";
+    job.targetFixedPath = tree.Root() + NativePath("backups/$JOB_NAME$");
 
     const ResolvedTarget target = ResolverFor().Resolve(job);
 
     EXPECT_EQ(target.resultCode, kResultNoError);
-    // Written with '/', resolved with the system's separator.
     EXPECT_EQ(target.targetRoot, tree.Root() + NativePath("backups/Daily/"));
     // Created, and the write probe left nothing behind.
     EXPECT_TRUE(IsEmptyDirectory(target.targetRoot));
@@ -129,7 +128,15 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
          false,
          "",
          kResultTargetDriveNotFound},
-        {"file in the way", 0, blocker + "/sub", "", 0, {}, false, "", kResultCantCreateTarget},
+        {"file in the way",
+         0,
+         blocker + NativePath("/sub"),
+         "",
+         0,
+         {},
+         false,
+         "",
+         kResultCantCreateTarget},
         {"no include directories", 0, tree.Root() + "t", "", 1, {}, false, "", kResultInvalidPath},
         {"relative include directory",
          0,
