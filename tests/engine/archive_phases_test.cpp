@@ -24,6 +24,7 @@
 #include "platform/file_system.h"
 #include "recording_run_listener.h"
 #include "scan_test_tree.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
@@ -61,7 +62,7 @@ public:
         for (const std::string& argument : arguments) {
             if (argument.starts_with("@"))
                 names = ListedNames(argument.substr(1));
-            else if (argument.starts_with("/"))
+            else if (test::Utf8Path(argument).is_absolute())
                 archive = argument;
         }
         commands.push_back(command + " " + archive);
@@ -96,7 +97,7 @@ public:
 private:
     static std::vector<std::string> ListedNames(const std::string& listFile) {
         std::vector<std::string> names;
-        std::ifstream in(listFile, std::ios::binary);
+        std::ifstream in(test::Utf8Path(listFile), std::ios::binary);
         std::string line;
         while (std::getline(in, line)) {
             if (line.size() >= 3 && line.front() == '"')
@@ -138,6 +139,13 @@ protected:
         entry.Size = 1;
         run_.backupSet.InsertOrReplace(entry);
     }
+
+    // A path below the temporary directory; `relative` separates with '/'.
+    std::string Below(std::string_view relative) const {
+        return tree_.Root() + test::NativePath(relative);
+    }
+    // The root of the file system the temporary directory lies on.
+    std::string Root() const { return tree_.Root().substr(0, test::kSeparator == '/' ? 1 : 3); }
 
     CFilePacker& Open(const std::string& relative) {
         return OpenArchive(run_, Mapping(), engine_, CFileName(src_ + relative));
@@ -215,8 +223,9 @@ TEST_F(ArchivePhasesTest, CheckListsEachArchiveOnceAndGivesEntriesTheirPacker) {
 
     CheckArchiveFiles(run_, Mapping(), engine_);
 
-    EXPECT_EQ(engine_.commands, (std::vector<std::string>{"l " + dst_ + "-Files-.zip",
-                                                          "l " + dst_ + "sub/-Files-.zip"}));
+    EXPECT_EQ(engine_.commands,
+              (std::vector<std::string>{"l " + dst_ + "-Files-.zip",
+                                        "l " + dst_ + test::NativePath("sub/-Files-.zip")}));
     ASSERT_EQ(run_.archiveList.Size(), 2);
     for (const ENTRY& entry : run_.backupSet) {
         ASSERT_NE(entry.Packer, nullptr) << entry.Path;
@@ -225,23 +234,23 @@ TEST_F(ArchivePhasesTest, CheckListsEachArchiveOnceAndGivesEntriesTheirPacker) {
     std::map<std::string, std::int32_t> copied;
     for (const ENTRY& entry : run_.copyList)
         copied[std::string(entry.Path.substr(src_.size()))] = entry.State;
-    EXPECT_EQ(copied,
-              (std::map<std::string, std::int32_t>{{"b.txt", kMissing}, {"sub/c.txt", kMissing}}));
+    EXPECT_EQ(copied, (std::map<std::string, std::int32_t>{
+                          {"b.txt", kMissing}, {test::NativePath("sub/c.txt"), kMissing}}));
     EXPECT_TRUE(run_.Statistics().checkComplete);
 }
 
 // --- Cleanup of members -------------------------------------------------------
 
 TEST_F(ArchivePhasesTest, MemberScanListsMembersWithoutSourceAndSparesProtectedOnes) {
-    run_.job.directories.AddInclude(tree_.Root() + "mnt/");  // a drive not attached
+    run_.job.directories.AddInclude(Below("mnt/"));  // a drive not attached
     run_.job.directories.AddInclude(tree_.Dir("src2"));
     run_.job.subdirectories = CBackupJob::kLayoutFullPath;
-    const CTargetMapping mapping(TargetLayout::FromJob(run_.job), dst_, "/");
+    const CTargetMapping mapping(TargetLayout::FromJob(run_.job), dst_, Root());
     Selected("keep.txt");
     tree_.File("src/unselected.txt");
     const std::string srcCopy = mapping.MapToTarget(src_);
-    const std::string mntCopy = mapping.MapToTarget(tree_.Root() + "mnt/");
-    const std::string outside = mapping.MapToTarget(tree_.Root() + "elsewhere/");
+    const std::string mntCopy = mapping.MapToTarget(Below("mnt/"));
+    const std::string outside = mapping.MapToTarget(Below("elsewhere/"));
     engine_.archives[srcCopy + "-Files-.zip"] = {{"keep.txt", false, false, 1, TimeAt(0)},
                                                  {"gone.txt", false, false, 7, TimeAt(0)},
                                                  {"unselected.txt", false, false, 2, TimeAt(0)}};
@@ -282,9 +291,9 @@ TEST_F(ArchivePhasesTest, MissingIncludeDirectoryKeepsItsArchiveWithDirectoryLev
     run_.job.granularityEnable = true;
     run_.job.granularity = 1;
     run_.job.subdirectories = CBackupJob::kLayoutFullPath;
-    const std::string mount = tree_.Root() + "mnt/data/";
+    const std::string mount = Below("mnt/data/");
     run_.job.directories.AddInclude(mount);
-    const CTargetMapping mapping(TargetLayout::FromJob(run_.job), dst_, "/");
+    const CTargetMapping mapping(TargetLayout::FromJob(run_.job), dst_, Root());
     const std::string archive = mapping.ArchivePath(CFileName(mount + "f.txt"));
     const CProtectedTargets areas = ProtectedTargetsOf(run_, mapping);
     EXPECT_TRUE(areas.Covers(archive)) << archive;
@@ -295,12 +304,16 @@ class MemberDeletionTest : public ArchivePhasesTest {
 protected:
     void Prepare() {
         archive_ = dst_ + "-Files-.zip";
+        // Member names separate as the archiver lists them: with '\' on
+        // Windows.
+        const std::string old = test::NativePath("sub/old.txt");
         engine_.archives[archive_] = {{"gone.txt", false, false, 7, TimeAt(0)},
-                                      {"sub/old.txt", false, false, 3, TimeAt(0)},
+                                      {old, false, false, 3, TimeAt(0)},
                                       {"keep.txt", false, false, 1, TimeAt(0)}};
         CFilePacker& packer = Open("keep.txt");
-        for (const char* name : {"gone.txt", "sub/old.txt"}) {
+        for (const std::string& name : {std::string("gone.txt"), old}) {
             const std::ptrdiff_t index = packer.FindEntry(name);
+            ASSERT_GE(index, 0) << name;
             ENTRY entry;
             entry.Path = dst_ + name;
             entry.Size = static_cast<std::int64_t>(packer.GetEntrySize(static_cast<size_t>(index)));
@@ -409,10 +422,10 @@ TEST_F(ArchivePhasesTest, ProgressMovesTheRunOnlyWhilePacking) {
     run_.currentArchiveBasePath = src_;
     ArchiveProgressInfo name;
     name.kind = ArchiveProgressInfo::kFileName;
-    name.fileName = "sub/deep/x.txt";
+    name.fileName = test::NativePath("sub/deep/x.txt");  // as the archiver reports it
     run_.stop = true;
     EXPECT_TRUE(progress(name));
-    EXPECT_EQ(run_.CurrentDirectory(), src_ + "sub/deep/");
+    EXPECT_EQ(run_.CurrentDirectory(), src_ + test::NativePath("sub/deep/"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "recording_run_listener.h"
 #include "scan_test_tree.h"
+#include "support/native_path.h"
 
 namespace vm::test {
 
@@ -35,7 +36,7 @@ public:
 
     CopyTestRun() {
         source_ = tree_.Dir("src");
-        targetRoot_ = tree_.Root() + "dst/";
+        targetRoot_ = tree_.Root() + NativePath("dst/");
         job_.directories.AddInclude(source_);
         job_.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
     }
@@ -46,11 +47,12 @@ public:
     RecordingRunListener& Listener() { return *listener_; }
     const CTargetMapping& Mapping() const { return mapping_; }
 
+    // Paths below "src/" and "dst/"; `relative` separates with '/'.
     std::string Source(std::string_view relative = {}) const {
-        return source_ + std::string(relative);
+        return source_ + NativePath(relative);
     }
     std::string Target(std::string_view relative = {}) const {
-        return targetRoot_ + std::string(relative);
+        return targetRoot_ + NativePath(relative);
     }
     std::string SourceFile(std::string_view relative, std::string_view content,
                            std::int64_t time = kBaseTime) const {
@@ -117,7 +119,7 @@ private:
 };
 
 inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -9,6 +9,7 @@
 #include "copy_test_run.h"
 #include "engine/folder_info_reader.h"
 #include "engine/run_result.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -57,45 +58,67 @@ TEST(HasOwnTargetFolderTest, SkipsRootsTopDirectoriesAndArchiveInsides) {
     archives.compressionEnable = true;
     archives.granularityEnable = true;
     archives.granularity = 2;
-    const CTargetMapping driveMapping(drive, "/backup/", "");
-    const CTargetMapping belowMapping(below, "/backup/", "/home/me/");
-    const CTargetMapping archiveMapping(archives, "/backup/", "");
-
     const struct {
-        const CTargetMapping* mapping;
+        const TargetLayout* layout;
+        const char* common;
         const char* folder;
         bool expected;
     } cases[] = {
-        {&driveMapping, "/", false},
-        {&driveMapping, "/home/", true},
-        {&belowMapping, "/home/", false},
-        {&belowMapping, "/home/me/", false},
-        {&belowMapping, "/home/me/docs/", true},
-        {&archiveMapping, "/home/", true},
-        {&archiveMapping, "/home/me/", false},
-        {&archiveMapping, "/home/me/docs/", false},
+        {&drive, "", "/", false},
+        {&drive, "", "/home/", true},
+        {&below, "/home/me/", "/home/", false},
+        {&below, "/home/me/", "/home/me/", false},
+        {&below, "/home/me/", "/home/me/docs/", true},
+        {&archives, "", "/home/", true},
+        {&archives, "", "/home/me/", false},
+        {&archives, "", "/home/me/docs/", false},
     };
-    for (const auto& c : cases) {
-        CFolderInfo folder;
-        folder.Path = c.folder;
-        EXPECT_EQ(HasOwnTargetFolder(folder, *c.mapping), c.expected) << c.folder;
+    for (const PathStyle style : {PathStyle::Posix(), PathStyle::Windows()}) {
+        // The paths in the style's spelling: "/home/" is "C:\home\" on Windows.
+        const auto spelt = [style](std::string path) {
+            if (!style.driveLetters || path.empty())
+                return path;
+            std::replace(path.begin(), path.end(), '/', style.separator);
+            return "C:" + path;
+        };
+        for (const auto& c : cases) {
+            const CTargetMapping mapping(*c.layout, spelt("/backup/"), spelt(c.common), style);
+            CFolderInfo folder;
+            folder.Path = spelt(c.folder);
+            EXPECT_EQ(HasOwnTargetFolder(folder, mapping), c.expected) << folder.Path;
+        }
     }
 }
+
+// Whether folders keep named streams where the tests write: extended
+// attributes need a file system that keeps them, and Wine writes a stream
+// of a folder it cannot keep as a file of its own beside the folder.
+bool FolderStreamsWork() {
+    const TempDir probeDir("vm_streams_");
+    const std::string probe = probeDir.MakeDir("probe");
+    if (WriteStream(probe, "user.probe", "1") != 0)
+        return false;
+    std::vector<StreamInfo> streams;
+    const bool listed = ListStreams(probe, streams) == 0 && streams.size() == 1;
+    RemoveStream(probe, "user.probe");
+    return listed;
+}
+
+constexpr const char* kNoStreams = "folders keep no named streams here";
 
 class FolderMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(t_.Ok());
-        // Extended attributes need a file system that keeps them.
-        const std::string probe = t_.SourceDir("probe");
-        if (WriteStream(probe, "user.probe", "1") != 0)
-            GTEST_SKIP() << "no user extended attributes on the temporary directory";
-        RemoveEmptyDirectory(probe);
+        streams_ = FolderStreamsWork();
     }
     CopyTestRun t_;
+    bool streams_ = false;
 };
 
 TEST_F(FolderMetadataTest, TargetFolderTakesStreamsTimesAndPermissions) {
+    if (!streams_)
+        GTEST_SKIP() << kNoStreams;
     const std::string source = t_.SourceDir("docs");
     const std::string target = t_.TargetDir("docs");
     ASSERT_EQ(WriteStream(source, "user.keep", "from source"), 0);
@@ -112,11 +135,16 @@ TEST_F(FolderMetadataTest, TargetFolderTakesStreamsTimesAndPermissions) {
     EXPECT_EQ(Stream(target, "user.new"), std::string(2000, 'z'));
     const FileInfo info = InfoOf(target);
     EXPECT_EQ(info.lastWrite, (FileTime{kFolderTime, 500}));
+#ifndef _WIN32
+    // Permission bits are POSIX's; Windows keeps only the read-only flag.
     EXPECT_EQ(info.mode, 0750u);
+#endif
     SetPermissions(source, 0755);
 }
 
 TEST_F(FolderMetadataTest, FolderWithoutRecordGetsOnlyItsStreams) {
+    if (!streams_)
+        GTEST_SKIP() << kNoStreams;
     const std::string target = t_.TargetDir("docs");
     ASSERT_EQ(SetFileTimes(target, FileTime{kFolderTime, 0}, FileTime{kFolderTime, 0}), 0);
     ASSERT_EQ(WriteStream(target, "user.gone", "x"), 0);
@@ -132,13 +160,17 @@ TEST_F(FolderMetadataTest, BackupRunGivesTargetFoldersTheirSourceTimes) {
     t_.SourceDir("a/empty");
     for (const char* dir : {"", "a", "a/b", "a/empty"})
         ASSERT_EQ(SetLastWriteTime(t_.Source(dir), FileTime{kFolderTime, 0}), 0);
-    ASSERT_EQ(WriteStream(t_.Source("a/b"), "user.tag", "b"), 0);
+    if (streams_) {
+        ASSERT_EQ(WriteStream(t_.Source("a/b"), "user.tag", "b"), 0);
+    }
 
     t_.Backup();
 
     for (const char* dir : {"a", "a/b", "a/empty"})
         EXPECT_EQ(InfoOf(t_.Target(dir)).lastWrite.seconds, kFolderTime) << dir;
-    EXPECT_EQ(Stream(t_.Target("a/b"), "user.tag"), "b");
+    if (streams_) {
+        EXPECT_EQ(Stream(t_.Target("a/b"), "user.tag"), "b");
+    }
     // The target root is no copy of a source folder, not even of the
     // include directory that maps to it.
     EXPECT_NE(InfoOf(t_.Target()).lastWrite.seconds, kFolderTime);

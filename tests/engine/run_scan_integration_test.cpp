@@ -12,6 +12,7 @@
 #include "engine/scan_phases.h"
 #include "recording_run_listener.h"
 #include "scan_test_tree.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
@@ -51,7 +52,7 @@ protected:
         tree_.File("src/sub/b.txt", "de");
         job_.jobPath = "/jobs/Nightly.vmj";
         job_.targetType = CBackupJob::kTargetFixedPath;
-        job_.targetFixedPath = tree_.Root() + "target/$JOB_NAME$";
+        job_.targetFixedPath = tree_.Root() + test::NativePath("target/$JOB_NAME$");
         job_.directories.AddInclude(src_);
     }
 
@@ -92,10 +93,11 @@ TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
     Run(listener);
 
     EXPECT_EQ(result_, kResultNoError);
-    EXPECT_EQ(targetRoot_, tree_.Root() + "target/Nightly/");
-    EXPECT_TRUE(std::filesystem::is_directory(targetRoot_));
+    EXPECT_EQ(targetRoot_, tree_.Root() + test::NativePath("target/Nightly/"));
+    EXPECT_TRUE(std::filesystem::is_directory(test::Utf8Path(targetRoot_)));
     EXPECT_EQ(commonDirectory_, src_);
-    EXPECT_EQ(backupSet_, (std::vector<std::string>{src_ + "a.txt", src_ + "sub/b.txt"}));
+    EXPECT_EQ(backupSet_,
+              (std::vector<std::string>{src_ + "a.txt", src_ + test::NativePath("sub/b.txt")}));
     EXPECT_EQ(statistics_.totalFiles, 2);
     EXPECT_EQ(statistics_.totalBytes, 5);
     EXPECT_TRUE(statistics_.sourceScanComplete);
@@ -129,7 +131,7 @@ TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
 }
 
 TEST_F(RunScanTest, UnreadableSourceMakesTheRunEndWithErrors) {
-    job_.directories.AddInclude(tree_.Root() + "unplugged/");
+    job_.directories.AddInclude(tree_.Root() + test::NativePath("unplugged/"));
     RecordingRunListener listener;
     Run(listener);
 

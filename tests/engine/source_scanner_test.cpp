@@ -1,12 +1,17 @@
 #include "engine/source_scanner.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include "platform/error_codes.h"
 #include "recording_run_listener.h"
 #include "scan_test_tree.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
@@ -45,12 +51,26 @@ std::vector<std::string> PathsOf(const CFolderArray& list) {
 }
 
 // The folder records of the include directory's ancestors: every directory
-// above it except the root.
+// above it except the root ("/", or "C:\" on Windows).
 std::vector<std::string> AncestorsOf(const std::string& dir) {
+    constexpr char kSeparator = test::kSeparator;
+    constexpr size_t kRootLength = kSeparator == '/' ? 1 : 3;
     std::vector<std::string> ancestors;
-    for (size_t slash = dir.find('/', 1); slash + 1 < dir.size(); slash = dir.find('/', slash + 1))
-        ancestors.push_back(dir.substr(0, slash + 1));
+    for (size_t at = dir.find(kSeparator, kRootLength); at + 1 < dir.size();
+         at = dir.find(kSeparator, at + 1)) {
+        ancestors.push_back(dir.substr(0, at + 1));
+    }
     return ancestors;
+}
+
+// Hides a directory whose name starts with '.': the name hides it on POSIX,
+// the hidden attribute on Windows.
+void Hide(const std::string& path) {
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesW(test::Utf8Path(path).c_str(), FILE_ATTRIBUTE_HIDDEN)) << path;
+#else
+    (void)path;
+#endif
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -77,6 +97,8 @@ protected:
     }
 
     void Include(const std::string& dir) { run_.job.directories.AddInclude(dir); }
+    // A path below src/; `relative` separates with '/'.
+    std::string Src(std::string_view relative) const { return src_ + test::NativePath(relative); }
 
     void Scan(const ScanSettings& settings = {}) { CSourceScanner(run_, settings).Scan(); }
 
@@ -98,19 +120,19 @@ TEST_F(SourceScannerTest, ScansATreeIntoSortedListsWithTotals) {
     Scan();
 
     EXPECT_EQ(PathsOf(run_.backupSet),
-              (std::vector<std::string>{src_ + ".profile", src_ + "a-b", src_ + "a/deep/d",
-                                        src_ + "a/z.txt", src_ + "b.txt"}));
+              (std::vector<std::string>{Src(".profile"), Src("a-b"), Src("a/deep/d"),
+                                        Src("a/z.txt"), Src("b.txt")}));
     for (const ENTRY& entry : run_.backupSet) {
         EXPECT_EQ(entry.State, 0);
         EXPECT_EQ(entry.Result, err::kCancelled);
         EXPECT_EQ(entry.Packer, nullptr);
     }
-    const ENTRY& b = run_.backupSet[run_.backupSet.Find(src_ + "b.txt")];
+    const ENTRY& b = run_.backupSet[run_.backupSet.Find(Src("b.txt"))];
     EXPECT_EQ(b.Size, 5);
     EXPECT_GT(b.Time.Year(), 2000);
 
     EXPECT_EQ(PathsOf(run_.folderList),
-              Concat(AncestorsOf(src_), {src_, src_ + "a/", src_ + "a/deep/", src_ + "empty/"}));
+              Concat(AncestorsOf(src_), {src_, Src("a/"), Src("a/deep/"), Src("empty/")}));
     for (const CFolderInfo& folder : run_.folderList)
         EXPECT_TRUE(folder.Valid) << folder.Path;
 
@@ -120,12 +142,15 @@ TEST_F(SourceScannerTest, ScansATreeIntoSortedListsWithTotals) {
     EXPECT_TRUE(statistics.sourceScanComplete);
     EXPECT_TRUE(run_.accessErrorList.Empty());
     EXPECT_EQ(run_.resultCode, kResultNoError);
-    EXPECT_EQ(run_.CurrentDirectory(), src_ + "empty/");
+    EXPECT_EQ(run_.CurrentDirectory(), Src("empty/"));
     // One directory message for each directory entered.
     EXPECT_EQ(listener_.Count(WM_RUN_DIRECTORY), 4);
 }
 
 TEST_F(SourceScannerTest, RecordsTheStreamsOfFolders) {
+#ifdef _WIN32
+    GTEST_SKIP() << "extended attributes are POSIX's (tests/windows covers the named streams)";
+#else
     const std::string dir = tree_.Dir("src/tagged");
     if (setxattr(dir.c_str(), "user.comment", "hello", 5, 0) != 0)
         GTEST_SKIP() << "this file system has no user extended attributes";
@@ -137,6 +162,7 @@ TEST_F(SourceScannerTest, RecordsTheStreamsOfFolders) {
     ASSERT_EQ(folder.Streams.size(), 1u);
     EXPECT_EQ(folder.Streams[0].Name, "user.comment");
     EXPECT_EQ(folder.Streams[0].Size, 5u);
+#endif
 }
 
 TEST_F(SourceScannerTest, HiddenDirectoriesFollowTheSetting) {
@@ -144,6 +170,8 @@ TEST_F(SourceScannerTest, HiddenDirectoriesFollowTheSetting) {
     tree_.File("src/shown.txt");
     const std::string hiddenInclude = tree_.Dir("other/.config");
     tree_.File("other/.config/y.txt");
+    Hide(Src(".cache"));
+    Hide(hiddenInclude);
 
     for (const bool show : {false, true}) {
         SCOPED_TRACE(show ? "shown" : "hidden");
@@ -153,17 +181,20 @@ TEST_F(SourceScannerTest, HiddenDirectoriesFollowTheSetting) {
         Include(hiddenInclude);  // an include directory is skipped too
         Scan(ScanSettings{show, true, false});
 
-        const bool hasCache = run_.folderList.Find(src_ + ".cache/") >= 0;
-        const bool hasDeepFile = run_.backupSet.Find(src_ + ".cache/deep/x.txt") >= 0;
+        const bool hasCache = run_.folderList.Find(Src(".cache/")) >= 0;
+        const bool hasDeepFile = run_.backupSet.Find(Src(".cache/deep/x.txt")) >= 0;
         const bool hasInclude = run_.backupSet.Find(hiddenInclude + "y.txt") >= 0;
         EXPECT_EQ(hasCache, show);
         EXPECT_EQ(hasDeepFile, show);
         EXPECT_EQ(hasInclude, show);
-        EXPECT_GE(run_.backupSet.Find(src_ + "shown.txt"), 0);
+        EXPECT_GE(run_.backupSet.Find(Src("shown.txt")), 0);
     }
 }
 
 TEST_F(SourceScannerTest, SymbolicLinksAreNeverFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and FIFOs made the POSIX way";
+#else
     const std::string elsewhere = tree_.Dir("elsewhere");
     tree_.File("elsewhere/secret.txt");
     tree_.File("src/real.txt");
@@ -171,7 +202,7 @@ TEST_F(SourceScannerTest, SymbolicLinksAreNeverFollowed) {
     tree_.Link("src/to_file", elsewhere + "secret.txt");
     tree_.Link("src/dangling", tree_.Root() + "nothing");
     tree_.Link("src/loop", src_);
-    ASSERT_EQ(mkfifo((src_ + "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((Src("pipe")).c_str(), 0644), 0);
     Include(src_);
 
     for (const bool showReparsePoints : {false, true}) {
@@ -181,8 +212,8 @@ TEST_F(SourceScannerTest, SymbolicLinksAreNeverFollowed) {
 
         // The links are backed up as links; nothing they lead to is.
         EXPECT_EQ(PathsOf(run_.backupSet),
-                  (std::vector<std::string>{src_ + "dangling", src_ + "loop", src_ + "real.txt",
-                                            src_ + "to_dir", src_ + "to_file"}));
+                  (std::vector<std::string>{Src("dangling"), Src("loop"), Src("real.txt"),
+                                            Src("to_dir"), Src("to_file")}));
         for (const ENTRY& entry : run_.backupSet) {
             EXPECT_EQ(entry.Kind,
                       entry.Path.Str().ends_with("real.txt") ? EntryKind::kFile : EntryKind::kLink)
@@ -191,11 +222,15 @@ TEST_F(SourceScannerTest, SymbolicLinksAreNeverFollowed) {
         EXPECT_EQ(PathsOf(run_.folderList), Concat(AncestorsOf(src_), {src_}));
         EXPECT_TRUE(run_.accessErrorList.Empty());
     }
+#endif
 }
 
 // A file system mounted inside the tree is entered only when reparse points
 // are shown; a pseudo file system never.
 TEST_F(SourceScannerTest, MountedFileSystemsCountAsReparsePoints) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts are POSIX's";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting needs root";
     tree_.File("src/a.txt");
@@ -218,13 +253,17 @@ TEST_F(SourceScannerTest, MountedFileSystemsCountAsReparsePoints) {
         umount(proc.c_str());
     umount(ram.c_str());
 
-    EXPECT_EQ(scanned[false], std::vector<std::string>{src_ + "a.txt"});
-    EXPECT_EQ(scanned[true], (std::vector<std::string>{src_ + "a.txt", ram + "r.txt"}));
+    EXPECT_EQ(scanned[false], std::vector<std::string>{Src("a.txt")});
+    EXPECT_EQ(scanned[true], (std::vector<std::string>{Src("a.txt"), ram + "r.txt"}));
+#endif
 }
 
 // The user chose the include directory, so a link there is followed
 // whatever the reparse setting says; one that leads nowhere is unreadable.
 TEST_F(SourceScannerTest, IncludeDirectoryThatIsALinkIsFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links made the POSIX way (Wine makes none)";
+#else
     const std::string real = tree_.Dir("real");
     tree_.File("real/inner/a.txt");
     const std::string link = tree_.Link("link", real) + "/";
@@ -249,6 +288,7 @@ TEST_F(SourceScannerTest, IncludeDirectoryThatIsALinkIsFollowed) {
     EXPECT_TRUE(run_.backupSet.Empty());
     EXPECT_GE(run_.accessErrorList.Find(link), 0);
     EXPECT_EQ(run_.resultCode, 1);
+#endif
 }
 
 TEST_F(SourceScannerTest, ExcludedDirectoryLeavesNoTrace) {
@@ -257,12 +297,12 @@ TEST_F(SourceScannerTest, ExcludedDirectoryLeavesNoTrace) {
     const std::string locked = tree_.Dir("src/skip/locked");
     chmod(locked.c_str(), 0);
     Include(src_);
-    run_.job.directories.AddExclude(src_ + "skip/");
+    run_.job.directories.AddExclude(Src("skip/"));
 
     Scan();
 
-    EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{src_ + "keep/a.txt"});
-    EXPECT_LT(run_.folderList.FindPrefix(src_ + "skip/"), 0);
+    EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{Src("keep/a.txt")});
+    EXPECT_LT(run_.folderList.FindPrefix(Src("skip/")), 0);
     EXPECT_TRUE(run_.accessErrorList.Empty());
     EXPECT_EQ(run_.resultCode, kResultNoError);
 }
@@ -285,37 +325,36 @@ TEST_F(SourceScannerTest, FilterListsFollowTheDirectoryChoices) {
     DIRFILTER own;
     own.FilterSelect = DIRFILTER::kOwnLists;
     own.IncludeFilters.Insert("{LOG}", false);
-    job.dirFilters.Set(src_ + "own/", own);
+    job.dirFilters.Set(Src("own/"), own);
     DIRFILTER same;
     same.FilterSelect = DIRFILTER::kSameAsParent;
-    job.dirFilters.Set(src_ + "own/same/", same);
+    job.dirFilters.Set(Src("own/same/"), same);
     DIRFILTER reset;
     reset.FilterSelect = DIRFILTER::kJobDefault;
-    job.dirFilters.Set(src_ + "own/reset/", reset);
+    job.dirFilters.Set(Src("own/reset/"), reset);
     Include(src_);
 
     Scan();
 
-    EXPECT_EQ(
-        PathsOf(run_.backupSet),
-        (std::vector<std::string>{src_ + "a.txt", src_ + "own/b.log", src_ + "own/plain/e.log",
-                                  src_ + "own/reset/d.txt", src_ + "own/same/c.log"}));
+    EXPECT_EQ(PathsOf(run_.backupSet),
+              (std::vector<std::string>{Src("a.txt"), Src("own/b.log"), Src("own/plain/e.log"),
+                                        Src("own/reset/d.txt"), Src("own/same/c.log")}));
     EXPECT_EQ(run_.Statistics().totalFiles, 5);
 
     // An include directory takes its lists from the nearest record on its
     // way up; a record other than "own lists" means the job's defaults.
     run_.Reset();
     job.directories.Clear();
-    Include(src_ + "own/plain/");
-    Include(src_ + "own/same/");
+    Include(Src("own/plain/"));
+    Include(Src("own/same/"));
     Scan();
     EXPECT_EQ(PathsOf(run_.backupSet),
-              (std::vector<std::string>{src_ + "own/plain/e.log", src_ + "own/same/c.txt"}));
+              (std::vector<std::string>{Src("own/plain/e.log"), Src("own/same/c.txt")}));
 }
 
 TEST_F(SourceScannerTest, MissingIncludeDirectoryIsAnAccessError) {
     tree_.File("src/a.txt");
-    const std::string missing = tree_.Root() + "unplugged/";
+    const std::string missing = tree_.Root() + test::NativePath("unplugged/");
     Include(missing);
     Include(src_);
     // Listed twice: scanned twice, recorded once, the directory message not
@@ -326,16 +365,23 @@ TEST_F(SourceScannerTest, MissingIncludeDirectoryIsAnAccessError) {
 
     ASSERT_EQ(run_.accessErrorList.Size(), 1);
     EXPECT_EQ(run_.accessErrorList[0].Path, missing);
+#ifdef _WIN32
+    EXPECT_TRUE(run_.accessErrorList[0].Result == err::kPathNotFound ||
+                run_.accessErrorList[0].Result == err::kFileNotFound)
+        << run_.accessErrorList[0].Result;
+#else
     EXPECT_EQ(run_.accessErrorList[0].Result, ENOENT);
+#endif
     const std::ptrdiff_t folder = run_.folderList.Find(missing);
     ASSERT_GE(folder, 0);
     EXPECT_FALSE(run_.folderList[folder].Valid);
-    EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{src_ + "a.txt"});
+    EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{Src("a.txt")});
     EXPECT_EQ(run_.resultCode, kResultErrors);
     EXPECT_TRUE(run_.Statistics().sourceScanComplete);
     EXPECT_EQ(listener_.Count(WM_RUN_DIRECTORY), 2);
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process without privileges (user and group
 // nobody) when this process runs as root, so that permissions apply; else
 // in this process. Returns what `body` returned, or nothing when the child
@@ -371,14 +417,19 @@ std::optional<std::string> RunUnprivileged(const std::function<std::string()>& b
     return out;
 }
 
+#endif
+
 TEST_F(SourceScannerTest, UnreadableDirectoriesAreAccessErrors) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits and processes without privileges are POSIX's";
+#else
     tree_.File("src/a.txt");
     tree_.File("src/locked/hidden.txt");
     tree_.File("src/listonly/f.txt");
     tree_.Dir("src/listonly/d");
     tree_.File("src/z.txt");
-    chmod((src_ + "locked").c_str(), 0);
-    chmod((src_ + "listonly").c_str(), 0444);  // may be read, not searched
+    chmod((Src("locked")).c_str(), 0);
+    chmod((Src("listonly")).c_str(), 0444);  // may be read, not searched
     Include(src_);
 
     const std::optional<std::string> report = RunUnprivileged([&] {
@@ -390,7 +441,7 @@ TEST_F(SourceScannerTest, UnreadableDirectoriesAreAccessErrors) {
         out << "|";
         for (const ENTRY& entry : run_.backupSet)
             out << entry.Path.substr(src_.size()) << ";";
-        out << "|" << (run_.folderList.Find(src_ + "locked/") >= 0);
+        out << "|" << (run_.folderList.Find(Src("locked/")) >= 0);
         return out.str();
     });
     if (!report)
@@ -401,6 +452,7 @@ TEST_F(SourceScannerTest, UnreadableDirectoriesAreAccessErrors) {
              << "listonly/d/=" << EACCES << ";listonly/f.txt=" << EACCES << ";locked/=" << EACCES
              << ";|a.txt;z.txt;|1";
     EXPECT_EQ(*report, expected.str());
+#endif
 }
 
 // A listener that acts on the first directory message, from inside the

@@ -4,6 +4,7 @@
 
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
+#include "platform/path_style.h"
 
 namespace vm {
 namespace {
@@ -57,11 +58,26 @@ TEST(TargetLayoutTest, MappedPathsStayInsideTheTarget) {
     job.archiveFilename = "../x";
     job.compressionEnable = true;
     job.granularityEnable = false;
-    const CTargetMapping mapping(TargetLayout::FromJob(job), "/t/", "/src/");
-    EXPECT_EQ(mapping.MapToTarget(std::string_view("/src/a.txt")),
-              "/t/" + CBackupJob().drivePrefix + "/src/a.txt");
-    EXPECT_EQ(mapping.ArchivePath(CFileName("/src/a.txt")),
-              "/t/" + CBackupJob().drivePrefix + "/src/" + CBackupJob().archiveFilename + ".zip");
+    const std::string prefix = CBackupJob().drivePrefix;
+    const std::string archive = CBackupJob().archiveFilename;
+    const struct {
+        PathStyle style;
+        std::string target;
+        std::string common;
+        std::string source;
+        std::string expectedDirectory;
+    } cases[] = {
+        {PathStyle::Posix(), "/t/", "/src/", "/src/a.txt", "/t/" + prefix + "/src/"},
+        {PathStyle::Windows(), "C:\\t\\", "D:\\src\\", "D:\\src\\a.txt",
+         "C:\\t\\" + prefix + "D\\src\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const CTargetMapping mapping(TargetLayout::FromJob(job), c.target, c.common, c.style);
+        const CFileName source(c.source, c.style);
+        EXPECT_EQ(mapping.MapToTarget(source), c.expectedDirectory + "a.txt");
+        EXPECT_EQ(mapping.ArchivePath(source), c.expectedDirectory + archive + ".zip");
+    }
 }
 
 }  // namespace

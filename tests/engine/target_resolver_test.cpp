@@ -1,8 +1,11 @@
 #include "engine/target_resolver.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,15 +15,26 @@
 #include "job/backup_job.h"
 #include "platform/volumes.h"
 #include "scan_test_tree.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NativePath;
 using test::ScanTestTree;
 
 bool IsEmptyDirectory(const std::string& path) {
-    return fs::is_directory(path) && fs::is_empty(path);
+    return fs::is_directory(test::Utf8Path(path)) && fs::is_empty(test::Utf8Path(path));
+}
+
+// A full path given in POSIX form, on drive C: on Windows.
+std::string FullPath(std::string_view posix) {
+#ifdef _WIN32
+    return "C:" + NativePath(posix);
+#else
+    return std::string(posix);
+#endif
 }
 
 CTargetResolver ResolverFor(const std::string& programPath = "/usr/bin/vaultmoor") {
@@ -40,7 +54,7 @@ CTargetResolver ResolverFor(const std::string& programPath = "/usr/bin/vaultmoor
 // A job with a source directory, which every valid job has.
 CBackupJob JobWithSource() {
     CBackupJob job;
-    job.directories.AddInclude("/srv/vm-source/");
+    job.directories.AddInclude(FullPath("/srv/vm-source/"));
     return job;
 }
 
@@ -49,12 +63,12 @@ TEST(TargetResolver, ResolvesAndCreatesAFixedTarget) {
     ASSERT_TRUE(tree.Ok());
     CBackupJob job = JobWithSource();
     job.targetType = CBackupJob::kTargetFixedPath;
-    job.targetFixedPath = tree.Root() + "backups/$JOB_NAME$";
+    job.targetFixedPath = tree.Root() + NativePath("backups/$JOB_NAME$");
 
     const ResolvedTarget target = ResolverFor().Resolve(job);
 
     EXPECT_EQ(target.resultCode, kResultNoError);
-    EXPECT_EQ(target.targetRoot, tree.Root() + "backups/Daily/");
+    EXPECT_EQ(target.targetRoot, tree.Root() + NativePath("backups/Daily/"));
     // Created, and the write probe left nothing behind.
     EXPECT_TRUE(IsEmptyDirectory(target.targetRoot));
     EXPECT_EQ(target.commonDirectory, "");  // drive directory layout
@@ -73,7 +87,7 @@ TEST(TargetResolver, TargetOnTheProgramsDriveIsBelowItsMountPoint) {
     const ResolvedTarget target = ResolverFor(tree.Root() + "bin/vaultmoor").Resolve(job);
 
     EXPECT_EQ(target.resultCode, kResultNoError);
-    EXPECT_EQ(target.targetRoot, tree.Root() + "Daily/");
+    EXPECT_EQ(target.targetRoot, tree.Root() + NativePath("Daily/"));
     EXPECT_TRUE(IsEmptyDirectory(target.targetRoot));
 }
 
@@ -114,7 +128,15 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
          false,
          "",
          kResultTargetDriveNotFound},
-        {"file in the way", 0, blocker + "/sub", "", 0, {}, false, "", kResultCantCreateTarget},
+        {"file in the way",
+         0,
+         blocker + NativePath("/sub"),
+         "",
+         0,
+         {},
+         false,
+         "",
+         kResultCantCreateTarget},
         {"no include directories", 0, tree.Root() + "t", "", 1, {}, false, "", kResultInvalidPath},
         {"relative include directory",
          0,
@@ -130,7 +152,7 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
          tree.Root() + "t",
          "",
          2,
-         {"/srv/a/x/", "/srv/a/y/"},
+         {FullPath("/srv/a/x/"), FullPath("/srv/a/y/")},
          false,
          "",
          kResultNoError},
@@ -165,7 +187,7 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
         for (const std::string& dir : c.includes)
             job.directories.AddInclude(dir);
         if (c.includes.empty() && c.expected != kResultInvalidPath)
-            job.directories.AddInclude("/srv/vm-source/");
+            job.directories.AddInclude(FullPath("/srv/vm-source/"));
         job.compressionEnable = true;
         job.encryptArchive = c.encrypt;
         job.archivePassword = c.password;
@@ -182,14 +204,17 @@ TEST(TargetResolver, FailingChecksGiveTheirCodesInOrder) {
 
     job.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
     job.directories = CDirectoryList();
-    job.directories.AddInclude("/srv/a/x/");
-    job.directories.AddInclude("/srv/a/y/");
-    EXPECT_EQ(ResolverFor().Resolve(job).commonDirectory, "/srv/a/");
+    job.directories.AddInclude(FullPath("/srv/a/x/"));
+    job.directories.AddInclude(FullPath("/srv/a/y/"));
+    EXPECT_EQ(ResolverFor().Resolve(job).commonDirectory, FullPath("/srv/a/"));
 }
 
 // A read-only file system: the existing mount point cannot take the probe
 // file, and a directory below it cannot be created.
 TEST(TargetResolver, ReadOnlyFileSystemIsWriteProtected) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts are POSIX's";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a read-only tmpfs needs root";
     ScanTestTree tree;
@@ -207,12 +232,16 @@ TEST(TargetResolver, ReadOnlyFileSystemIsWriteProtected) {
 
     EXPECT_EQ(atRoot, kResultTargetWriteProtected);
     EXPECT_EQ(below, kResultCantCreateTarget);
+#endif
 }
 
 // A real file system with a label on a loop device.
 class LabelledTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "loop devices and mkfs.ext4 are Linux's";
+#else
         if (geteuid() != 0)
             GTEST_SKIP() << "mounting a loop device needs root";
         ASSERT_TRUE(tree_.Ok());
@@ -228,6 +257,7 @@ protected:
         if (std::system(mount.c_str()) != 0)
             GTEST_SKIP() << "loop mounts are not allowed here";
         mounted_ = true;
+#endif
     }
     void TearDown() override {
         if (mounted_)

@@ -1,8 +1,8 @@
 #include "engine/target_scanner.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,11 +12,15 @@
 #include "engine/run_state.h"
 #include "engine/source_scanner.h"
 #include "job/backup_job.h"
+#include "support/native_path.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NativePath;
+using test::Utf8Path;
 
 using Listed = std::map<std::string, int>;  // path below the source's copy -> source state
 
@@ -32,34 +36,43 @@ constexpr int kNotInSet = source_state::kNotInBackupSet;
 class TargetScannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm_clean_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base_ = pattern + "/";
-        source_ = base_ + "src/";
-        target_ = base_ + "tgt/";
-        fs::create_directories(source_);
-        fs::create_directories(target_);
+        base_ = dir_.Path();
+        source_ = dir_.MakeDir("src");
+        target_ = dir_.MakeDir("tgt");
         run_.job.drivePrefix = "Drive_";
         run_.job.drivePostfix.clear();
     }
-    void TearDown() override { fs::remove_all(base_); }
 
+    // `path` may separate with '/'.
     static void File(const std::string& path, std::string_view content = "x") {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        const fs::path native = Utf8Path(NativePath(path));
+        fs::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << content;
     }
-    static void Dir(const std::string& path) { fs::create_directories(path); }
+    static void Dir(const std::string& path) { fs::create_directories(Utf8Path(NativePath(path))); }
 
-    // Where a path below the source directory is copied to.
+    // A path below the source directory; `belowSource` separates with '/'.
+    std::string Source(const std::string& belowSource) const {
+        return source_ + NativePath(belowSource);
+    }
+    // Where a path below the source directory is copied to: the path below
+    // its root ("/", or "C:\\" where the drive directory takes the letter).
     std::string Copy(const std::string& belowSource = "") const {
-        const std::string source = source_ + belowSource;
+        const std::string source = Source(belowSource);
+#ifdef _WIN32
+        const std::string driveDirectory = "Drive_" + source.substr(0, 1) + "\\";
+        const std::string belowRoot = source.substr(3);
+#else
+        const std::string driveDirectory = "Drive_/";
+        const std::string belowRoot = source.substr(1);
+#endif
         if (run_.job.subdirectories == CBackupJob::kLayoutFullPath)
-            return target_ + source.substr(1);
-        return target_ + "Drive_" + source;
+            return target_ + belowRoot;
+        return target_ + driveDirectory + belowRoot;
     }
 
     void Include(const std::string& belowSource) {
-        run_.job.directories.AddInclude(source_ + belowSource);
+        run_.job.directories.AddInclude(Source(belowSource));
     }
 
     void Scan(int files, int directories) {
@@ -84,14 +97,18 @@ protected:
     }
 
     // The entries of a list, as paths below the copy of the source
-    // directory; anything elsewhere keeps its full path.
+    // directory separated with '/'; anything elsewhere keeps its full path.
     Listed Entries(const CFileArray& list) const {
         Listed listed;
         const std::string copy = Copy();
         for (const ENTRY& entry : list) {
             const std::string_view path = entry.Path;
-            listed[std::string(path.starts_with(copy) ? path.substr(copy.size()) : path)] =
-                entry.State;
+            std::string below(path);
+            if (path.starts_with(copy)) {
+                below = path.substr(copy.size());
+                std::replace(below.begin(), below.end(), test::kSeparator, '/');
+            }
+            listed[below] = entry.State;
             EXPECT_EQ(entry.Result, err::kCancelled) << entry.Path;
         }
         return listed;
@@ -106,6 +123,7 @@ protected:
         EXPECT_EQ(s.bytesToDelete, bytes);
     }
 
+    TempDir dir_{"vm_clean_"};
     std::string base_;
     std::string source_;
     std::string target_;
@@ -115,10 +133,10 @@ protected:
 
 TEST_F(TargetScannerTest, EachModeListsWhatNoLongerBelongsToTheJob) {
     Include("inc/");
-    run_.job.directories.AddExclude(source_ + "inc/skip/");
-    File(source_ + "inc/keep.txt");
-    File(source_ + "inc/skip/x.txt");
-    File(source_ + "other.txt");
+    run_.job.directories.AddExclude(Source("inc/skip/"));
+    File(Source("inc/keep.txt"));
+    File(Source("inc/skip/x.txt"));
+    File(Source("other.txt"));
 
     File(Copy("inc/keep.txt"));
     File(Copy("inc/gone.txt"), "12345");
@@ -179,14 +197,14 @@ TEST_F(TargetScannerTest, EachModeListsWhatNoLongerBelongsToTheJob) {
 TEST_F(TargetScannerTest, AMissingIncludeDirectoryKeepsOnlyItsOwnCopies) {
     Include("inc/");
     Include("usb/");
-    File(source_ + "inc/keep.txt");
+    File(Source("inc/keep.txt"));
     for (const int layout : {CBackupJob::kLayoutDriveDirectory, CBackupJob::kLayoutFullPath}) {
         run_.job.subdirectories = layout;
         for (const int files : {kFilesMissing, kFilesUnmatched}) {
             for (const int directories : {kFromIncludes, kFromTarget}) {
                 SCOPED_TRACE(testing::Message() << "layout " << layout << " Files " << files
                                                 << " Directories " << directories);
-                fs::remove_all(target_);
+                fs::remove_all(Utf8Path(target_));
                 File(Copy("usb/photo.jpg"));
                 File(Copy("usb/album/p2.jpg"));
                 File(Copy("inc/gone.txt"));
@@ -213,8 +231,8 @@ TEST_F(TargetScannerTest, AMissingIncludeDirectoryKeepsOnlyItsOwnCopies) {
 TEST_F(TargetScannerTest, AnEmptiedIncludeDirectoryIsCleanedUp) {
     Include("inc/");
     Include("usb/");
-    File(source_ + "inc/keep.txt");
-    Dir(source_ + "usb/");
+    File(Source("inc/keep.txt"));
+    Dir(Source("usb/"));
     for (const int files : {kFilesMissing, kFilesUnmatched}) {
         for (const int directories : {kFromIncludes, kFromTarget}) {
             SCOPED_TRACE(testing::Message() << "Files " << files << " Directories " << directories);
@@ -234,8 +252,8 @@ TEST_F(TargetScannerTest, AnEmptiedIncludeDirectoryIsCleanedUp) {
 
 TEST_F(TargetScannerTest, CopiesOfWhatTheSourceScanCouldNotReadStay) {
     Include("inc/");
-    File(source_ + "inc/keep.txt");
-    Dir(source_ + "inc/locked/");
+    File(Source("inc/keep.txt"));
+    Dir(Source("inc/locked/"));
     File(Copy("inc/locked/f.txt"));
     File(Copy("inc/locked/deep/g.txt"));
     File(Copy("inc/unreadable.txt"));
@@ -248,7 +266,7 @@ TEST_F(TargetScannerTest, CopiesOfWhatTheSourceScanCouldNotReadStay) {
             ResetRun();
             for (const char* path : {"inc/locked/", "inc/unreadable.txt", "inc/vanished/deep/"}) {
                 ENTRY error;
-                error.Path = source_ + path;
+                error.Path = Source(path);
                 error.Result = err::kAccessDenied;
                 accessErrors_.push_back(error);
             }
@@ -263,16 +281,22 @@ TEST_F(TargetScannerTest, CopiesOfWhatTheSourceScanCouldNotReadStay) {
 }
 
 TEST_F(TargetScannerTest, SymbolicLinksInTheTargetAreNeverFollowed) {
-    const std::string outside = base_ + "outside/";
+    const std::string outside = base_ + NativePath("outside/");
     File(outside + "secret.txt");
     Include("inc/");
     Include("inc2/");
-    File(source_ + "inc/keep.txt");
-    File(source_ + "inc2/keep.txt");
+    File(Source("inc/keep.txt"));
+    File(Source("inc2/keep.txt"));
     Dir(Copy("inc/"));
-    fs::create_directory_symlink(outside, Copy("inc/linkdir"));
+    std::error_code linkError;
+    fs::create_directory_symlink(Utf8Path(outside), Utf8Path(Copy("inc/linkdir")), linkError);
+#ifdef _WIN32
+    if (linkError)
+        GTEST_SKIP() << "no symbolic links here (Wine makes none): " << linkError.message();
+#endif
+    ASSERT_FALSE(linkError) << linkError.message();
     // The starting point of the second include directory is itself a link.
-    fs::create_directory_symlink(outside, Copy("inc2"));
+    fs::create_directory_symlink(Utf8Path(outside), Utf8Path(Copy("inc2")));
 
     for (const int directories : {kFromIncludes, kFromTarget}) {
         SCOPED_TRACE(directories);
@@ -287,13 +311,13 @@ TEST_F(TargetScannerTest, SymbolicLinksInTheTargetAreNeverFollowed) {
 
     // Deleting a link removes the link, never what it leads to.
     DeleteFiles(run_);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Copy("inc/linkdir"))));
-    EXPECT_TRUE(fs::exists(outside + "secret.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Utf8Path(Copy("inc/linkdir")))));
+    EXPECT_TRUE(fs::exists(Utf8Path(outside + "secret.txt")));
 }
 
 TEST_F(TargetScannerTest, ACompressedJobKeepsItsArchivesAndListsArchivesWithoutSource) {
     Include("inc/");
-    File(source_ + "inc/keep.txt");
+    File(Source("inc/keep.txt"));
     File(Copy("inc/-Files-.zip"));
     File(Copy("inc/gone/-Files-.zip"));
     run_.job.compressionEnable = true;

@@ -1,11 +1,11 @@
 # What the Windows build leaves out of the tests.
 #
 # The folders whose tests are built for Windows: the portable core (job
-# model, logs, platform pieces with a Windows counterpart) and the Windows
-# behaviour of the platform layer (tests/windows). The tests of the engine,
+# model, logs, platform pieces with a Windows counterpart), the engine and
+# the Windows behaviour of the platform layer (tests/windows). The tests of
 # the archive engine, the actions, the application layer and the console
 # runner drive POSIX trees, processes and shell scripts; they run on Linux.
-set(VM_WINDOWS_TEST_FOLDERS platform job log windows)
+set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
 # links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
@@ -36,4 +36,8 @@ set(VM_POSIX_ONLY_TESTS
   log/log_path_test.cpp
   log/log_rotation_test.cpp
   log/log_writer_test.cpp
+  # Descriptor limits and chains of directories made through openat.
+  engine/deep_tree_walk_test.cpp
+  # Symbolic links made and timed with POSIX calls (Wine makes none).
+  engine/link_entries_test.cpp
 )
