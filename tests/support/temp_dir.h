@@ -87,16 +87,24 @@ public:
     }
 
 private:
-    // Gives the owner full access to `dir` and every directory below it
-    // (symbolic links are not followed), so that all of it can be removed.
+    // Gives the owner full access to `dir` and every directory below it, and
+    // on Windows clears the read-only attribute of the files (symbolic links
+    // are not followed), so that all of it can be removed.
     static void MakeRemovable(const std::filesystem::path& dir) {
         namespace fs = std::filesystem;
         std::error_code error;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, error);
         for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
             std::error_code statusError;
-            if (it->symlink_status(statusError).type() == fs::file_type::directory)
+            const fs::file_type type = it->symlink_status(statusError).type();
+            if (type == fs::file_type::directory)
                 MakeRemovable(it->path());
+#ifdef _WIN32
+            // A read-only file of Windows cannot be deleted.
+            else if (type == fs::file_type::regular)
+                fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add,
+                                statusError);
+#endif
         }
     }
 
