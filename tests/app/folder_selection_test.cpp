@@ -5,8 +5,9 @@
 #include "app/folder_selection.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -257,6 +258,10 @@ std::vector<std::string> Names(const std::vector<SubdirectoryEntry>& entries) {
 }
 
 TEST(SubdirectoryLister, ListsVisibleSubdirectoriesSorted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX trees: names hidden by their dot, names apart only by case, symbolic "
+                    "links";
+#else
     TempDir temp("vm_subdirs_");
     for (const char* dir : {"b", "a", "B", ".hidden/inner", "target/sub", "empty"})
         temp.MakeDir(dir);
@@ -299,6 +304,7 @@ TEST(SubdirectoryLister, ListsVisibleSubdirectoriesSorted) {
     const CSubdirectoryLister lister{FolderTreeOptions{}};
     EXPECT_TRUE(lister.List(temp.PathOf("missing/")).empty());
     EXPECT_FALSE(lister.HasAny(temp.PathOf("missing/")));
+#endif
 }
 
 }  // namespace
