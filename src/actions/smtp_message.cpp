@@ -1,7 +1,6 @@
 #include "actions/smtp_message.h"
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 
 #include "actions/smtp_charset.h"
@@ -11,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/guid.h"
 #include "platform/local_time.h"
+#include "platform/path_style.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -44,7 +44,13 @@ Attachment ReadAttachment(const std::string& path) {
     if (!file.OpenRead(path))
         throw SmtpError::System(file.LastError(), {});
     Attachment attachment;
-    attachment.name = std::filesystem::path(path).filename().string();
+    // The name after the last separator, as UTF-8: the narrow forms of the
+    // standard paths take the ANSI code page on Windows.
+    const PathStyle style = PathStyle::Native();
+    size_t start = path.size();
+    while (start > 0 && !style.IsSeparator(path[start - 1]))
+        --start;
+    attachment.name = path.substr(start);
     char buffer[65536];
     for (;;) {
         const std::ptrdiff_t got = file.Read(buffer, sizeof buffer);

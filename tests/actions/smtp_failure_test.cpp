@@ -257,7 +257,11 @@ TEST(SmtpFailure, TransportResultsMapToFacilitiesAndTexts) {
         EXPECT_EQ(static_cast<int>(error.Code() & 0xFFFF), c.lowWord);
         EXPECT_NE(error.Code() & 0x80000000u, 0u);
         EXPECT_EQ(error.LastResponse(), transcript.LastResponse());
-        EXPECT_FALSE(error.Description().empty());
+        // Wine has no text for some socket errors; Windows and the C
+        // library have one for each.
+        if (c.facility != kSmtpFacilitySystem || !SystemErrorText(c.lowWord).empty()) {
+            EXPECT_FALSE(error.Description().empty());
+        }
         EXPECT_EQ(error.Description().find("%1"), std::string::npos);
     }
 }
