@@ -37,8 +37,6 @@ set(VM_POSIX_ONLY_TESTS
   log/log_path_test.cpp
   log/log_rotation_test.cpp
   log/log_writer_test.cpp
-  # Commands are /bin/sh scripts whose processes the tests signal.
-  actions/action_runner_test.cpp
   # Sets the host name in a new UTS namespace of a forked child.
   actions/host_name_placeholder_test.cpp
   # The test mail server is a Python (aiosmtpd) script run as a POSIX process.
