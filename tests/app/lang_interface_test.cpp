@@ -1,6 +1,9 @@
 #include "app/lang_interface.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -212,6 +215,14 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
+#ifdef _WIN32
+TEST(UserInterfaceLanguageTest, TheSystemsLanguageDecides) {
+    ScopedEnv env;
+    env.Set("LANG", "fr_FR.UTF-8");
+    env.Set("LANGUAGE", "de_CH:de:en");
+    EXPECT_EQ(UserInterfaceLanguage(), static_cast<int>(::GetUserDefaultUILanguage()));
+}
+#else
 TEST(UserInterfaceLanguageTest, FirstSetVariableDecides) {
     ScopedEnv env;
     env.Set("LANGUAGE", nullptr);
@@ -228,6 +239,7 @@ TEST(UserInterfaceLanguageTest, FirstSetVariableDecides) {
     env.Set("LANGUAGE", "de_CH:de:en");
     EXPECT_EQ(UserInterfaceLanguage(), 2055);
 }
+#endif
 
 TEST_F(LangInterfaceTest, StartUpTakesTheSettingElseTheUsersLanguage) {
     const struct {
