@@ -9,8 +9,8 @@
 #include "job/str_printf.h"
 #include "platform/file.h"
 #include "platform/guid.h"
+#include "platform/last_path_part.h"
 #include "platform/local_time.h"
-#include "platform/path_style.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -44,13 +44,9 @@ Attachment ReadAttachment(const std::string& path) {
     if (!file.OpenRead(path))
         throw SmtpError::System(file.LastError(), {});
     Attachment attachment;
-    // The name after the last separator, as UTF-8: the narrow forms of the
-    // standard paths take the ANSI code page on Windows.
-    const PathStyle style = PathStyle::Native();
-    size_t start = path.size();
-    while (start > 0 && !style.IsSeparator(path[start - 1]))
-        --start;
-    attachment.name = path.substr(start);
+    // Not through std::filesystem, whose narrow forms take the ANSI code
+    // page on Windows: the name stays UTF-8.
+    attachment.name = LastPathPart(path);
     char buffer[65536];
     for (;;) {
         const std::ptrdiff_t got = file.Read(buffer, sizeof buffer);

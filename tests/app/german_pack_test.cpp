@@ -148,7 +148,7 @@ protected:
 
 TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
     RunState run;
-    run.job.jobPath = test::NativePath("/jobs/Daily.vmj");
+    run.job.jobPath = "/jobs/Daily.vmj";
     run.runOperation = run_operation::kBackupAndCleanup;
     run.job.logContent = CBackupJob::kLogSummary | CBackupJob::kLogErrors;
     run.statistics.sourceScanComplete = run.statistics.checkComplete = true;
