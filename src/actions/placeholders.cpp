@@ -5,6 +5,7 @@
 
 #include "job/str_printf.h"
 #include "job/string_table.h"
+#include "platform/last_path_part.h"
 #include "platform/path_style.h"
 #include "platform/program_paths.h"
 #include "platform/system_info.h"
@@ -66,11 +67,7 @@ constexpr std::array<PlaceholderName, 12> kNames{{
 std::string JobName(const std::string& jobPath) {
     if (jobPath.empty())
         return std::string(LoadText(kTextUntitled));
-    const PathStyle style = PathStyle::Native();
-    size_t start = jobPath.size();
-    while (start > 0 && !style.IsSeparator(jobPath[start - 1]))
-        --start;
-    std::string name = jobPath.substr(start);
+    std::string name(LastPathPart(jobPath));
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.erase(dot);

@@ -1,8 +1,7 @@
 #include "actions/smtp_failure.h"
 
-#include <cerrno>
-
 #include "actions/smtp_client.h"
+#include "platform/error_codes.h"
 
 namespace vm {
 
@@ -43,11 +42,12 @@ SmtpError MakeSmtpError(const SmtpTransportFailure& failure, const SmtpTranscrip
         case CURLE_USE_SSL_FAILED:
             return SmtpError::Protocol(kTextStartTls, last);
         case CURLE_OPERATION_TIMEDOUT:
-            return SmtpError::System(ETIMEDOUT, last);
+            return SmtpError::System(err::kTimedOut, last);
         case CURLE_COULDNT_CONNECT:
-            return SmtpError::System(
-                failure.systemError != 0 ? static_cast<int>(failure.systemError) : ECONNREFUSED,
-                last);
+            return SmtpError::System(failure.systemError != 0
+                                         ? static_cast<int>(failure.systemError)
+                                         : err::kConnectionRefused,
+                                     last);
         default:
             break;
     }

@@ -1,7 +1,6 @@
 #include "actions/smtp_message.h"
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 
 #include "actions/smtp_charset.h"
@@ -10,6 +9,7 @@
 #include "job/str_printf.h"
 #include "platform/file.h"
 #include "platform/guid.h"
+#include "platform/last_path_part.h"
 #include "platform/local_time.h"
 #include "platform/text_convert.h"
 
@@ -44,7 +44,9 @@ Attachment ReadAttachment(const std::string& path) {
     if (!file.OpenRead(path))
         throw SmtpError::System(file.LastError(), {});
     Attachment attachment;
-    attachment.name = std::filesystem::path(path).filename().string();
+    // Not through std::filesystem, whose narrow forms take the ANSI code
+    // page on Windows: the name stays UTF-8.
+    attachment.name = LastPathPart(path);
     char buffer[65536];
     for (;;) {
         const std::ptrdiff_t got = file.Read(buffer, sizeof buffer);

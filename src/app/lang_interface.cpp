@@ -13,6 +13,7 @@
 #include "job/string_table.h"
 #include "job/utf8_file.h"
 #include "platform/file_system.h"
+#include "platform/ui_language.h"
 
 namespace vm {
 namespace {
@@ -212,6 +213,8 @@ std::string LocaleOfLanguageId(int languageId) {
 }
 
 int UserInterfaceLanguage() {
+    if (const std::optional<int> system = SystemUiLanguageId())
+        return *system;
     for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value == nullptr || *value == '\0')

@@ -83,8 +83,9 @@ int LanguageIdOfLocale(std::string_view locale);
 // "en_US" for unknown identifiers.
 std::string LocaleOfLanguageId(int languageId);
 
-// The user's user-interface language, from the first set variable of
-// LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG.
+// The user's user-interface language: the system's (Windows), else from the
+// first set variable of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and
+// LANG.
 int UserInterfaceLanguage();
 
 }  // namespace vm

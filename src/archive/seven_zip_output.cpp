@@ -83,7 +83,11 @@ int ErrorCodeOf(std::string_view message) {
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
     const PathStyle style = PathStyle::Native();
-    if (directory.empty() || name.empty() || style.IsSeparator(name.front()))
+    // Absolute names ("/x", "\\server\\x", "C:\\x") stand on their own.
+    const bool absolute =
+        !name.empty() && (style.IsSeparator(name.front()) ||
+                          (style.driveLetters && name.size() >= 2 && name[1] == ':'));
+    if (directory.empty() || name.empty() || absolute)
         return std::string(name);
     std::string path(directory);
     if (!style.IsSeparator(path.back()))

@@ -6,6 +6,7 @@
 #include "job/backup_job.h"
 #include "job/string_table.h"
 #include "log/log_time_format.h"
+#include "platform/last_path_part.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -29,7 +30,8 @@ std::string JoinDriveDirectory(std::string drive, std::string_view directory) {
 std::string LogJobName(const std::string& jobPath) {
     if (jobPath.empty())
         return std::string(LoadText(kTextUntitled));
-    return CFileName(jobPath).Name();
+    // Windows paths may separate with '/' too ("C:/jobs/Daily.vmj").
+    return CFileName(std::string(LastPathPart(jobPath))).Name();
 }
 
 std::string LogFileName(const std::string& jobName, const CDateTime& start) {

@@ -31,6 +31,11 @@ inline constexpr int kNotDirectory = 267;      // ERROR_DIRECTORY
 inline constexpr int kBadHandle = 6;           // ERROR_INVALID_HANDLE
 inline constexpr int kIoError = 1117;          // ERROR_IO_DEVICE
 inline constexpr int kInvalidArgument = 87;    // ERROR_INVALID_PARAMETER
+// The socket errors, as Winsock reports them.
+inline constexpr int kConnectionRefused = 10061;  // WSAECONNREFUSED
+inline constexpr int kConnectionReset = 10054;    // WSAECONNRESET
+inline constexpr int kHostUnreachable = 10065;    // WSAEHOSTUNREACH
+inline constexpr int kTimedOut = 10060;           // WSAETIMEDOUT
 #else
 inline constexpr int kCancelled = ECANCELED;  // a file that was never processed
 inline constexpr int kAccessDenied = EACCES;
@@ -52,6 +57,10 @@ inline constexpr int kNotDirectory = ENOTDIR;
 inline constexpr int kBadHandle = EBADF;
 inline constexpr int kIoError = EIO;
 inline constexpr int kInvalidArgument = EINVAL;
+inline constexpr int kConnectionRefused = ECONNREFUSED;
+inline constexpr int kConnectionReset = ECONNRESET;
+inline constexpr int kHostUnreachable = EHOSTUNREACH;
+inline constexpr int kTimedOut = ETIMEDOUT;
 #endif
 }  // namespace err
 

@@ -1,7 +1,9 @@
 #include "actions/action_runner.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +20,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using test::FakeActionRun;
+
+// The commands of these tests are /bin/sh scripts.
+[[maybe_unused]] constexpr const char* kShellCommands = "the test commands are POSIX shell scripts";
 
 class ActionRunnerTest : public ::testing::Test {
 protected:
@@ -41,13 +46,20 @@ protected:
             std::this_thread::sleep_for(milliseconds(25));
         return fs::exists(tree_.PathOf("done"));
     }
-    static bool IsAlive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+#ifndef _WIN32
+    static bool IsAlive(int pid) {
+        return pid > 0 && ::kill(pid, 0) == 0;
+    }
+#endif
 
     TempDir tree_{"vm_action_"};
     FakeActionRun run_;
 };
 
 TEST_F(ActionRunnerTest, CommandGetsExpandedTextsAndSplitParametersWithoutShell) {
+#ifdef _WIN32
+    GTEST_SKIP() << kShellCommands;
+#else
     CAction action;
     action.type = kActionCommand;
     action.command = tree_.WriteScript("note.sh", R"(printf '%s|' "$@" > out.txt; pwd >> out.txt)");
@@ -62,9 +74,13 @@ TEST_F(ActionRunnerTest, CommandGetsExpandedTextsAndSplitParametersWithoutShell)
     EXPECT_EQ(TempDir::Read(tree_.PathOf("Nightly-work/out.txt")),
               "Nightly ran|2|$HOME|*.txt;id|" +
                   fs::canonical(tree_.PathOf("Nightly-work")).string() + "\n");
+#endif
 }
 
 TEST_F(ActionRunnerTest, CommandThatIsNotWaitedForRunsOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << kShellCommands;
+#else
     struct Case {
         const char* name;
         bool wait;
@@ -93,9 +109,13 @@ TEST_F(ActionRunnerTest, CommandThatIsNotWaitedForRunsOn) {
         Release();
         EXPECT_TRUE(WaitForDone());
     }
+#endif
 }
 
 TEST_F(ActionRunnerTest, WaitLimitReturnsWhileTheCommandKeepsRunning) {
+#ifdef _WIN32
+    GTEST_SKIP() << kShellCommands;
+#else
     CAction action = BlockingCommand();
     action.maxWaitTime = 2;
     const Clock::time_point start = Clock::now();
@@ -107,9 +127,13 @@ TEST_F(ActionRunnerTest, WaitLimitReturnsWhileTheCommandKeepsRunning) {
     const int pid = StartedPid();
     EXPECT_TRUE(IsAlive(pid));  // never terminated
     ::kill(pid, SIGKILL);
+#endif
 }
 
 TEST_F(ActionRunnerTest, CancelEndsTheWaitButNotTheCommand) {
+#ifdef _WIN32
+    GTEST_SKIP() << kShellCommands;
+#else
     CAction action = BlockingCommand();
     action.useWaitLimit = false;
     std::thread cancel([this] {
@@ -122,6 +146,7 @@ TEST_F(ActionRunnerTest, CancelEndsTheWaitButNotTheCommand) {
     EXPECT_TRUE(IsAlive(StartedPid()));
     Release();
     EXPECT_TRUE(WaitForDone());
+#endif
 }
 
 TEST_F(ActionRunnerTest, FailuresAndOtherTypesDoNothing) {

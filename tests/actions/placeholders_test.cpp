@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/volumes.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
@@ -170,6 +171,21 @@ TEST(PlaceholdersTest, RestrictedExpansionLeavesTheRunValues) {
     }
 }
 
+#ifdef _WIN32
+TEST(PlaceholdersTest, ProgramDriveIsTheDriveLetter) {
+    const struct {
+        const char* directory;
+        const char* drive;
+    } cases[] = {
+        {"C:\\Program Files\\Vaultmoor\\", "C:"},
+        {"d:\\", "d:"},
+        {"\\\\server\\share\\Vaultmoor\\", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramDrive(c.directory), c.drive) << c.directory;
+}
+#else
 TEST(PlaceholdersTest, ProgramDriveIsTheMountPointWithoutSeparator) {
     EXPECT_EQ(ProgramDrive("/"), "");
     for (const std::string dir : {"/usr/bin/", "/proc/self/", "/tmp/"}) {
@@ -179,12 +195,16 @@ TEST(PlaceholdersTest, ProgramDriveIsTheMountPointWithoutSeparator) {
         EXPECT_TRUE(drive.empty() || drive.back() != '/');
     }
 }
+#endif
 
 TEST(PlaceholdersTest, ProgramValuesComeFromTheSystem) {
     const PlaceholderValues values = ProgramPlaceholderValues();
     ASSERT_FALSE(values.programDirectory.empty());
-    EXPECT_EQ(values.programDirectory.back(), '/');
+    EXPECT_EQ(values.programDirectory.back(), test::kSeparator);
     EXPECT_EQ(values.programDrive, ProgramDrive(values.programDirectory));
+#ifdef _WIN32
+    EXPECT_EQ(values.programDrive.size(), 2u);
+#endif
     EXPECT_LE(values.hostName.size(), 15u * 3);
     EXPECT_TRUE(values.jobPath.empty());
 }

@@ -1,10 +1,15 @@
 #include "actions/smtp_message.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +18,8 @@
 #include "actions/smtp_charset.h"
 #include "actions/smtp_error.h"
 #include "actions/smtp_mime_encoding.h"
+#include "platform/error_codes.h"
+#include "support/temp_dir.h"
 
 namespace vm {
 namespace {
@@ -52,6 +59,40 @@ std::string QuotedPrintableDecode(std::string_view text) {
     return result;
 }
 
+#ifdef _WIN32
+// The code pages of the charsets the tests decode.
+UINT CodePageOf(std::string charset) {
+    for (char& c : charset)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::pair<const char*, UINT> codePages[] = {
+        {"utf-8", CP_UTF8}, {"utf-7", CP_UTF7},     {"iso-8859-1", 28591}, {"koi8-r", 20866},
+        {"big5", 950},      {"iso-2022-jp", 50220}, {"ks_c_5601", 949},    {"windows-1252", 1252},
+    };
+    for (const auto& [name, codePage] : codePages) {
+        if (charset == name)
+            return codePage;
+    }
+    ADD_FAILURE() << "no code page for " << charset;
+    return CP_UTF8;
+}
+
+std::string ToUtf8(const std::string& bytes, const std::string& charset) {
+    if (bytes.empty())
+        return {};
+    const UINT codePage = CodePageOf(charset);
+    const int size = static_cast<int>(bytes.size());
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), size)));
+    EXPECT_FALSE(wide.empty()) << charset;
+    const int wideSize = static_cast<int>(wide.size());
+    std::string output(wide.size() * 4, '\0');
+    output.resize(static_cast<size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, output.data(),
+                            static_cast<int>(output.size()), nullptr, nullptr)));
+    return output;
+}
+#else
 std::string ToUtf8(const std::string& bytes, const std::string& charset) {
     iconv_t cd = iconv_open("UTF-8", charset == "ks_c_5601" ? "CP949" : charset.c_str());
     EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
@@ -65,6 +106,19 @@ std::string ToUtf8(const std::string& bytes, const std::string& charset) {
     iconv_close(cd);
     output.resize(output.size() - outLeft);
     return output;
+}
+#endif
+
+// Wine converts into none of the ISO-2022 code pages; Windows does.
+bool SystemLacksCharset(const char* charset) {
+#ifdef _WIN32
+    if (std::string_view(charset).starts_with("iso-2022") && !ConvertFromUtf8("日本", charset)) {
+        std::cout << "Note: " << charset << " is not tried, the system cannot convert into it\n";
+        return true;
+    }
+#endif
+    static_cast<void>(charset);
+    return false;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -173,6 +227,8 @@ TEST(SmtpMimeEncoding, HeaderTextsAreEncodedPerCharsetAndNeverBreakTheHeader) {
     };
     for (const auto& [text, charset] : cases) {
         SCOPED_TRACE(charset);
+        if (SystemLacksCharset(charset))
+            continue;
         const std::string encoded = EncodeHeaderText(text, charset, 9);
         EXPECT_EQ(encoded.find(std::string("=?") + charset + "?B?"), 0u) << encoded;
         EXPECT_EQ(DecodeHeaderText(encoded), text);
@@ -197,6 +253,8 @@ TEST(SmtpCharset, ConvertsOnlyWhatTheCharsetHolds) {
     EXPECT_EQ(ConvertFromUtf8("abc", "no-such-charset"), std::nullopt);
     EXPECT_EQ(ConvertFromUtf8("bad \xFF", "utf-8"), std::nullopt);
     // A stateful charset returns to ASCII at the end.
+    if (SystemLacksCharset("iso-2022-jp"))
+        return;
     const auto jis = ConvertFromUtf8("日本", "iso-2022-jp");
     ASSERT_TRUE(jis.has_value());
     EXPECT_TRUE(jis->ends_with("\x1B(B"));
@@ -205,14 +263,7 @@ TEST(SmtpCharset, ConvertsOnlyWhatTheCharsetHolds) {
 
 class SmtpMessageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vm-smtp-message-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
+    TempDir temp_{"vm_smtp_message_"};
 };
 
 TEST_F(SmtpMessageTest, PlainMessageHasTheHeadersAndTheTextInItsCharset) {
@@ -269,16 +320,22 @@ TEST_F(SmtpMessageTest, CharsetsThatCannotCarryTheTextFallBackToUtf8) {
 }
 
 TEST_F(SmtpMessageTest, AttachmentsMakeAMultipartMessage) {
-    const std::filesystem::path plain = dir_ / "Job.log";
-    const std::filesystem::path named = dir_ / "Sicherung \"Büro\".zip";
-    std::ofstream(plain, std::ios::binary) << std::string("line\r\n.\r\n\0bin", 13);
-    std::ofstream(named, std::ios::binary) << "";
+    // Windows names hold no quotation mark.
+#ifdef _WIN32
+    const std::string name = "Sicherung Büro.zip";
+    const std::string encodedName = "Sicherung%20B%C3%BCro.zip";
+#else
+    const std::string name = "Sicherung \"Büro\".zip";
+    const std::string encodedName = "Sicherung%20%22B%C3%BCro%22.zip";
+#endif
+    const std::string plain = temp_.Write("Job.log", std::string("line\r\n.\r\n\0bin", 13));
+    const std::string named = temp_.Write(name, "");
 
     SmtpMessage message;
     message.AddReceivers("a@example.org");
     message.SetBody("see attachment");
-    message.AddAttachment(plain.string());
-    message.AddAttachment(named.string());
+    message.AddAttachment(plain);
+    message.AddAttachment(named);
     EXPECT_TRUE(message.IsMultipart());
     const std::string composed = message.Compose();
 
@@ -301,19 +358,18 @@ TEST_F(SmtpMessageTest, AttachmentsMakeAMultipartMessage) {
               std::string::npos);
     EXPECT_EQ(Base64Decode(parts[1].substr(parts[1].find("\r\n\r\n"))),
               std::string("line\r\n.\r\n\0bin", 13));
-    EXPECT_NE(parts[2].find("filename*=utf-8''Sicherung%20%22B%C3%BCro%22.zip"), std::string::npos)
-        << parts[2];
+    EXPECT_NE(parts[2].find("filename*=utf-8''" + encodedName), std::string::npos) << parts[2];
 }
 
 TEST_F(SmtpMessageTest, UnreadableAttachmentFailsWithTheSystemError) {
     SmtpMessage message;
-    message.AddAttachment((dir_ / "missing.log").string());
+    message.AddAttachment(temp_.PathOf("missing.log"));
     try {
         message.Compose();
         ADD_FAILURE() << "composed without the attachment";
     } catch (const SmtpError& error) {
         EXPECT_EQ(error.Facility(), kSmtpFacilitySystem);
-        EXPECT_EQ(error.Code() & 0xFFFF, static_cast<unsigned>(ENOENT));
+        EXPECT_EQ(error.Code() & 0xFFFF, static_cast<unsigned>(err::kFileNotFound));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/directory_identity.h"
 #include "platform/program_paths.h"
 #include "platform/volumes.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -42,14 +43,22 @@ TEST(DriveDirectoryTest, LocateOnDrivePlacesARealDirectoryBelowItsMountPoint) {
 
     // Through a link, the directory is placed where it really lies.
     const std::string link = temp.PathOf("link");
-    std::filesystem::create_directory_symlink(directory, link);
+    std::error_code linkError;
+    std::filesystem::create_directory_symlink(test::Utf8Path(directory), test::Utf8Path(link),
+                                              linkError);
+#ifdef _WIN32
+    if (linkError)
+        GTEST_SKIP() << "no symbolic link can be created here (Wine makes none): "
+                     << linkError.message();
+#endif
+    ASSERT_FALSE(linkError) << linkError.message();
     EXPECT_EQ(LocateOnDrive(link).driveRoot + LocateOnDrive(link).below, directory);
 }
 
 TEST(DriveDirectoryTest, TheProgramsDriveHoldsTheProgram) {
     const std::string root = ProgramDriveRoot();
     ASSERT_FALSE(root.empty());
-    EXPECT_EQ(root.back(), '/');
+    EXPECT_EQ(root.back(), test::kSeparator);
     EXPECT_EQ(ProgramDirectory().rfind(root, 0), 0u);
 }
 

@@ -5,8 +5,9 @@
 #include "app/folder_selection.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -188,6 +189,22 @@ TEST(FolderTreeOptions, DrivesThatShow) {
         bool shows;
     };
     const int all = 0x3F;
+#ifdef _WIN32
+    // Drives to ignore are drive letters.
+    const Case cases[] = {
+        {{"C:\\", "", "NTFS", DriveType::kFixed}, all, "", true},
+        {{"C:\\", "", "NTFS", DriveType::kFixed}, all & ~CSettings::kFixed, "", false},
+        {{"E:\\", "", "FAT32", DriveType::kRemovable}, all, "", true},
+        {{"E:\\", "", "FAT32", DriveType::kRemovable}, CSettings::kFloppy, "", false},
+        {{"N:\\", "", "NTFS", DriveType::kNetwork}, CSettings::kNetwork, "", true},
+        {{"D:\\", "", "CDFS", DriveType::kOptical}, all & ~CSettings::kOptical, "", false},
+        {{"R:\\", "", "NTFS", DriveType::kRamDisk}, CSettings::kRamDisk, "", true},
+        {{"X:\\", "", "", DriveType::kNone}, all, "", false},
+        {{"E:\\", "", "FAT32", DriveType::kRemovable}, all, "XE", false},
+        {{"F:\\", "", "FAT32", DriveType::kRemovable}, all, "E", true},
+        {{"C:\\", "", "NTFS", DriveType::kFixed}, all, "EC", false},
+    };
+#else
     const Case cases[] = {
         {{"/", "/dev/vda", "ext4", DriveType::kFixed}, all, "", true},
         {{"/", "/dev/vda", "ext4", DriveType::kFixed}, all & ~CSettings::kFixed, "", false},
@@ -217,6 +234,7 @@ TEST(FolderTreeOptions, DrivesThatShow) {
          true},
         {{"/", "/dev/vda", "ext4", DriveType::kFixed}, all, "/media/u/STICK;/", false},
     };
+#endif
     for (const Case& c : cases) {
         FolderTreeOptions options;
         options.driveTypesToShow = c.types;
@@ -249,7 +267,7 @@ TEST(FolderTreeOptions, DriveItemText) {
     EXPECT_EQ(DriveItemText("/dev/shm/", ""), "/dev/shm");
 }
 
-std::vector<std::string> Names(const std::vector<SubdirectoryEntry>& entries) {
+[[maybe_unused]] std::vector<std::string> Names(const std::vector<SubdirectoryEntry>& entries) {
     std::vector<std::string> names;
     for (const SubdirectoryEntry& entry : entries)
         names.push_back(entry.name + (entry.Dimmed() ? " (dimmed)" : ""));
@@ -257,6 +275,10 @@ std::vector<std::string> Names(const std::vector<SubdirectoryEntry>& entries) {
 }
 
 TEST(SubdirectoryLister, ListsVisibleSubdirectoriesSorted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX trees: names hidden by their dot, names apart only by case, symbolic "
+                    "links";
+#else
     TempDir temp("vm_subdirs_");
     for (const char* dir : {"b", "a", "B", ".hidden/inner", "target/sub", "empty"})
         temp.MakeDir(dir);
@@ -299,6 +321,7 @@ TEST(SubdirectoryLister, ListsVisibleSubdirectoriesSorted) {
     const CSubdirectoryLister lister{FolderTreeOptions{}};
     EXPECT_TRUE(lister.List(temp.PathOf("missing/")).empty());
     EXPECT_FALSE(lister.HasAny(temp.PathOf("missing/")));
+#endif
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "job/string_table.h"
 #include "job/utf8_file.h"
 #include "log/log_builder.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -154,7 +155,7 @@ TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
     run.statistics.cleanupScanComplete = true;
     run.statistics.totalFiles = 7;
     ENTRY locked;
-    locked.Path = "/home/u/locked/";
+    locked.Path = test::NativePath("/home/u/locked/");
     locked.Result = 13;
     run.accessErrorList.InsertOrReplace(std::move(locked));
 
@@ -173,8 +174,9 @@ TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
     EXPECT_EQ(LoadText(504), "Ergebniscode:");
     bool entry = false;
     for (const std::string& line : human)
-        entry = entry ||
-                line.starts_with("Quellverzeichnis: /home/u/locked/\r\nZugriffsergebnis: 13 (");
+        entry =
+            entry || line.starts_with("Quellverzeichnis: " + test::NativePath("/home/u/locked/") +
+                                      "\r\nZugriffsergebnis: 13 (");
     EXPECT_TRUE(entry);
 
     run.job.logFormat = CBackupJob::kLogMachineReadable;

@@ -1,10 +1,12 @@
 #include "app/lang_interface.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "app/language_selection.h"
 #include "job/ini_file.h"
 #include "job/string_table.h"
+#include "support/apps_scoped_env.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -51,13 +55,12 @@ protected:
     // The pack names of the directory in the order it lists them.
     std::vector<std::string> NamesInDirectoryOrder() const {
         std::vector<std::string> names;
-        DIR* dir = ::opendir(temp_.PathOf("lang").c_str());
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(test::Utf8Path(temp_.PathOf("lang")))) {
+            const std::string name = test::PathText(entry.path().filename());
             if (name.ends_with(".ini"))
                 names.push_back(name.substr(0, name.size() - 4));
         }
-        ::closedir(dir);
         return names;
     }
 
@@ -200,24 +203,26 @@ public:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
+        test::ScopedEnvVariable::Set(
+            name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
     ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first, it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first);
-        }
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            test::ScopedEnvVariable::Set(it->first, it->second);
     }
 
 private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
+#ifdef _WIN32
+TEST(UserInterfaceLanguageTest, TheSystemsLanguageDecides) {
+    ScopedEnv env;
+    env.Set("LANG", "fr_FR.UTF-8");
+    env.Set("LANGUAGE", "de_CH:de:en");
+    EXPECT_EQ(UserInterfaceLanguage(), static_cast<int>(::GetUserDefaultUILanguage()));
+}
+#else
 TEST(UserInterfaceLanguageTest, FirstSetVariableDecides) {
     ScopedEnv env;
     env.Set("LANGUAGE", nullptr);
@@ -234,6 +239,7 @@ TEST(UserInterfaceLanguageTest, FirstSetVariableDecides) {
     env.Set("LANGUAGE", "de_CH:de:en");
     EXPECT_EQ(UserInterfaceLanguage(), 2055);
 }
+#endif
 
 TEST_F(LangInterfaceTest, StartUpTakesTheSettingElseTheUsersLanguage) {
     const struct {

@@ -3,52 +3,75 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "job/backup_job.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
+
+using test::NativePath;
+
+// An absolute path of the tests in the system's form: on Windows
+// "/media/usb/" is drive E:, "/opt/" drive D: and the rest of "/" drive C:.
+std::string Sys(std::string_view path) {
+#ifdef _WIN32
+    std::string drive = "C:";
+    for (const auto& [mountPoint, letter] : {std::pair{"/media/usb", "E:"}, {"/opt", "D:"}}) {
+        if (path.starts_with(mountPoint)) {
+            drive = letter;
+            path.remove_prefix(std::string_view(mountPoint).size());
+            break;
+        }
+    }
+    return drive + NativePath(path);
+#else
+    return std::string(path);
+#endif
+}
 
 // Drives as the tests see them: "/media/usb/" carries the label "USB", the
 // program lies on "/opt/", every other absolute path on "/".
 DriveLookup FakeDrives() {
     DriveLookup lookup;
     lookup.mountPointOf = [](const std::string& path) -> std::string {
-        if (path.starts_with("/media/usb/"))
-            return "/media/usb/";
-        if (path.starts_with("/opt/"))
-            return "/opt/";
-        return path.starts_with("/") ? "/" : "";
+        for (const char* mountPoint : {"/media/usb/", "/opt/", "/"}) {
+            if (path.starts_with(Sys(mountPoint)))
+                return Sys(mountPoint);
+        }
+        return "";
     };
     lookup.driveByLabel = [](const std::string& label, std::string_view ignore) -> std::string {
-        return label == "USB" && ignore.find("/media/usb/") == std::string_view::npos
-                   ? "/media/usb/"
+        return label == "USB" && ignore.find(Sys("/media/usb/")) == std::string_view::npos
+                   ? Sys("/media/usb/")
                    : "";
     };
-    lookup.programDirectory = "/opt/vaultmoor/";
+    lookup.programDirectory = Sys("/opt/vaultmoor/");
     return lookup;
 }
 
 PlaceholderValues Program() {
     PlaceholderValues values;
-    values.programDirectory = "/opt/vaultmoor/";
-    values.programDrive = "/opt";
+    values.programDirectory = Sys("/opt/vaultmoor/");
+    values.programDrive = Sys("/opt");
     values.hostName = "host";
     return values;
 }
 
 CBackupJob JobFor(std::int32_t logTarget, std::int32_t targetType) {
     CBackupJob job;
-    job.jobPath = "/jobs/Daily.vmj";
+    job.jobPath = Sys("/jobs/Daily.vmj");
     job.description = "desc";
     job.logTarget = logTarget;
-    job.logFixedPath = "/var/logs/$JOB_NAME$/$BACKUP_RESULT$";
-    job.logTargetDriveDirectory = "/logs/$HOST_NAME$";
+    job.logFixedPath = Sys("/var/logs/$JOB_NAME$/$BACKUP_RESULT$");
+    job.logTargetDriveDirectory = NativePath("/logs/$HOST_NAME$");
     job.targetType = targetType;
-    job.targetFixedPath = "/media/usb/backup/$JOB_DESCRIPTION$/";
+    job.targetFixedPath = Sys("/media/usb/backup/$JOB_DESCRIPTION$/");
     job.targetDriveLabel = "USB";
-    job.targetDriveLabelDirectory = "sets/$JOB_NAME$";
-    job.targetProgramDriveDirectory = "$HOST_NAME$/backup/";
+    job.targetDriveLabelDirectory = NativePath("sets/$JOB_NAME$");
+    job.targetProgramDriveDirectory = NativePath("$HOST_NAME$/backup/");
     return job;
 }
 
@@ -75,8 +98,9 @@ TEST(LogViewDirectory, EachLogTargetAndTargetType) {
         {J::kLogTargetDirectory, 9, ""},
     };
     for (const Case& c : cases) {
+        const std::string expected = c.directory.empty() ? "" : Sys(c.directory);
         EXPECT_EQ(LogViewDirectory(JobFor(c.logTarget, c.targetType), Program(), FakeDrives(), ""),
-                  c.directory)
+                  expected)
             << c.logTarget << " " << c.targetType;
     }
 }
@@ -85,7 +109,8 @@ TEST(LogViewDirectory, NothingWithoutTheLabelledDrive) {
     for (const std::int32_t logTarget :
          {CBackupJob::kLogTargetDirectory, CBackupJob::kLogTargetDrive}) {
         const CBackupJob job = JobFor(logTarget, CBackupJob::kTargetDriveLabel);
-        EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), "/media/usb/"), "") << logTarget;
+        EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), Sys("/media/usb/")), "")
+            << logTarget;
         CBackupJob otherLabel = job;
         otherLabel.targetDriveLabel = "Other";
         EXPECT_EQ(LogViewDirectory(otherLabel, Program(), FakeDrives(), ""), "") << logTarget;
@@ -95,10 +120,11 @@ TEST(LogViewDirectory, NothingWithoutTheLabelledDrive) {
 TEST(LogViewDirectory, UntitledJobAndProgramPlaceholders) {
     CBackupJob job = JobFor(CBackupJob::kLogFixedPath, CBackupJob::kTargetFixedPath);
     job.jobPath.clear();
-    job.logFixedPath = "$APP_PATH$logs/$JOB_NAME$";
-    EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), ""), "/opt/vaultmoor/logs/Untitled/");
-    job.logFixedPath = "$APP_DRIVE$/x$JOB_NAMEX$";
-    EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), ""), "/opt/x$JOB_NAMEX$/");
+    job.logFixedPath = NativePath("$APP_PATH$logs/$JOB_NAME$");
+    EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), ""),
+              Sys("/opt/vaultmoor/logs/Untitled/"));
+    job.logFixedPath = NativePath("$APP_DRIVE$/x$JOB_NAMEX$");
+    EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), ""), Sys("/opt/x$JOB_NAMEX$/"));
     job.logFixedPath.clear();
     EXPECT_EQ(LogViewDirectory(job, Program(), FakeDrives(), ""), "");
 }

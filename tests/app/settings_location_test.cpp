@@ -1,14 +1,17 @@
 #include "app/settings_location.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/program_paths.h"
+#include "support/apps_scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -58,6 +61,9 @@ TEST_F(SettingsLocationTest, UserDirectoryWhenProgramDirectoryHasNone) {
 }
 
 TEST_F(SettingsLocationTest, UnreadableFileIsPassedOver) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits make the file unreadable";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     temp_.Write(kProgramIni, kIniText);
@@ -65,6 +71,7 @@ TEST_F(SettingsLocationTest, UnreadableFileIsPassedOver) {
     ASSERT_EQ(chmod((programDir_ + "Vaultmoor.ini").c_str(), 0), 0);
     const SettingsLocation location = LocateSettingsFile(programDir_, userDir_);
     EXPECT_TRUE(location.inUserDirectory);
+#endif
 }
 
 TEST_F(SettingsLocationTest, UnknownDirectoryIsNeverTheCurrentDirectory) {
@@ -92,9 +99,11 @@ TEST_F(SettingsLocationTest, StartupValuesUseTheUserConfigDirectory) {
     if (fs::exists(ProgramDirectory() + "Vaultmoor.ini")) {
         GTEST_SKIP() << "a settings file lies beside the test program";
     }
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    setenv("XDG_CONFIG_HOME", temp_.PathOf("config").c_str(), 1);
+#ifdef _WIN32
+    GTEST_SKIP() << "the user's settings lie in his application data folder, not in "
+                    "XDG_CONFIG_HOME";
+#endif
+    const test::ScopedEnvVariable config("XDG_CONFIG_HOME", temp_.PathOf("config"));
 
     StartupValues values = DetermineStartupValues();
     EXPECT_EQ(values.userSettingsDirectory, userDir_);
@@ -106,12 +115,6 @@ TEST_F(SettingsLocationTest, StartupValuesUseTheUserConfigDirectory) {
     values = DetermineStartupValues();
     EXPECT_TRUE(values.settingsInUserDirectory);
     EXPECT_EQ(values.settingsPath, userDir_ + "Vaultmoor.ini");
-
-    if (saved != nullptr) {
-        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
-    }
 }
 
 }  // namespace

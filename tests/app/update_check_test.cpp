@@ -7,7 +7,9 @@
 
 #include "app/update_info_download.h"
 #include "job/settings.h"
+#ifndef _WIN32
 #include "support/http_test_server.h"
+#endif
 
 namespace vm {
 namespace {
@@ -148,7 +150,10 @@ TEST(UpdateCheckHost, SettingGivesHostAndPort) {
     EXPECT_EQ(DownloadAddress("127.0.0.1:8080", "setup.exe"), "http://127.0.0.1:8080/setup.exe");
 }
 
-// The request against a real server on loopback.
+// The request against a real server on loopback. The server is a Python
+// script run as a POSIX process; tests/windows/http_get_test.cpp has the
+// Windows transport answer a server of its own.
+#ifndef _WIN32
 class UpdateInfoDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(server_.Start(), ""); }
@@ -182,6 +187,7 @@ TEST_F(UpdateInfoDownloadTest, FailuresGiveAnEmptyText) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(DownloadUpdateInfo("127.0.0.1:80/x"), "");
 }
+#endif
 
 }  // namespace
 }  // namespace vm

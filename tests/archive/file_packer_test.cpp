@@ -1,7 +1,6 @@
 #include "archive/file_packer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_result.h"
+#include "support/apps_scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -70,8 +70,15 @@ private:
     std::vector<ArchiveFailureInfo> failures_;
 };
 
+#ifdef _WIN32
+constexpr const char* kBase = "C:\\src\\base\\";
+constexpr const char* kArchive = "C:\\target\\dir\\arc.7z";
+constexpr const char* kWorkSwitch = "-wC:\\target\\dir\\";
+#else
 constexpr const char* kBase = "/src/base/";
 constexpr const char* kArchive = "/target/dir/arc.7z";
+constexpr const char* kWorkSwitch = "-w/target/dir/";
+#endif
 
 CDateTime MakeTime(int year, int month, int day, int hour, int minute, int second) {
     CDateTime time;
@@ -91,22 +98,11 @@ ArchiveFileInfo Member(std::string path, std::uint64_t size = 1, bool encrypted 
     return info;
 }
 
-// Each test gets an empty temporary directory of its own as $TMPDIR, to see
-// the list files come and go.
+// Each test gets an empty temporary directory of its own as the system's
+// temporary directory, to see the list files come and go.
 class FilePackerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = getenv("TMPDIR"))
-            oldTmpDir_ = old;
-        setenv("TMPDIR", temp_.Path().c_str(), 1);
-        packer_.SetArchive(kArchive);
-    }
-    void TearDown() override {
-        if (oldTmpDir_)
-            setenv("TMPDIR", oldTmpDir_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+    void SetUp() override { packer_.SetArchive(kArchive); }
 
     bool TempDirEmpty() const { return fs::is_empty(temp_.Path()); }
 
@@ -123,7 +119,7 @@ protected:
     }
 
     TempDir temp_{"vm_packer_"};
-    std::optional<std::string> oldTmpDir_;
+    test::ScopedEnvVariable tmpDir_{test::kTempDirVariable, temp_.Path()};
     FakeEngine engine_;
     CFilePacker packer_{engine_, kBase};
 };
@@ -163,7 +159,7 @@ TEST_F(FilePackerTest, AddCommandLinesAndListFile) {
         const FakeEngine::Call& call = engine.calls[0];
         const bool sevenZip = c.format == CFilePacker::k7z;
         std::vector<std::string> expected{
-            "a", sevenZip ? "-t7z" : "-tzip", "-ssw", "-spd", "-snl", "-w/target/dir/"};
+            "a", sevenZip ? "-t7z" : "-tzip", "-ssw", "-spd", "-snl", kWorkSwitch};
         expected.insert(expected.end(), c.switches.begin(), c.switches.end());
         expected.insert(expected.end(), {kArchive, "@" + call.listFilePath, "-scsUTF-8"});
         EXPECT_EQ(call.arguments, expected);
@@ -193,7 +189,7 @@ TEST_F(FilePackerTest, DeleteCommandListsMarkedMembersOnly) {
     EXPECT_EQ(packer_.DeleteEntries(), 0);
     ASSERT_EQ(engine_.calls.size(), 1u);
     const FakeEngine::Call& call = engine_.calls[0];
-    EXPECT_EQ(call.arguments, (std::vector<std::string>{"d", "-spd", "-w/target/dir/", kArchive,
+    EXPECT_EQ(call.arguments, (std::vector<std::string>{"d", "-spd", kWorkSwitch, kArchive,
                                                         "@" + call.listFilePath, "-scsUTF-8"}));
     EXPECT_EQ(call.currentDirectory, "");
     EXPECT_EQ(call.password, "secret");
@@ -225,10 +221,11 @@ TEST_F(FilePackerTest, ListingIsSortedUniqueAndSkipsDirectories) {
     EXPECT_EQ(engine_.GetNumFiles(), 0u) << "the engine's listing is cleared";
     EXPECT_TRUE(packer_.HasEncryptedHeaders());
 
-    // Case-sensitive paths keep A.txt and a.txt apart.
+    // Case-sensitive paths keep A.txt and a.txt apart; otherwise they are
+    // one name, and the member listed later counts.
     const std::vector<std::string> names = PathStyle::Native().caseSensitive
                                                ? std::vector<std::string>{"A.txt", "a.txt", "b.txt"}
-                                               : std::vector<std::string>{"a.txt", "b.txt"};
+                                               : std::vector<std::string>{"A.txt", "b.txt"};
     ASSERT_EQ(packer_.GetEntryCount(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(packer_.GetEntryName(i), names[i]);
@@ -255,7 +252,7 @@ TEST_F(FilePackerTest, FailedListingLeavesNoMembers) {
 }
 
 TEST_F(FilePackerTest, ListFileThatCannotBeCreatedRunsNothing) {
-    setenv("TMPDIR", temp_.PathOf("missing").c_str(), 1);
+    test::ScopedEnvVariable::Set(test::kTempDirVariable, temp_.PathOf("missing"));
     packer_.Queue("a.txt", 1);
     EXPECT_EQ(packer_.AddFiles(CFilePacker::kZip, 5, false), kArchiveListFileError);
     EXPECT_EQ(packer_.GetAddResult(), kArchiveListFileError);

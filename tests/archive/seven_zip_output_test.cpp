@@ -9,6 +9,8 @@
 #include "archive/archive_result.h"
 #include "archive/list_file.h"
 #include "archive/seven_zip_progress.h"
+#include "platform/error_codes.h"
+#include "support/native_path.h"
 
 namespace vm {
 namespace {
@@ -103,27 +105,43 @@ TEST(SevenZipListingTest, FailedListingHasNoMembers) {
 }
 
 TEST(SevenZipFailuresTest, ReadsFileBlocksOnly) {
+    // 7-Zip names the files as it was given them, in the system's form.
+    using test::NativePath;
+#ifdef _WIN32
+    const std::string absolute = "C:\\abs\\changed.txt";
+    const std::string src = "C:\\src";
+#else
+    const std::string absolute = "/abs/changed.txt";
+    const std::string src = "/src";
+#endif
+    const std::string secret = NativePath("sub/secret.txt");
     const std::string output =
         "Scanning the drive:\n\n"
         "WARNING: errno=2 : No such file or directory\nmissing.txt\n\n"
         "3 files, 14 bytes (1 KiB)\n\nAdd new data to archive: 3 files\n\n\n"
-        "WARNING: errno=13 : Permission denied\nsub/secret.txt\n\n\n"
-        "ERROR: The file changed while it was read\n/abs/changed.txt\n\n"
+        "WARNING: errno=13 : Permission denied\n" +
+        secret +
+        "\n\n\n"
+        "ERROR: The file changed while it was read\n" +
+        absolute +
+        "\n\n"
         "ERROR: arc.7z : Cannot open encrypted archive. Wrong password?\n\n"
         "Scan WARNINGS for files and folders:\n\n"
         "missing.txt : errno=2 : No such file or directory\n----------------\n"
-        "Scan WARNINGS: 1\n\nWARNINGS for files:\n\n"
-        "sub/secret.txt : errno=13 : Permission denied\n----------------\n"
+        "Scan WARNINGS: 1\n\nWARNINGS for files:\n\n" +
+        secret +
+        " : errno=13 : Permission denied\n----------------\n"
         "WARNING: Cannot open 1 file\n";
 
     struct Case {
-        const char* currentDirectory;
+        std::string currentDirectory;
         std::vector<std::string> paths;
     };
+    const std::string inSrc = src + test::kSeparator;
     const Case cases[] = {
-        {"/src/", {"/src/missing.txt", "/src/sub/secret.txt", "/abs/changed.txt"}},
-        {"/src", {"/src/missing.txt", "/src/sub/secret.txt", "/abs/changed.txt"}},
-        {"", {"missing.txt", "sub/secret.txt", "/abs/changed.txt"}},
+        {inSrc, {inSrc + "missing.txt", inSrc + secret, absolute}},
+        {src, {inSrc + "missing.txt", inSrc + secret, absolute}},
+        {"", {"missing.txt", secret, absolute}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currentDirectory);
@@ -132,9 +150,10 @@ TEST(SevenZipFailuresTest, ReadsFileBlocksOnly) {
         ASSERT_EQ(failures.size(), 3u);
         for (size_t i = 0; i < failures.size(); ++i)
             EXPECT_EQ(failures[i].path, c.paths[i]);
+        // The numbers 7zz gives; without one, an input/output error.
         EXPECT_EQ(failures[0].code, ENOENT);
         EXPECT_EQ(failures[1].code, EACCES);
-        EXPECT_EQ(failures[2].code, EIO);
+        EXPECT_EQ(failures[2].code, err::kIoError);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "archive/file_packer.h"
 #include "archive/seven_zip_engine.h"
 #include "archive/seven_zip_program.h"
+#include "seven_zip_fixture.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -18,9 +19,9 @@ namespace fs = std::filesystem;
 class ZipPasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string program = FindSevenZipProgram();
-        ASSERT_FALSE(program.empty()) << SevenZipMissingText();
-        engine_ = std::make_unique<CSevenZipEngine>(program);
+        // The refusals come before 7-Zip would run; the other tests need it.
+        program_ = FindSevenZipProgram();
+        engine_ = std::make_unique<CSevenZipEngine>(program_);
         temp_.Write("src/a.txt", "a");
         temp_.Write("src/b.txt", "b");
         fs::create_directories(temp_.PathOf("target"));
@@ -33,6 +34,7 @@ protected:
         return packer;
     }
 
+    std::string program_;
     TempDir temp_{"vm_zippw_"};
     std::unique_ptr<CSevenZipEngine> engine_;
 };
@@ -50,6 +52,7 @@ TEST_F(ZipPasswordTest, NonAsciiPasswordFailsEveryFileWithItsOwnText) {
 }
 
 TEST_F(ZipPasswordTest, DeletingFromAZipIsRefusedToo) {
+    VM_REQUIRE_SEVEN_ZIP(program_);
     CFilePacker writer = MakePacker("arc.zip", "");
     writer.Queue("a.txt", 1);
     ASSERT_EQ(writer.AddFiles(CFilePacker::kZip, 5, false), 0);
@@ -62,6 +65,7 @@ TEST_F(ZipPasswordTest, DeletingFromAZipIsRefusedToo) {
 }
 
 TEST_F(ZipPasswordTest, SevenZipAndAsciiZipPasswordsAreTaken) {
+    VM_REQUIRE_SEVEN_ZIP(program_);
     const struct {
         const char* archive;
         int format;

@@ -15,20 +15,29 @@ namespace vm {
 class EndlessSound {
 public:
     EndlessSound() {
+        wave_ = dir_.PathOf("long.wav");
+        WriteWave(wave_, 30);
+#ifndef _WIN32
+        // Windows plays the file itself; the desktop runs a player program.
         const std::string bin = dir_.MakeDir("bin");
         for (const char* player : {"pw-play", "paplay", "aplay"})
             dir_.WriteScript(std::string("bin/") + player, "exec sleep 60");
-        wave_ = dir_.PathOf("long.wav");
-        WriteWave(wave_, 30);
         const char* path = std::getenv("PATH");
         oldPath_ = path != nullptr ? path : "";
         ::setenv("PATH", (bin + ":" + oldPath_).c_str(), 1);
+#endif
     }
-    ~EndlessSound() { ::setenv("PATH", oldPath_.c_str(), 1); }
+    ~EndlessSound() {
+#ifndef _WIN32
+        ::setenv("PATH", oldPath_.c_str(), 1);
+#endif
+    }
     EndlessSound(const EndlessSound&) = delete;
     EndlessSound& operator=(const EndlessSound&) = delete;
 
-    const std::string& WavePath() const { return wave_; }
+    const std::string& WavePath() const {
+        return wave_;
+    }
 
 private:
     // 8 kHz, 8-bit mono silence.

@@ -1,11 +1,11 @@
 # What the Windows build leaves out of the tests.
 #
 # The folders whose tests are built for Windows: the portable core (job
-# model, logs, platform pieces with a Windows counterpart), the engine and
-# the Windows behaviour of the platform layer (tests/windows). The tests of
-# the archive engine, the actions, the application layer and the console
+# model, logs, platform pieces with a Windows counterpart, the engine, the
+# archive engine, the actions, the application layer) and the Windows
+# behaviour of the platform layer (tests/windows). The tests of the console
 # runner drive POSIX trees, processes and shell scripts; they run on Linux.
-set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine)
+set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine archive actions app)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
 # links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
@@ -40,4 +40,18 @@ set(VM_POSIX_ONLY_TESTS
   engine/deep_tree_walk_test.cpp
   # Symbolic links made and timed with POSIX calls (Wine makes none).
   engine/link_entries_test.cpp
+  # Sets the host name in a new UTS namespace of a forked child.
+  actions/host_name_placeholder_test.cpp
+  # The test mail server is a Python (aiosmtpd) script run as a POSIX process.
+  actions/mail_sender_test.cpp
+  actions/smtp_client_test.cpp
+  app/backup_run_actions_test.cpp
+  # XDG desktop entries.
+  app/desktop_link_test.cpp
+  # HOME and XDG_CONFIG_HOME give the POSIX settings directory.
+  app/settings_without_home_test.cpp
+  # The real 7zz (no Windows build on the test machines) on POSIX trees:
+  # symbolic links, names Windows refuses, /proc scans of its command line.
+  archive/archive_symlink_test.cpp
+  archive/seven_zip_test.cpp
 )

@@ -26,6 +26,8 @@ UINT CodePageOf(std::string_view charset) {
     const std::string lower = ToLowerText(charset);
     if (lower == "utf-8")
         return CP_UTF8;
+    if (lower == "utf-7")
+        return CP_UTF7;
     if (lower == "ks_c_5601" || lower == "euc-kr")
         return 949;
     for (const auto& [name, codePage] : kCodePages) {

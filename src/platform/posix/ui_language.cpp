@@ -1,0 +1,9 @@
+#include "platform/ui_language.h"
+
+namespace vm {
+
+std::optional<int> SystemUiLanguageId() {
+    return std::nullopt;
+}
+
+}  // namespace vm
