@@ -53,24 +53,36 @@ protected:
         return RunCli(args, Environment());
     }
 
-    // A source file below src/ with its content and time.
+    // A source file below src/ (`relative` separates with '/') with its
+    // content and time.
     std::string Source(std::string_view relative, std::string_view content = "x",
                        std::time_t time = kSourceTime) const {
-        const std::string path = WriteFile(src_ + std::string(relative), content);
+        const std::string path = WriteFile(src_ + NativePath(relative), content);
         SetTime(path, time);
         return path;
     }
 
     // Where the job copies a path below src/ to, by its layout (one include
-    // directory, so src/ is the common root of layout 2).
+    // directory, so src/ is the common root of layout 2). The drive
+    // directory holds the drive letter, where there is one, and the full
+    // path leaves out the root ("/", "C:\\").
     std::string Copy(std::string_view relative = "") const {
+        const std::string below = NativePath(relative);
+#ifdef _WIN32
+        const std::string letter = src_.substr(0, 1);
+        const std::string pathBelowRoot = src_.substr(3);
+#else
+        const std::string letter;
+        const std::string pathBelowRoot = src_.substr(1);
+#endif
         switch (job_.subdirectories) {
             case CBackupJob::kLayoutDriveDirectory:
-                return dst_ + job_.drivePrefix + job_.drivePostfix + src_ + std::string(relative);
+                return dst_ + job_.drivePrefix + letter + job_.drivePostfix + kSeparator +
+                       pathBelowRoot + below;
             case CBackupJob::kLayoutFullPath:
-                return dst_ + src_.substr(1) + std::string(relative);
+                return dst_ + pathBelowRoot + below;
             default:
-                return dst_ + std::string(relative);
+                return dst_ + below;
         }
     }
 

@@ -5,7 +5,7 @@
 # behaviour of the platform layer (tests/windows). The tests of the engine,
 # the archive engine, the actions, the application layer and the console
 # runner drive POSIX trees, processes and shell scripts; they run on Linux.
-set(VM_WINDOWS_TEST_FOLDERS platform job log windows)
+set(VM_WINDOWS_TEST_FOLDERS platform job log windows cli)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
 # links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
@@ -36,4 +36,21 @@ set(VM_POSIX_ONLY_TESTS
   log/log_path_test.cpp
   log/log_rotation_test.cpp
   log/log_writer_test.cpp
+  # CLITRIAGE
+  cli/cleanup_protection_test.cpp
+  cli/cli_cleanup_end_to_end_test.cpp
+  cli/cli_helper_lifetime_test.cpp
+  cli/cli_input_test.cpp
+  cli/cli_power_test.cpp
+  cli/cli_streams_test.cpp
+  cli/compressed_cleanup_test.cpp
+  cli/compressed_end_to_end_test.cpp
+  cli/compressed_folder_times_test.cpp
+  cli/compressed_password_test.cpp
+  cli/deep_tree_test.cpp
+  cli/fault_injection_test.cpp
+  cli/hostile_names_test.cpp
+  cli/links_end_to_end_test.cpp
+  cli/target_links_test.cpp
+  cli/target_overlap_test.cpp
 )
