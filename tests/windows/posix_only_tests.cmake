@@ -37,8 +37,6 @@ set(VM_POSIX_ONLY_TESTS
   log/log_rotation_test.cpp
   log/log_writer_test.cpp
   # CLITRIAGE
-  cli/cleanup_protection_test.cpp
-  cli/cli_cleanup_end_to_end_test.cpp
   cli/cli_helper_lifetime_test.cpp
   cli/cli_input_test.cpp
   cli/cli_power_test.cpp
@@ -52,5 +50,4 @@ set(VM_POSIX_ONLY_TESTS
   cli/hostile_names_test.cpp
   cli/links_end_to_end_test.cpp
   cli/target_links_test.cpp
-  cli/target_overlap_test.cpp
 )
