@@ -104,9 +104,8 @@ public:
         return true;
     }
 
-    // Ctrl+Break, which the program's process group gets when it shares our
-    // console.
-    void Interrupt() { process_.Interrupt(); }
+    // Ends the program at once, as SIGKILL does.
+    void Kill() { process_.Kill(); }
 
     // Reads the rest of the output and waits for the end; a program that
     // takes longer than `timeout` is killed (exit code -1).
@@ -118,12 +117,9 @@ public:
             return result_;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (process_.Wait(std::max(left, std::chrono::milliseconds(0)))) {
-            result_.exitCode = process_.ExitCode();
-        } else {
+        if (!process_.Wait(std::max(left, std::chrono::milliseconds(0))))
             process_.Kill();
-            result_.exitCode = -1;
-        }
+        result_.exitCode = process_.Signal() != 0 ? -1 : process_.ExitCode();
         // The console's line ends; the tests look for '\n'.
         for (std::string* text : {&result_.out, &result_.err}) {
             for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
@@ -230,6 +226,7 @@ public:
         if (pid_ > 0 && !reaped_)
             kill(pid_, signal);
     }
+    void Kill() const { Signal(SIGKILL); }
 
     // Reads the rest of the output and waits for the end; a program that
     // takes longer than `timeout` is killed (exit code -1).

@@ -38,7 +38,6 @@ set(VM_POSIX_ONLY_TESTS
   log/log_writer_test.cpp
   # CLITRIAGE
   cli/cli_helper_lifetime_test.cpp
-  cli/cli_input_test.cpp
   cli/cli_power_test.cpp
   cli/cli_streams_test.cpp
   cli/compressed_cleanup_test.cpp
@@ -46,7 +45,6 @@ set(VM_POSIX_ONLY_TESTS
   cli/compressed_folder_times_test.cpp
   cli/compressed_password_test.cpp
   cli/deep_tree_test.cpp
-  cli/fault_injection_test.cpp
   cli/hostile_names_test.cpp
   cli/links_end_to_end_test.cpp
   cli/target_links_test.cpp
