@@ -47,5 +47,4 @@ set(VM_POSIX_ONLY_TESTS
   cli/deep_tree_test.cpp
   cli/hostile_names_test.cpp
   cli/links_end_to_end_test.cpp
-  cli/target_links_test.cpp
 )
