@@ -2,9 +2,10 @@
 #
 # The folders whose tests are built for Windows: the portable core (job
 # model, logs, platform pieces with a Windows counterpart) and the Windows
-# behaviour of the platform layer (tests/windows). The tests of the engine,
-# the archive engine, the actions, the application layer and the console
-# runner drive POSIX trees, processes and shell scripts; they run on Linux.
+# behaviour of the platform layer (tests/windows), and the console runner's
+# end-to-end runs. The tests of the engine, the archive engine, the actions
+# and the application layer drive POSIX trees, processes and shell scripts;
+# they run on Linux.
 set(VM_WINDOWS_TEST_FOLDERS platform job log windows cli)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
@@ -36,15 +37,22 @@ set(VM_POSIX_ONLY_TESTS
   log/log_path_test.cpp
   log/log_rotation_test.cpp
   log/log_writer_test.cpp
-  # CLITRIAGE
+  # The console runner's signals and POSIX helpers: Ctrl-C through SIGINT
+  # (a missed cancel would power the machine off), shell pipes, stopped
+  # and killed 7zz helpers followed through /proc.
   cli/cli_helper_lifetime_test.cpp
   cli/cli_power_test.cpp
   cli/cli_streams_test.cpp
+  # Archives written and checked by the real 7zz, which the Windows build
+  # does not have here.
   cli/compressed_cleanup_test.cpp
   cli/compressed_end_to_end_test.cpp
   cli/compressed_folder_times_test.cpp
   cli/compressed_password_test.cpp
+  # Trees built and walked through directory descriptors (openat), with
+  # descriptor limits and name bytes Windows does not allow.
   cli/deep_tree_test.cpp
   cli/hostile_names_test.cpp
+  # Symbolic links as backup content.
   cli/links_end_to_end_test.cpp
 )
