@@ -407,7 +407,8 @@ TEST_F(CliJobTest, ConfirmationsWithoutATerminalFollowTheJobOrCancel) {
             EXPECT_THAT(result.err, HasSubstr("use --yes"));
         }
         // A skipped or cancelled backup leaves no backup summary in the log.
-        EXPECT_EQ(HasSection(LatestLog(), "BackupSummary"), c.cleanup || c.done);
+        EXPECT_EQ(HasSection(LatestLog(), "BackupSummary"), c.cleanup || c.done)
+            << ::testing::PrintToString(NamesContaining(dst_, ".log")) << result.out << result.err;
         std::remove(source.c_str());
     }
 }

@@ -63,13 +63,13 @@ public:
                 old = value;
             }
             saved_.emplace_back(name, old);
-            ::SetEnvironmentVariableW(name.c_str(),
-                                      WideText(change.substr(equals + 1)).c_str());
+            ::SetEnvironmentVariableW(name.c_str(), WideText(change.substr(equals + 1)).c_str());
         }
     }
     ~ScopedCliEnvironment() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            ::SetEnvironmentVariableW(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+            ::SetEnvironmentVariableW(it->first.c_str(),
+                                      it->second ? it->second->c_str() : nullptr);
     }
     ScopedCliEnvironment(const ScopedCliEnvironment&) = delete;
     ScopedCliEnvironment& operator=(const ScopedCliEnvironment&) = delete;
@@ -122,7 +122,8 @@ public:
         result_.exitCode = process_.Signal() != 0 ? -1 : process_.ExitCode();
         // The console's line ends; the tests look for '\n'.
         for (std::string* text : {&result_.out, &result_.err}) {
-            for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
+            for (size_t at = text->find("\r\n"); at != std::string::npos;
+                 at = text->find("\r\n", at))
                 text->erase(at, 1);
         }
         return result_;

@@ -24,8 +24,8 @@ inline std::map<std::string, std::string> Contents(const std::string& dir, bool 
             value = ReadFile(dir + name);
         if (times) {
             const WriteTime written = WriteTimeOf(dir + name);
-            value += " @" + std::to_string(written.seconds) + "." +
-                     std::to_string(written.nanoseconds);
+            value +=
+                " @" + std::to_string(written.seconds) + "." + std::to_string(written.nanoseconds);
         }
     }
     return contents;

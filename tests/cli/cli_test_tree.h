@@ -93,9 +93,10 @@ inline WriteTime WriteTimeOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data))
         return {};
-    const std::int64_t ticks = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
-                                data.ftLastWriteTime.dwLowDateTime) -
-                               kFileTimeTo1970;
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+         data.ftLastWriteTime.dwLowDateTime) -
+        kFileTimeTo1970;
     // Floor division, for times before 1970.
     const std::int64_t seconds = ticks >= 0 ? ticks / 10000000 : -((-ticks + 9999999) / 10000000);
     return {seconds, static_cast<long>((ticks - seconds * 10000000) * 100)};

@@ -8,7 +8,7 @@ std::vector<std::string> SystemTrees() {
 }
 
 std::vector<std::string> SharedRoots() {
-    return {"/",     "/home/", "/media/", "/mnt/", "/opt/",
+    return {"/",      "/home/", "/media/", "/mnt/", "/opt/",
             "/root/", "/run/",  "/srv/",   "/tmp/", "/var/"};
 }
 
