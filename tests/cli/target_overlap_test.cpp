@@ -202,6 +202,10 @@ TEST_F(TargetOverlapTest, RefusedTargets) {
         {drive + "\\Program Files\\", true},
         {drive + "\\Users\\", true},
         {drive + "\\Windows\\vaultmoor-test-target\\", false},
+        // Written with "..".
+        {home + "Backups\\..\\", true},
+        {home + "..\\", true},
+        {drive + "\\Users\\..\\Windows\\", true},
     };
     const std::vector<std::string> environment = {"USERPROFILE=" + home};
 #else
