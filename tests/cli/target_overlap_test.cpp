@@ -14,7 +14,6 @@
 
 #include "cli_job_fixture.h"
 #include "cli_test_support.h"
-#include "engine/run_result.h"
 
 namespace vm::test {
 namespace {
@@ -83,15 +82,6 @@ TEST_P(TargetOverlapCaseTest, IsRefusedAndTouchesNothing) {
 
     const CliResult result = RunAway({"-b", "-c"});
 
-#ifdef _WIN32
-    // Windows takes ".." in a full path as written (the long-path form of
-    // the target): the target cannot be created, and is refused as well.
-    if (std::string_view(c.target).find("..") != std::string_view::npos) {
-        EXPECT_EQ(result.exitCode, kResultCantCreateTarget) << result.out << result.err;
-        EXPECT_EQ(Contents(src_), before);
-        return;
-    }
-#endif
     EXPECT_EQ(result.exitCode, kExitOverlap) << result.out << result.err;
     EXPECT_NE(result.err.find("Target overlaps the source"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(src_), std::string::npos) << result.err;
@@ -106,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OverlapCase{"EqualDrive", 0, "src/"}, OverlapCase{"EqualFull", 1, "src/"},
                       OverlapCase{"EqualCommon", 2, "src/"}, OverlapCase{"AboveDrive", 0, ""},
                       OverlapCase{"AboveFull", 1, ""}, OverlapCase{"AboveCommon", 2, ""},
-                      OverlapCase{"ThroughLink", 2, "link/"},
+                      OverlapCase{"ThroughLink", 2, "link/"}, OverlapCase{"Dots", 2, "src/sub/../"},
                       OverlapCase{"DotsAndDoubledSeparators", 2, "src/sub/..//./"},
                       OverlapCase{"NoTrailingSeparator", 1, "src"}),
     [](const ::testing::TestParamInfo<OverlapCase>& param) { return param.param.name; });
