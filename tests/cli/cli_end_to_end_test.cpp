@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,31 @@ TEST_F(CliJobTest, HumanReadableLogHasEveryPartWithLabelsAndTexts) {
                       "Target: " + gone,
                       "Source state: Source file does not exist",
                       "Cleanup result: " + SuccessText()});
+}
+
+// The name a log of the job "Nightly" started at `time` (local time) gets.
+std::string LogNameAt(std::time_t time) {
+    char name[64];
+    std::strftime(name, sizeof name, "Nightly_%Y_%m_%d_%H_%M_%S.log", std::localtime(&time));
+    return name;
+}
+
+// Earlier runs hold the names of every second around the start: the run
+// takes the next free one and keeps its own log.
+TEST_F(CliJobTest, LogNamesTakenByEarlierRunsMoveTheLogToTheNextFreeSecond) {
+    Source("a.txt");
+    const std::time_t now = std::time(nullptr);
+    std::set<std::string> taken;
+    for (std::time_t second = now - 2; second <= now + 20; ++second)
+        taken.insert(WriteFile(dst_ + LogNameAt(second), EarlierLogText("earlier run")));
+
+    const CliResult result = Run({"-b"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("log file")));
+    const std::string newest = NewestLog(dst_, "Nightly");
+    EXPECT_EQ(taken.count(newest), 0u) << newest;
+    EXPECT_EQ(newest, dst_ + LogNameAt(now + 21));
+    EXPECT_EQ(Value(ReadLog(newest), "JobSummary", "BackupResult"), "0");
 }
 
 // --- Comparing with the copies --------------------------------------------------
