@@ -35,6 +35,31 @@ bool StaysOneLevel(std::string_view text) {
     return text != "." && text != ".." && text.find_first_of(kForbidden) == std::string_view::npos;
 }
 
+// `path` with its "." and ".." levels and doubled separators resolved below
+// the first `rootLength` characters, as Windows resolves a path without the
+// long-path prefix (which takes them as names). ".." stops at the root.
+std::string WithoutDotLevels(std::string_view path, size_t rootLength, char separator) {
+    std::string result(path.substr(0, rootLength));
+    for (size_t begin = rootLength; begin <= path.size();) {
+        const size_t end = std::min(path.find(separator, begin), path.size());
+        const std::string_view level = path.substr(begin, end - begin);
+        if (level == "..") {
+            if (result.size() > rootLength) {
+                result.pop_back();
+                const size_t cut = result.rfind(separator);
+                result.erase(cut == std::string::npos || cut + 1 < rootLength ? rootLength
+                                                                              : cut + 1);
+            }
+        } else if (!level.empty() && level != ".") {
+            result += level;
+            if (end < path.size())
+                result += separator;
+        }
+        begin = end + 1;
+    }
+    return result;
+}
+
 // The default text `textId`, or `fallback` where a language's text would not
 // make a name of its own.
 std::string DefaultName(int textId, std::string_view fallback) {
@@ -227,8 +252,17 @@ std::string CTargetMapping::ArchiveMemberName(const CFileName& file) const {
 std::string ToLongPath(std::string_view path, PathStyle style) {
     if (!style.driveLetters || path.starts_with("\\\\?\\"))
         return std::string(path);
-    if (path.starts_with("\\\\"))
-        return "\\\\?\\UNC" + std::string(path.substr(1));
+    const char separator = style.separator;
+    if (path.starts_with("\\\\")) {
+        // The root is the server and share ("\\server\share\").
+        const size_t server = path.find(separator, 2);
+        const size_t share =
+            server == std::string_view::npos ? server : path.find(separator, server + 1);
+        const size_t root = share == std::string_view::npos ? path.size() : share + 1;
+        return "\\\\?\\UNC" + WithoutDotLevels(path, root, separator).substr(1);
+    }
+    if (path.size() >= 3 && path[1] == ':' && path[2] == separator)
+        return "\\\\?\\" + WithoutDotLevels(path, 3, separator);
     return "\\\\?\\" + std::string(path);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/target_safety.h"
 
-#include <array>
 #include <string_view>
 
 #include "engine/file_name.h"
@@ -9,6 +8,7 @@
 #include "job/string_table.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
+#include "platform/system_directories.h"
 
 namespace vm {
 
@@ -19,15 +19,6 @@ constexpr int kTextNotAllowed = 1611;
 constexpr int kTextNoIncludes = 1612;
 constexpr int kTextRelative = 1613;
 constexpr int kTextNul = 1614;
-
-// The system's own trees: nothing below them is a place for backups.
-constexpr std::array<std::string_view, 12> kSystemTrees = {
-    "/bin/",   "/boot/",   "/dev/",  "/etc/",  "/lib/", "/lib32/",
-    "/lib64/", "/libx32/", "/proc/", "/sbin/", "/sys/", "/usr/"};
-// Shared roots that hold other people's or other programs' data; a
-// directory of one's own below them is fine.
-constexpr std::array<std::string_view, 9> kSharedRoots = {
-    "/home/", "/media/", "/mnt/", "/opt/", "/root/", "/run/", "/srv/", "/tmp/", "/var/"};
 
 TargetProblem Problem(int code, std::string message) {
     TargetProblem problem;
@@ -106,8 +97,8 @@ std::optional<TargetProblem> CTargetSafety::CheckAllowed(const std::string& targ
     if (existing.empty())
         return std::nullopt;
     const bool exists = PathsEqual(existing, targetRoot, style_);
-    for (const std::string_view tree : kSystemTrees) {
-        if (IsDirectoryAtOrBelow(existing, std::string(tree)))
+    for (const std::string& tree : SystemTrees()) {
+        if (IsDirectoryAtOrBelow(existing, tree))
             return refused();
     }
     if (!exists)
@@ -116,10 +107,8 @@ std::optional<TargetProblem> CTargetSafety::CheckAllowed(const std::string& targ
     // would take the user's own files for copies without a source.
     if (!home_.empty() && IsDirectoryAtOrBelow(home_, targetRoot))
         return refused();
-    if (IsSameDirectory(targetRoot, "/"))
-        return refused();
-    for (const std::string_view root : kSharedRoots) {
-        if (IsSameDirectory(targetRoot, std::string(root)))
+    for (const std::string& root : SharedRoots()) {
+        if (IsSameDirectory(targetRoot, root))
             return refused();
     }
     return std::nullopt;

@@ -3,9 +3,11 @@
 // copies and the lock file apart.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <string>
@@ -14,6 +16,9 @@
 
 #include "cli_job_fixture.h"
 #include "cli_test_support.h"
+#ifdef _WIN32
+#include "platform/target_lock.h"
+#endif
 
 namespace vm::test {
 namespace {
@@ -49,10 +54,10 @@ TEST_F(CleanupProtectionTest, MissingIncludeProtectsOnlyItsOwnCopies) {
     Source("gone.txt");
     WriteFile(other + "o.txt", "o");
     ASSERT_EQ(RunWithFstab({"-b"}).exitCode, 0);
-    const std::string otherCopy = dst_ + other.substr(1);
+    const std::string otherCopy = dst_ + PathBelowRoot(other);
 
     std::remove((src_ + "gone.txt").c_str());
-    std::filesystem::remove_all(other);
+    std::filesystem::remove_all(Utf8Path(other));
     const CliResult result = RunWithFstab({"-b", "-c"});
 
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
@@ -68,6 +73,9 @@ TEST_F(CleanupProtectionTest, MissingIncludeProtectsOnlyItsOwnCopies) {
 // An include directory that is a link is followed; a dangling one is a
 // missing source, an error whose copies survive even the strictest cleanup.
 TEST_F(CleanupProtectionTest, IncludeDirectoryLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links to directories";
+#else
     const std::string real = tree_.Dir("real");
     WriteFile(real + "r.txt", "r");
     const std::string link = tree_.Root() + "link";
@@ -92,6 +100,7 @@ TEST_F(CleanupProtectionTest, IncludeDirectoryLink) {
     ASSERT_EQ(symlink(link.c_str(), (link + "2").c_str()), 0);
     EXPECT_EQ(RunWithFstab({"-b", "-c"}).exitCode, 1);
     EXPECT_EQ(ReadFile(copy), "r");
+#endif
 }
 
 // An ordinary directory the user emptied is just empty: its copies go.
@@ -113,6 +122,9 @@ TEST_F(CleanupProtectionTest, EmptiedDirectoryIsCleanedUp) {
 // directory emptied by hand, without an entry in the mount table file, is
 // cleaned up.
 TEST_F(CleanupProtectionTest, UnmountedMountPointProtectsItsCopies) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts a tmpfs; the mount table file is POSIX";
+#else
     const std::string disk = tree_.Dir("disk");
     job_.directories.AddInclude(disk);
     job_.cleanupDirectories = CBackupJob::kCleanupFromTarget;
@@ -139,11 +151,15 @@ TEST_F(CleanupProtectionTest, UnmountedMountPointProtectsItsCopies) {
     WriteFile(fstab_, "");
     EXPECT_EQ(RunWithFstab({"-b", "-c"}).exitCode, 0);
     EXPECT_FALSE(Exists(diskCopy));
+#endif
 }
 
 // A target below a mount point where no drive is mounted would fill the
 // disk below it: the drive is not found.
 TEST_F(CleanupProtectionTest, TargetBelowUnmountedMountPointIsNotFound) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the mount table file is POSIX";
+#endif
     const std::string disk = tree_.Dir("disk");
     WriteFile(fstab_, "LABEL=BACKUP " + disk + " ext4 noauto 0 0\n");
     job_.targetFixedPath = disk + "Backups/";
@@ -162,7 +178,7 @@ TEST_F(CleanupProtectionTest, LogAndTemporaryNamedSourcesKeepTheirCopies) {
     for (const int layout : {CBackupJob::kLayoutDriveDirectory, CBackupJob::kLayoutFullPath,
                              CBackupJob::kLayoutBelowCommonRoot}) {
         SCOPED_TRACE(layout);
-        std::filesystem::remove_all(dst_);
+        std::filesystem::remove_all(Utf8Path(dst_));
         tree_.Dir("dst");
         job_.subdirectories = layout;
         job_.limitNumLogfiles = true;
@@ -187,15 +203,25 @@ TEST_F(CleanupProtectionTest, LogAndTemporaryNamedSourcesKeepTheirCopies) {
 // ended (for a killed run the system releases the lock at once).
 TEST_F(CleanupProtectionTest, SecondRunOnTheSameTargetWaits) {
     Source("a.txt", "a");
+#ifdef _WIN32
+    // The runner's own lock, which Windows keeps apart from the directory.
+    CTargetLock lock;
+    ASSERT_EQ(lock.TryLock(dst_), 0);
+#else
     const int lock = open(dst_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
+#endif
     ASSERT_TRUE(job_.Save(jobPath_, false));
     CliProcess waiting({"-b", "-c", jobPath_}, Environment());
     EXPECT_TRUE(waiting.WaitForOutput("Waiting for another run", std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(Exists(Copy("a.txt")));
+#ifdef _WIN32
+    lock.Release();
+#else
     close(lock);
+#endif
     const CliResult result = waiting.Finish();
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(ReadFile(Copy("a.txt")), "a");

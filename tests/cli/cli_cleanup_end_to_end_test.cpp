@@ -17,6 +17,7 @@
 #include "cli_test_support.h"
 #include "engine/run_result.h"
 #include "job/backup_job.h"
+#include "platform/error_codes.h"
 
 namespace vm::test {
 namespace {
@@ -53,8 +54,8 @@ TEST_P(CliCleanupModeTest, DeletesWhatTheModeCovers) {
     std::remove((src_ + "inc/gone.txt").c_str());
     std::remove((src_ + "out/old.txt").c_str());
     job_.directories.Clear();
-    job_.directories.AddInclude(src_ + "inc/");
-    job_.directories.AddExclude(src_ + "inc/excl/");
+    job_.directories.AddInclude(src_ + NativePath("inc/"));
+    job_.directories.AddExclude(src_ + NativePath("inc/excl/"));
     job_.cleanupFiles = c.files;
     job_.cleanupDirectories = c.directories;
     const CliResult result = Run({"-c"});
@@ -71,7 +72,7 @@ TEST_P(CliCleanupModeTest, DeletesWhatTheModeCovers) {
     for (const LogEntry& entry : Entries(log, "CleanupActions")) {
         EXPECT_EQ(entry.at("CleanupResult"), "0");
         EXPECT_EQ(entry.at("Target"), Copy(entry.at("Source").substr(src_.size())));
-        logged[entry.at("Source").substr(src_.size())] = entry.at("SourceState");
+        logged[SlashPath(entry.at("Source").substr(src_.size()))] = entry.at("SourceState");
     }
     EXPECT_EQ(logged, c.deleted);
 }
@@ -130,7 +131,7 @@ TEST_F(CliJobTest, WriteProtectedCopiesAreReplacedButDeletedOnlyWhenForced) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].at("Source"), gone);
     EXPECT_EQ(errors[0].at("SourceState"), kSourceMissing);
-    EXPECT_EQ(errors[0].at("CleanupResult"), std::to_string(EACCES));
+    EXPECT_EQ(errors[0].at("CleanupResult"), std::to_string(err::kAccessDenied));
 
     job_.cleanupWriteProtected = true;
     const CliResult forced = Run({"-c"});
@@ -147,8 +148,8 @@ TEST_F(CliJobTest, WriteProtectedCopiesAreReplacedButDeletedOnlyWhenForced) {
 // in the strictest cleanup mode.
 TEST_F(CliJobTest, CopiesOfAMissingOrUnmountedIncludeDirectoryStay) {
     job_.directories.Clear();
-    job_.directories.AddInclude(src_ + "a/");
-    job_.directories.AddInclude(src_ + "b/");
+    job_.directories.AddInclude(src_ + NativePath("a/"));
+    job_.directories.AddInclude(src_ + NativePath("b/"));
     job_.cleanupFiles = CBackupJob::kCleanupUnmatchedFiles;
     job_.cleanupDirectories = CBackupJob::kCleanupFromTarget;
     Source("a/1.txt");
@@ -158,7 +159,7 @@ TEST_F(CliJobTest, CopiesOfAMissingOrUnmountedIncludeDirectoryStay) {
     const std::map<std::string, std::string> before = Contents(Copy());
 
     const std::string away = tree_.Root() + "away";
-    std::filesystem::rename(src_ + "b", away);
+    std::filesystem::rename(Utf8Path(src_ + "b"), Utf8Path(away));
     const CliResult missing = Run({"-b", "-c"});
     EXPECT_EQ(missing.exitCode, kResultErrors) << "a source that cannot be read";
     EXPECT_EQ(Contents(Copy()), before);
@@ -166,11 +167,12 @@ TEST_F(CliJobTest, CopiesOfAMissingOrUnmountedIncludeDirectoryStay) {
     EXPECT_EQ(Value(log, "CleanupSummary", "FilesToDelete"), "0");
     const std::vector<LogEntry> accessErrors = Entries(log, "SourceAccessErrors");
     ASSERT_EQ(accessErrors.size(), 1u);
-    EXPECT_EQ(accessErrors[0].at("SourceDirectory"), src_ + "b/");
+    EXPECT_EQ(accessErrors[0].at("SourceDirectory"), src_ + NativePath("b/"));
 
+    tree_.Dir("src/b");
+#ifndef _WIN32
     // An empty directory in its place that the mount table file lists as a
     // mount point is a drive not mounted: the copies stay.
-    tree_.Dir("src/b");
     const std::string fstab =
         WriteFile(tree_.Root() + "fstab", "LABEL=B " + src_ + "b ext4 noauto 0 0\n");
     ASSERT_TRUE(job_.Save(jobPath_, false));
@@ -179,6 +181,7 @@ TEST_F(CliJobTest, CopiesOfAMissingOrUnmountedIncludeDirectoryStay) {
     const CliResult unmounted = RunCli({"-b", "-c", jobPath_}, environment);
     EXPECT_EQ(unmounted.exitCode, kResultNoError) << unmounted.err;
     EXPECT_EQ(Contents(Copy()), before);
+#endif
 
     // An ordinary directory that the user emptied is just empty.
     const CliResult emptied = Run({"-b", "-c"});
@@ -209,7 +212,7 @@ TEST_P(CliLogInTargetTest, CleanupNeverDeletesLogFiles) {
     job_.cleanupDirectories = c.directories;
     std::string logDir = dst_;
     if (c.logDirectory != nullptr) {
-        logDir = dst_ + c.logDirectory;
+        logDir = dst_ + NativePath(c.logDirectory);
         job_.logTarget = CBackupJob::kLogFixedPath;
         job_.logFixedPath = logDir;
     }
@@ -272,6 +275,10 @@ TEST_F(CliJobTest, KeepsTheNewestLogsOfTheJobOnly) {
         if (name != "Nightly_2020_13_45_99_99_99.log")
             expected.insert(name);
     }
+#ifdef _WIN32
+    // Windows' names ignore case: "nightly_..." is the job's older log.
+    expected.erase("nightly_2019_01_01_00_00_00.log");
+#endif
     const std::vector<std::string> found = NamesContaining(dst_, ".log");
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
 }
@@ -279,6 +286,9 @@ TEST_F(CliJobTest, KeepsTheNewestLogsOfTheJobOnly) {
 // --- A full target ------------------------------------------------------------------------------
 
 TEST_F(CliJobTest, AFullTargetKeepsTheOldCopyAndLeavesNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a size-limited tmpfs as the target";
+#else
     const SmallFileSystem target(dst_, "1m");
     if (!target.Mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(target.Error());
@@ -315,6 +325,7 @@ TEST_F(CliJobTest, AFullTargetKeepsTheOldCopyAndLeavesNoTemporaryFile) {
     const LogFile done = ReadLog(NewestLog(job_.logFixedPath, "Nightly"));
     EXPECT_EQ(Value(done, "BackupSummary", "CopiedFiles"), "1");
     EXPECT_EQ(Value(done, "CleanupSummary", "FilesToDelete"), "0");
+#endif
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "job/action.h"
 #include "job/action_condition.h"
 #include "job/backup_job.h"
+#include "log/result_code_text.h"
 
 namespace vm::test {
 namespace {
@@ -48,7 +52,9 @@ TEST_P(CliLayoutTest, CopiesTheTreeWithItsTimesAndLogsIt) {
                                             Source("sub/b.txt", "bravo!", kSourceTime + 2),
                                             Source("sub/deep/c.bin", big, kSourceTime + 3)};
     SetTime(files[0], kSourceTime + 1, 123456789);
+#ifndef _WIN32
     chmod(files[1].c_str(), 0640);
+#endif
     tree_.Dir("src/empty");
     SetTime(src_ + "sub", kSourceTime + 10);
     SetTime(src_ + "sub/deep", kSourceTime + 11);
@@ -61,7 +67,7 @@ TEST_P(CliLayoutTest, CopiesTheTreeWithItsTimesAndLogsIt) {
     EXPECT_THAT(first.out, HasSubstr("Log file: " + logPath));
 
     // The target holds the copy's directories down to the tree and the log.
-    const std::string top = Copy().substr(dst_.size());
+    const std::string top = SlashPath(Copy().substr(dst_.size()));
     std::vector<std::string> expected = {logPath.substr(dst_.size())};
     for (size_t slash = top.find('/'); slash != std::string::npos; slash = top.find('/', slash + 1))
         expected.push_back(top.substr(0, slash + 1));
@@ -73,12 +79,11 @@ TEST_P(CliLayoutTest, CopiesTheTreeWithItsTimesAndLogsIt) {
 
     for (const std::string& source : files) {
         const std::string copy = Copy(source.substr(src_.size()));
-        const struct stat sourceInfo = StatOf(source);
-        const struct stat copyInfo = StatOf(copy);
         EXPECT_EQ(ReadFile(copy), ReadFile(source)) << copy;
-        EXPECT_EQ(copyInfo.st_mtim.tv_sec, sourceInfo.st_mtim.tv_sec) << copy;
-        EXPECT_EQ(copyInfo.st_mtim.tv_nsec, sourceInfo.st_mtim.tv_nsec) << copy;
-        EXPECT_EQ(copyInfo.st_mode & 07777, sourceInfo.st_mode & 07777) << copy;
+        EXPECT_EQ(WriteTimeOf(copy), WriteTimeOf(source)) << copy;
+#ifndef _WIN32
+        EXPECT_EQ(StatOf(copy).st_mode & 07777, StatOf(source).st_mode & 07777) << copy;
+#endif
     }
     for (const char* dir : {"sub", "sub/deep", "empty"})
         EXPECT_EQ(TimeOf(Copy(dir)), TimeOf(src_ + dir)) << dir;
@@ -121,9 +126,11 @@ TEST_P(CliLayoutTest, CopiesTheTreeWithItsTimesAndLogsIt) {
     ExpectLines(log, lines);
 
     // A second run finds every copy up to date and rewrites none of them.
+#ifndef _WIN32
     std::map<std::string, ino_t> inodes;
     for (const std::string& source : files)
         inodes[source] = StatOf(Copy(source.substr(src_.size()))).st_ino;
+#endif
     const CliResult second = Run({"-b"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     const LogFile again = LatestLog();
@@ -131,8 +138,10 @@ TEST_P(CliLayoutTest, CopiesTheTreeWithItsTimesAndLogsIt) {
     EXPECT_EQ(Value(again, "BackupSummary", "FilesToCopy"), "0");
     EXPECT_EQ(Value(again, "BackupSummary", "CopiedFiles"), "0");
     EXPECT_TRUE(SectionLines(again, "BackupActions").empty());
+#ifndef _WIN32
     for (const std::string& source : files)
         EXPECT_EQ(StatOf(Copy(source.substr(src_.size()))).st_ino, inodes[source]) << source;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CliLayoutTest,
@@ -141,6 +150,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CliLayoutTest,
                                            CBackupJob::kLayoutBelowCommonRoot));
 
 // --- The human-readable log ----------------------------------------------------
+
+// Result code 0 with the system's text for it, as the human-readable log
+// gives it (Windows' text differs between versions and Wine).
+std::string SuccessText() {
+#ifdef _WIN32
+    return CodeWithText(0, false);
+#else
+    return "0 (Success)";
+#endif
+}
 
 TEST_F(CliJobTest, HumanReadableLogHasEveryPartWithLabelsAndTexts) {
     job_.logFormat = CBackupJob::kLogHumanReadable;
@@ -192,13 +211,38 @@ TEST_F(CliJobTest, HumanReadableLogHasEveryPartWithLabelsAndTexts) {
                       "Source: " + source,
                       "Target: " + Copy("a.bin"),
                       "Target state: File does not exist",
-                      "Backup result: 0 (Success)",
+                      "Backup result: " + SuccessText(),
                       "",
                       "*** Cleanup Actions ***",
                       "Source: " + src_ + "gone.txt",
                       "Target: " + gone,
                       "Source state: Source file does not exist",
-                      "Cleanup result: 0 (Success)"});
+                      "Cleanup result: " + SuccessText()});
+}
+
+// The name a log of the job "Nightly" started at `time` (local time) gets.
+std::string LogNameAt(std::time_t time) {
+    char name[64];
+    std::strftime(name, sizeof name, "Nightly_%Y_%m_%d_%H_%M_%S.log", std::localtime(&time));
+    return name;
+}
+
+// Earlier runs hold the names of every second around the start: the run
+// takes the next free one and keeps its own log.
+TEST_F(CliJobTest, LogNamesTakenByEarlierRunsMoveTheLogToTheNextFreeSecond) {
+    Source("a.txt");
+    const std::time_t now = std::time(nullptr);
+    std::set<std::string> taken;
+    for (std::time_t second = now - 2; second <= now + 20; ++second)
+        taken.insert(WriteFile(dst_ + LogNameAt(second), EarlierLogText("earlier run")));
+
+    const CliResult result = Run({"-b"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("log file")));
+    const std::string newest = NewestLog(dst_, "Nightly");
+    EXPECT_EQ(taken.count(newest), 0u) << newest;
+    EXPECT_EQ(newest, dst_ + LogNameAt(now + 21));
+    EXPECT_EQ(Value(ReadLog(newest), "JobSummary", "BackupResult"), "0");
 }
 
 // --- Comparing with the copies --------------------------------------------------
@@ -272,7 +316,7 @@ struct UsageCase {
 };
 
 TEST_F(CliJobTest, CommandLineErrorsAndAMissingJobFileHaveTheirExitCodes) {
-    const std::string missing = tree_.Root() + "jobs/Missing.vmj";
+    const std::string missing = tree_.Root() + NativePath("jobs/Missing.vmj");
     const UsageCase cases[] = {
         {{"-b", "--bogus", "JOB"}, 64, "Unknown command line option.", nullptr},
         {{"-b", "-z", "JOB"}, 64, "Unknown command line option.", nullptr},
@@ -320,7 +364,7 @@ TEST_F(CliJobTest, TargetProblemsEndWithTheirResultCodes) {
     };
     const Case cases[] = {
         {"", true, CBackupJob::kLayoutFullPath, kResultTargetNotSpecified},
-        {file + "/below/", true, CBackupJob::kLayoutFullPath, kResultCantCreateTarget},
+        {file + NativePath("/below/"), true, CBackupJob::kLayoutFullPath, kResultCantCreateTarget},
         // No include directory: the job's paths, not an ambiguous target.
         {dst_, false, CBackupJob::kLayoutBelowCommonRoot, kResultInvalidPath},
     };
@@ -391,7 +435,8 @@ TEST_F(CliJobTest, ConfirmationsWithoutATerminalFollowTheJobOrCancel) {
             EXPECT_THAT(result.err, HasSubstr("use --yes"));
         }
         // A skipped or cancelled backup leaves no backup summary in the log.
-        EXPECT_EQ(HasSection(LatestLog(), "BackupSummary"), c.cleanup || c.done);
+        EXPECT_EQ(HasSection(LatestLog(), "BackupSummary"), c.cleanup || c.done)
+            << ::testing::PrintToString(NamesContaining(dst_, ".log")) << result.out << result.err;
         std::remove(source.c_str());
     }
 }
@@ -418,6 +463,9 @@ void AddMarkerAction(CBackupJob& job, const std::string& marker) {
 }
 
 TEST_P(CliSignalTest, StopsTheRunWritesTheLogAndEndsWith100) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX signals; the marker action runs /usr/bin/touch";
+#endif
     const std::string marker = tree_.Root() + "post-backup-action-ran";
     AddMarkerAction(job_, marker);
     for (int d = 0; d < kSignalDirectories; ++d) {
@@ -430,7 +478,9 @@ TEST_P(CliSignalTest, StopsTheRunWritesTheLogAndEndsWith100) {
     ASSERT_TRUE(process.Started());
     ASSERT_TRUE(
         process.WaitForOutput("Backup files from source to target...", std::chrono::seconds(60)));
+#ifndef _WIN32
     process.Signal(GetParam());
+#endif
     const CliResult result = process.Finish();
 
     EXPECT_EQ(result.exitCode, kResultAborted) << result.err;

@@ -3,12 +3,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli_job_fixture.h"
 
@@ -20,20 +24,23 @@ using ::testing::HasSubstr;
 constexpr std::chrono::seconds kNoHang{20};
 
 TEST_F(CliJobTest, JobFilesThatAreNoRegularFilesFailAtOnceWithTheReason) {
-    const std::string fifo = tree_.Root() + "fifo.vmj";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string huge = WriteFile(tree_.Root() + "huge.vmj", "");
-    ASSERT_EQ(truncate(huge.c_str(), std::int64_t{3} << 30), 0);
-    const struct {
+    std::filesystem::resize_file(Utf8Path(huge), std::uintmax_t{3} << 30);
+    struct Case {
         std::string path;
         const char* reason;
-    } cases[] = {
-        {"/dev/zero", "not a regular file"},
-        {fifo, "not a regular file"},
+    };
+    std::vector<Case> cases = {
         {tree_.Dir("folder.vmj"), "not a regular file"},
         {huge, "too large"},
         {tree_.Root() + "missing.vmj", "no such file"},
     };
+#ifndef _WIN32
+    const std::string fifo = tree_.Root() + "fifo.vmj";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"/dev/zero", "not a regular file"});
+    cases.push_back({fifo, "not a regular file"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         CliProcess process({"-b", c.path}, Environment());
@@ -44,6 +51,9 @@ TEST_F(CliJobTest, JobFilesThatAreNoRegularFilesFailAtOnceWithTheReason) {
 }
 
 TEST_F(CliJobTest, ASettingsFileThatIsNoRegularFileGivesTheDefaults) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and /dev/zero";
+#else
     Source("a.txt");
     const std::string fifo = tree_.Root() + "settings.ini";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -57,9 +67,13 @@ TEST_F(CliJobTest, ASettingsFileThatIsNoRegularFileGivesTheDefaults) {
                                           " (not a regular file); using the default settings."));
         EXPECT_TRUE(Exists(Copy("a.txt")));
     }
+#endif
 }
 
 TEST_F(CliJobTest, WithoutHomeTheDefaultSettingsApplyAndNothingIsWrittenElsewhere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "HOME and XDG_CONFIG_HOME, through /bin/sh";
+#else
     Source("a.txt");
     ASSERT_TRUE(job_.Save(jobPath_, false));
     const bool sharedBefore = Exists("/tmp/Vaultmoor");
@@ -74,6 +88,7 @@ TEST_F(CliJobTest, WithoutHomeTheDefaultSettingsApplyAndNothingIsWrittenElsewher
     EXPECT_TRUE(Exists(Copy("a.txt")));
     EXPECT_FALSE(Exists(work + ".config"));
     EXPECT_EQ(Exists("/tmp/Vaultmoor"), sharedBefore);
+#endif
 }
 
 }  // namespace

@@ -18,6 +18,16 @@ namespace vm::test {
 // compare by what the test sets and not by when it runs.
 inline constexpr std::time_t kSourceTime = 1700000000;
 
+// A full path without its root ("/", "C:\\"): where the full-path layout
+// puts its copy below the target.
+inline std::string PathBelowRoot(const std::string& path) {
+#ifdef _WIN32
+    return path.substr(3);
+#else
+    return path.substr(1);
+#endif
+}
+
 // A job "Nightly" over the source directory src/ of a fresh tree, backing
 // up into dst/ (full-path layout, machine-readable logs with every part in
 // the target directory, no log limit), and the runs of vaultmoor-cli on it.
@@ -53,24 +63,33 @@ protected:
         return RunCli(args, Environment());
     }
 
-    // A source file below src/ with its content and time.
+    // A source file below src/ (`relative` separates with '/') with its
+    // content and time.
     std::string Source(std::string_view relative, std::string_view content = "x",
                        std::time_t time = kSourceTime) const {
-        const std::string path = WriteFile(src_ + std::string(relative), content);
+        const std::string path = WriteFile(src_ + NativePath(relative), content);
         SetTime(path, time);
         return path;
     }
 
     // Where the job copies a path below src/ to, by its layout (one include
-    // directory, so src/ is the common root of layout 2).
+    // directory, so src/ is the common root of layout 2). The drive
+    // directory holds the drive letter, where there is one.
     std::string Copy(std::string_view relative = "") const {
+        const std::string below = NativePath(relative);
+#ifdef _WIN32
+        const std::string letter = src_.substr(0, 1);
+#else
+        const std::string letter;
+#endif
         switch (job_.subdirectories) {
             case CBackupJob::kLayoutDriveDirectory:
-                return dst_ + job_.drivePrefix + job_.drivePostfix + src_ + std::string(relative);
+                return dst_ + job_.drivePrefix + letter + job_.drivePostfix + kSeparator +
+                       PathBelowRoot(src_) + below;
             case CBackupJob::kLayoutFullPath:
-                return dst_ + src_.substr(1) + std::string(relative);
+                return dst_ + PathBelowRoot(src_) + below;
             default:
-                return dst_ + std::string(relative);
+                return dst_ + below;
         }
     }
 

@@ -1,20 +1,30 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <pwd.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include "platform/process.h"
+#include "platform/win32/wide_text.h"
+#else
 extern char** environ;
+#endif
 
 namespace vm::test {
 
@@ -24,6 +34,121 @@ struct CliResult {
     std::string out;
     std::string err;
 };
+
+#ifdef _WIN32
+
+// The console runner's path. The cross build names it by its path on the
+// build machine, which Wine shows on drive Z:.
+inline std::string CliProgram() {
+    const std::string path = VM_CLI_PATH;
+    if (!path.starts_with("/"))
+        return path;
+    std::string native = "Z:" + path;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return native;
+}
+
+// Variables of this process changed for as long as the object lives; a
+// child started meanwhile inherits them.
+class ScopedCliEnvironment {
+public:
+    explicit ScopedCliEnvironment(const std::vector<std::string>& changes) {
+        for (const std::string& change : changes) {
+            const size_t equals = change.find('=');
+            const std::wstring name = WideText(change.substr(0, equals));
+            std::optional<std::wstring> old;
+            if (const DWORD size = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0); size > 0) {
+                std::wstring value(size, L'\0');
+                value.resize(::GetEnvironmentVariableW(name.c_str(), value.data(), size));
+                old = value;
+            }
+            saved_.emplace_back(name, old);
+            ::SetEnvironmentVariableW(name.c_str(), WideText(change.substr(equals + 1)).c_str());
+        }
+    }
+    ~ScopedCliEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            ::SetEnvironmentVariableW(it->first.c_str(),
+                                      it->second ? it->second->c_str() : nullptr);
+    }
+    ScopedCliEnvironment(const ScopedCliEnvironment&) = delete;
+    ScopedCliEnvironment& operator=(const ScopedCliEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
+};
+
+// The real vaultmoor-cli as a child process: standard input empty, standard
+// output and error through pipes, the environment the test's own with
+// `environment` ("NAME=value") replacing or adding entries. A child still
+// running when the object goes is killed.
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+        const ScopedCliEnvironment scoped(environment);
+        started_ = process_.Start(CliProgram(), args, {}, CProcess::Streams::kPipes) == 0;
+    }
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    bool Started() const { return started_; }
+
+    // Reads the output until `text` has appeared on standard output; false
+    // when the program closed its output or the time ran out first.
+    bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (result_.out.find(text) == std::string::npos) {
+            if (!ReadSome(deadline))
+                return false;
+        }
+        return true;
+    }
+
+    // Ends the program at once, as SIGKILL does.
+    void Kill() { process_.Kill(); }
+
+    // Reads the rest of the output and waits for the end; a program that
+    // takes longer than `timeout` is killed (exit code -1).
+    CliResult Finish(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (ReadSome(deadline)) {
+        }
+        if (!started_)
+            return result_;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!process_.Wait(std::max(left, std::chrono::milliseconds(0))))
+            process_.Kill();
+        result_.exitCode = process_.Signal() != 0 ? -1 : process_.ExitCode();
+        // The console's line ends; the tests look for '\n'.
+        for (std::string* text : {&result_.out, &result_.err}) {
+            for (size_t at = text->find("\r\n"); at != std::string::npos;
+                 at = text->find("\r\n", at))
+                text->erase(at, 1);
+        }
+        return result_;
+    }
+
+private:
+    // Reads what is there from either pipe; false once both are closed or
+    // the deadline has passed.
+    bool ReadSome(std::chrono::steady_clock::time_point deadline) {
+        if (!started_)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        return process_.ReadOutput(static_cast<int>(std::min<std::int64_t>(left.count(), 100)),
+                                   result_.out, result_.err);
+    }
+
+    CProcess process_;
+    bool started_ = false;
+    CliResult result_;
+};
+
+#else
 
 // A user and group to run the program as, instead of the test's own.
 struct CliUser {
@@ -102,6 +227,7 @@ public:
         if (pid_ > 0 && !reaped_)
             kill(pid_, signal);
     }
+    void Kill() const { Signal(SIGKILL); }
 
     // Reads the rest of the output and waits for the end; a program that
     // takes longer than `timeout` is killed (exit code -1).
@@ -182,13 +308,6 @@ private:
     CliResult result_;
 };
 
-// Runs the program to its end.
-inline CliResult RunCli(const std::vector<std::string>& args,
-                        const std::vector<std::string>& environment) {
-    CliProcess process(args, environment);
-    return process.Finish();
-}
-
 // The user "nobody" to run the program unprivileged: nothing when the test
 // is not root or the program cannot start as that user, and `why` says so.
 inline std::optional<CliUser> UnprivilegedUser(const std::vector<std::string>& environment,
@@ -204,6 +323,15 @@ inline std::optional<CliUser> UnprivilegedUser(const std::vector<std::string>& e
         return std::nullopt;
     }
     return user;
+}
+
+#endif
+
+// Runs the program to its end.
+inline CliResult RunCli(const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment) {
+    CliProcess process(args, environment);
+    return process.Finish();
 }
 
 }  // namespace vm::test

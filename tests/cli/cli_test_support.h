@@ -1,7 +1,9 @@
 #pragma once
 
+#ifndef _WIN32
 #include <errno.h>
 #include <sys/mount.h>
+#endif
 
 #include <map>
 #include <string>
@@ -21,12 +23,15 @@ inline std::map<std::string, std::string> Contents(const std::string& dir, bool 
         if (name.back() != '/')
             value = ReadFile(dir + name);
         if (times) {
-            const timespec written = StatOf(dir + name).st_mtim;
-            value += " @" + std::to_string(written.tv_sec) + "." + std::to_string(written.tv_nsec);
+            const WriteTime written = WriteTimeOf(dir + name);
+            value +=
+                " @" + std::to_string(written.seconds) + "." + std::to_string(written.nanoseconds);
         }
     }
     return contents;
 }
+
+#ifndef _WIN32
 
 // A size-limited tmpfs over a directory for the length of a test (needs
 // root; Mounted() tells whether the machine allowed it).
@@ -61,5 +66,7 @@ private:
     bool mounted_ = false;
     int error_ = 0;
 };
+
+#endif
 
 }  // namespace vm::test

@@ -1,7 +1,11 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/native_path.h"
 #include "support/temp_dir.h"
+#ifdef _WIN32
+#include "platform/win32/wide_text.h"
+#endif
 
 namespace vm::test {
 
@@ -21,11 +29,11 @@ namespace vm::test {
 class CliTestTree {
 public:
     bool Ok() const { return std::filesystem::is_directory(dir_.Path()); }
-    // Ends in '/'.
+    // Ends in the separator.
     const std::string& Root() const { return dir_.Path(); }
 
-    // Creates a directory (and its parents) below the root; returns its
-    // path with '/'.
+    // Creates a directory (and its parents) below the root (`relative`
+    // separates with '/'); returns its path, ending in the separator.
     std::string Dir(std::string_view relative) const { return dir_.MakeDir(relative); }
 
 private:
@@ -46,16 +54,73 @@ inline std::string IncompressibleBytes(size_t size) {
     return bytes;
 }
 
+// `path` with '/' as separator, as ListTree gives names on every system.
+inline std::string SlashPath(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+    return path;
+}
+
 // Writes a file with its directories; returns the path.
 inline std::string WriteFile(const std::string& path, std::string_view content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    std::filesystem::create_directories(Utf8Path(path).parent_path());
+    std::ofstream(Utf8Path(path), std::ios::binary | std::ios::trunc) << content;
     return path;
 }
 
 inline std::string ReadFile(const std::string& path) {
     return TempDir::Read(path);
 }
+
+// A last-write time since 1970.
+struct WriteTime {
+    std::int64_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const WriteTime&) const = default;
+};
+
+#ifdef _WIN32
+
+// FILETIME counts 100 ns from 1601.
+inline constexpr std::int64_t kFileTimeTo1970 = 116444736000000000LL;
+
+inline bool Exists(const std::string& path) {
+    return ::GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline WriteTime WriteTimeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data))
+        return {};
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+         data.ftLastWriteTime.dwLowDateTime) -
+        kFileTimeTo1970;
+    // Floor division, for times before 1970.
+    const std::int64_t seconds = ticks >= 0 ? ticks / 10000000 : -((-ticks + 9999999) / 10000000);
+    return {seconds, static_cast<long>((ticks - seconds * 10000000) * 100)};
+}
+
+// Sets the last-write (and last-access) time of a file or directory, to the
+// 100 ns the file system keeps.
+inline void SetTime(const std::string& path, std::time_t seconds, long nanoseconds = 0) {
+    const HANDLE handle = ::CreateFileW(
+        WideText(path).c_str(), FILE_WRITE_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    const std::int64_t ticks =
+        static_cast<std::int64_t>(seconds) * 10000000 + nanoseconds / 100 + kFileTimeTo1970;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    ::SetFileTime(handle, nullptr, &time, &time);
+    ::CloseHandle(handle);
+}
+
+#else
 
 inline bool Exists(const std::string& path) {
     struct stat info {};
@@ -68,24 +133,32 @@ inline struct stat StatOf(const std::string& path) {
     return info;
 }
 
+inline WriteTime WriteTimeOf(const std::string& path) {
+    const timespec written = StatOf(path).st_mtim;
+    return {written.tv_sec, written.tv_nsec};
+}
+
 // Sets the last-write (and last-access) time.
 inline void SetTime(const std::string& path, std::time_t seconds, long nanoseconds = 0) {
     const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+#endif
+
 inline std::time_t TimeOf(const std::string& path) {
-    return StatOf(path).st_mtim.tv_sec;
+    return static_cast<std::time_t>(WriteTimeOf(path).seconds);
 }
 
-// Every entry below `dir` as a path relative to it, sorted; directories end
-// in '/'.
+// Every entry below `dir` as a path relative to it with '/' on every
+// system, sorted; directories end in '/'.
 inline std::vector<std::string> ListTree(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+    const std::filesystem::path root = Utf8Path(dir);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().string().substr(dir.size());
+        std::string name = SlashPath(PathText(it->path()).substr(dir.size()));
         if (it->is_directory(ec) && !it->is_symlink(ec))
             name += '/';
         names.push_back(std::move(name));
@@ -98,8 +171,8 @@ inline std::vector<std::string> ListTree(const std::string& dir) {
 inline std::vector<std::string> NamesContaining(const std::string& dir, std::string_view part) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(dir), ec)) {
+        const std::string name = PathText(entry.path().filename());
         if (name.find(part) != std::string::npos)
             names.push_back(name);
     }

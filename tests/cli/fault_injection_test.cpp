@@ -6,10 +6,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -153,6 +155,9 @@ protected:
 // --- A target that runs full ---------------------------------------------------
 
 TEST_F(FaultTest, AFullTargetKeepsEveryEarlierCopyAndTheNextRunCompletesTheMirror) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a size-limited tmpfs as the target";
+#else
     SmallFileSystem target(dst_, "2m");
     if (!target.Mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(target.Error());
@@ -192,6 +197,7 @@ TEST_F(FaultTest, AFullTargetKeepsEveryEarlierCopyAndTheNextRunCompletesTheMirro
     const CliResult next = Run({"-b", "-c"});
     EXPECT_EQ(next.exitCode, kResultNoError) << next.err;
     ExpectMirror();
+#endif
 }
 
 // --- Killed at random moments ------------------------------------------------------
@@ -317,7 +323,7 @@ TEST_F(FaultTest, KilledAtRandomMomentsTheNextRunAlwaysLeavesAnExactMirror) {
         const std::chrono::microseconds moment(
             std::uniform_int_distribution<std::int64_t>(0, span.count())(random));
         std::this_thread::sleep_for(moment);
-        process.Signal(SIGKILL);
+        process.Kill();
         const CliResult killed = process.Finish();
         EXPECT_THAT(killed.err, Not(HasSubstr("Sanitizer")));
         if (killed.exitCode == -1) {
@@ -467,6 +473,10 @@ private:
 };
 
 TEST_F(FaultTest, ASourceTreeChangingDuringTheRunGivesLoggedFailuresAndConvergesAfterwards) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the changes assume POSIX semantics: Windows refuses to delete or replace "
+                    "a file that the runner holds open";
+#endif
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     SourceMutator mutator(src_, tree_.Dir("scratch"), seed);
@@ -519,6 +529,8 @@ TEST_F(FaultTest, AFileReplacedByADirectoryAndBackIsMirroredInEveryCleanupMode) 
 }
 
 // --- Sources the program may not read --------------------------------------------------
+
+#ifndef _WIN32
 
 // Runs the program as "nobody" on a tree open to everybody.
 class UnprivilegedTest : public FaultTest {
@@ -597,10 +609,14 @@ TEST_F(UnprivilegedTest, UnreadableSourcesAreLoggedAsErrorsAndTheirCopiesStay) {
         EXPECT_FALSE(Exists(gone)) << "the cleanup did not run";
     }
 }
+#endif
 
 // --- A target that goes away ---------------------------------------------------------------
 
 TEST_F(FaultTest, ATargetUnmountedDuringACopyFailsTheRestAndLeavesTheSourcesAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a tmpfs to unmount under the run";
+#else
     SmallFileSystem target(dst_, "512m");
     if (!target.Mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(target.Error());
@@ -633,6 +649,7 @@ TEST_F(FaultTest, ATargetUnmountedDuringACopyFailsTheRestAndLeavesTheSourcesAlon
     ExpectEveryFailureLogged(log, result.exitCode);
     EXPECT_GE(Entries(log, "BackupErrors").size(), 200u) << log.bytes;
     EXPECT_TRUE(Contents(src_, true) == sources) << "the source tree changed";
+#endif
 }
 
 }  // namespace

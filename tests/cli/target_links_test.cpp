@@ -1,11 +1,13 @@
 // Nothing a user can plant in the target, nor any name the job adds to
 // target paths, lets a backup write outside the target.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +22,8 @@ namespace vm::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifndef _WIN32
 
 // The job's target is open to everybody, and the program runs as "nobody",
 // as on a shared backup disk; "outside/" and the file in it could be
@@ -96,6 +100,8 @@ TEST_F(SharedTargetTest, LinksPlantedBetweenBackupsAreReplacedNotFollowed) {
     EXPECT_EQ(ReadFile(Copy("sub/deeper/c.txt")), "gamma");
 }
 
+#endif
+
 // --- Names the job adds to target paths -----------------------------------------------
 
 class TargetNamesTest : public CliJobTest {};
@@ -103,14 +109,29 @@ class TargetNamesTest : public CliJobTest {};
 TEST_F(TargetNamesTest, DrivePrefixThatLeavesTheTargetFallsBackToItsDefault) {
     Source("a.txt", "alpha");
     job_.subdirectories = CBackupJob::kLayoutDriveDirectory;
-    job_.drivePrefix = "../victim";
-    const CliResult result = Run({"-b"});
-    EXPECT_EQ(result.exitCode, kResultNoError) << result.err;
-    EXPECT_FALSE(Exists(tree_.Root() + "victim"));
-    EXPECT_EQ(ReadFile(dst_ + CBackupJob().drivePrefix + src_ + "a.txt"), "alpha");
+#ifdef _WIN32
+    // Either separator, and a drive of its own.
+    const std::vector<std::string> prefixes = {"../victim", "..\\victim", tree_.Root() + "victim"};
+#else
+    const std::vector<std::string> prefixes = {"../victim"};
+#endif
+    for (const std::string& prefix : prefixes) {
+        SCOPED_TRACE(prefix);
+        job_.drivePrefix = prefix;
+        const CliResult result = Run({"-b"});
+        EXPECT_EQ(result.exitCode, kResultNoError) << result.err;
+        EXPECT_FALSE(Exists(tree_.Root() + "victim"));
+        job_.drivePrefix = CBackupJob().drivePrefix;
+        EXPECT_EQ(ReadFile(Copy("a.txt")), "alpha");
+        fs::remove_all(Utf8Path(dst_));
+        tree_.Dir("dst");
+    }
 }
 
 TEST_F(TargetNamesTest, ArchiveFilenameThatLeavesTheTargetFallsBackToItsDefault) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build finds no 7-Zip here, which a compressed job needs";
+#endif
     Source("a.txt", "alpha");
     job_.subdirectories = CBackupJob::kLayoutBelowCommonRoot;
     job_.compressionEnable = true;
@@ -122,6 +143,8 @@ TEST_F(TargetNamesTest, ArchiveFilenameThatLeavesTheTargetFallsBackToItsDefault)
 }
 
 // --- A tree deeper than the longest path ----------------------------------------------
+
+#ifndef _WIN32
 
 // Creates `depth` levels named `name` below `root`, through descriptors
 // (the paths grow longer than the system takes), with the file `file` in
@@ -199,6 +222,8 @@ TEST_F(TargetNamesTest, TreeDeeperThanTheLongestPathIsBackedUp) {
     EXPECT_EQ(second.exitCode, kResultNoError) << second.err;
     EXPECT_EQ(Value(LatestLog(), "BackupSummary", "CopiedFiles"), "0");
 }
+
+#endif
 
 }  // namespace
 }  // namespace vm::test

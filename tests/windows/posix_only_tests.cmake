@@ -2,10 +2,11 @@
 #
 # The folders whose tests are built for Windows: the portable core (job
 # model, logs, platform pieces with a Windows counterpart, the engine, the
-# archive engine, the actions, the application layer) and the Windows
-# behaviour of the platform layer (tests/windows). The tests of the console
-# runner drive POSIX trees, processes and shell scripts; they run on Linux.
-set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine archive actions app)
+# archive engine, the actions, the application layer), the console runner's
+# end-to-end runs and the Windows behaviour of the platform layer
+# (tests/windows). What needs POSIX trees, processes or shell scripts is
+# left out below, or skips case by case with its reason.
+set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine archive actions app cli)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
 # links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
@@ -54,4 +55,22 @@ set(VM_POSIX_ONLY_TESTS
   # symbolic links, names Windows refuses, /proc scans of its command line.
   archive/archive_symlink_test.cpp
   archive/seven_zip_test.cpp
+  # The console runner's signals and POSIX helpers: Ctrl-C through SIGINT
+  # (a missed cancel would power the machine off), shell pipes, stopped
+  # and killed 7zz helpers followed through /proc.
+  cli/cli_helper_lifetime_test.cpp
+  cli/cli_power_test.cpp
+  cli/cli_streams_test.cpp
+  # Archives written and checked by the real 7zz, which the Windows build
+  # does not have here.
+  cli/compressed_cleanup_test.cpp
+  cli/compressed_end_to_end_test.cpp
+  cli/compressed_folder_times_test.cpp
+  cli/compressed_password_test.cpp
+  # Trees built and walked through directory descriptors (openat), with
+  # descriptor limits and name bytes Windows does not allow.
+  cli/deep_tree_test.cpp
+  cli/hostile_names_test.cpp
+  # Symbolic links as backup content.
+  cli/links_end_to_end_test.cpp
 )

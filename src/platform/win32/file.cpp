@@ -77,6 +77,9 @@ bool CFile::Open(const std::string& path, int flags) {
                                       FILE_ATTRIBUTE_NORMAL | extra, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         int error = LastSystemError();
+        // CREATE_NEW reports a taken name as ERROR_FILE_EXISTS.
+        if (error == ERROR_FILE_EXISTS)
+            error = err::kFileExists;
         // Windows refuses a directory as "access denied".
         if (error == ERROR_ACCESS_DENIED) {
             const DWORD attributes = GetFileAttributesW(systemPath.c_str());
