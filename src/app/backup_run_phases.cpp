@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "archive/seven_zip_program.h"
 #include "engine/file_checker.h"
 #include "engine/file_copier.h"
 #include "engine/file_deleter.h"
@@ -25,6 +24,7 @@
 #include "platform/error_codes.h"
 #include "platform/home_directory.h"
 #include "platform/path_style.h"
+#include "platform/seven_zip_program.h"
 
 namespace vm {
 

@@ -9,7 +9,6 @@
 #include "app/command_line.h"
 #include "app/run_request.h"
 #include "app/settings_location.h"
-#include "archive/seven_zip_program.h"
 #include "cli/cli_options.h"
 #include "cli/console_confirmation.h"
 #include "cli/console_listener.h"
@@ -25,6 +24,7 @@
 #include "job/string_table.h"
 #include "platform/console.h"
 #include "platform/power.h"
+#include "platform/seven_zip_program.h"
 
 namespace vm {
 namespace {

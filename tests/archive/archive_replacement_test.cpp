@@ -16,8 +16,8 @@
 #include "archive/archive_result.h"
 #include "archive/file_packer.h"
 #include "archive/seven_zip_engine.h"
-#include "archive/seven_zip_program.h"
 #include "platform/process.h"
+#include "platform/seven_zip_program.h"
 #include "seven_zip_fixture.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 
 #include "archive/file_packer.h"
 #include "archive/seven_zip_engine.h"
-#include "archive/seven_zip_program.h"
+#include "platform/seven_zip_program.h"
 #include "support/temp_dir.h"
 
 namespace vm {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "archive/seven_zip_engine.h"
-#include "archive/seven_zip_program.h"
+#include "platform/seven_zip_program.h"
 #include "support/apps_scoped_env.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "archive/seven_zip_program.h"
+#include "platform/seven_zip_program.h"
 
 #include "platform/process.h"
 
