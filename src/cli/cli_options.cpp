@@ -70,7 +70,7 @@ std::string CliUsage() {
            "Exit status: the run's result code (0 no error, 1 errors, 2-7 target\n"
            "problems, 8 target overlaps a source, 9 target not allowed, 10 invalid\n"
            "path in the job, 100 aborted), 64 for a command-line error, 66 when the job\n"
-           "file cannot be loaded, 69 when a compressed job finds no 7-Zip (7zz).\n";
+           "file cannot be loaded, 69 when a compressed job finds no 7-Zip program.\n";
 }
 
 }  // namespace vm
