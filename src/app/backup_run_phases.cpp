@@ -115,7 +115,8 @@ void CBackupRunPhases::LockTarget(RunState& run) {
     }
 }
 
-void CBackupRunPhases::ReleaseTarget(RunState& /*run*/) {
+void CBackupRunPhases::ReleaseTarget(RunState& run) {
+    CScanPhases::ReleaseTarget(run);
     targetLock_.Release();
 }
 

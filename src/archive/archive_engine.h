@@ -17,6 +17,11 @@ struct ArchiveFileInfo {
     bool encrypted = false;
     std::uint64_t size = 0;  // uncompressed
     CDateTime lastWrite;     // local time
+    // The 100-ns ticks of lastWrite's second, and the step in ticks the
+    // listing gave the time in: 1 for 7 digits of fraction (7z, and Zip
+    // with NTFS times), a whole second for none.
+    std::int64_t lastWriteTicks = 0;
+    std::int64_t lastWriteStep = kTicksPerSecond;
 };
 
 // One file that failed in an add or delete command.

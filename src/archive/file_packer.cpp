@@ -91,7 +91,8 @@ std::int32_t CFilePacker::ListArchive() {
                 continue;
             const ArchiveFileInfo& info = engine_.GetFileInfo(order[k]);
             names_.InsertAt(names_.size(), info.path);
-            members_.push_back({info.lastWrite, info.size, info.encrypted, false});
+            members_.push_back({info.lastWrite, info.lastWriteTicks, info.lastWriteStep, info.size,
+                                info.encrypted, false});
         }
     }
     engine_.ClearFileInfo();

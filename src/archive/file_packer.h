@@ -46,6 +46,10 @@ public:
     size_t GetEntryCount() const { return names_.size(); }
     const std::string& GetEntryName(size_t index) const { return names_[index]; }
     const CDateTime& GetEntryTime(size_t index) const { return members_[index].Time; }
+    // The 100-ns ticks of the time's second, and the step the listing gave
+    // the time in (ArchiveFileInfo).
+    std::int64_t GetEntryTimeTicks(size_t index) const { return members_[index].TimeTicks; }
+    std::int64_t GetEntryTimeStep(size_t index) const { return members_[index].TimeStep; }
     std::uint64_t GetEntrySize(size_t index) const { return members_[index].Size; }
     bool IsEntryEncrypted(size_t index) const { return members_[index].Encrypted; }
     bool IsEntryMarked(size_t index) const { return members_[index].Marked; }
@@ -98,6 +102,8 @@ public:
 private:
     struct MEMBER {
         CDateTime Time;
+        std::int64_t TimeTicks = 0;
+        std::int64_t TimeStep = kTicksPerSecond;
         std::uint64_t Size = 0;
         bool Encrypted = false;
         bool Marked = false;

@@ -58,7 +58,7 @@ void ApplyProperty(std::string_view key, std::string_view value, ArchiveFileInfo
         if (ReadNumber(value, size))
             file.size = size;
     } else if (key == "Modified") {
-        ParseSevenZipTime(value, file.lastWrite);
+        ParseSevenZipTime(value, file.lastWrite, file.lastWriteTicks, file.lastWriteStep);
     } else if (key == "Encrypted") {
         file.encrypted = value == "+";
     } else if (key == "Folder") {
@@ -159,7 +159,14 @@ std::vector<ArchiveFailureInfo> ParseSevenZipFailures(std::string_view output,
 }
 
 bool ParseSevenZipTime(std::string_view text, CDateTime& time) {
-    // YYYY-MM-DD HH:MM:SS
+    std::int64_t ticks = 0;
+    std::int64_t step = 0;
+    return ParseSevenZipTime(text, time, ticks, step);
+}
+
+bool ParseSevenZipTime(std::string_view text, CDateTime& time, std::int64_t& ticks,
+                       std::int64_t& step) {
+    // YYYY-MM-DD HH:MM:SS[.fraction]
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const bool shape = text.size() >= 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' &&
                        text[13] == ':' && text[16] == ':' && (text.size() == 19 || text[19] == '.');
@@ -171,7 +178,17 @@ bool ParseSevenZipTime(std::string_view text, CDateTime& time) {
     CDateTime parsed;
     if (!parsed.SetDate(year, month, day) || !parsed.SetTime(hour, minute, second))
         return false;
+    std::int64_t fraction = 0;
+    std::int64_t fractionStep = kTicksPerSecond;
+    for (size_t i = 20; i < text.size() && fractionStep > 1; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            break;
+        fractionStep /= 10;
+        fraction += (text[i] - '0') * fractionStep;
+    }
     time = parsed;
+    ticks = fraction;
+    step = fractionStep;
     return true;
 }
 

@@ -32,5 +32,10 @@ std::vector<ArchiveFailureInfo> ParseSevenZipFailures(std::string_view output,
 // Reads "YYYY-MM-DD HH:MM:SS" with an optional fraction of the second, which
 // is dropped. False, and `time` unchanged, for anything else.
 bool ParseSevenZipTime(std::string_view text, CDateTime& time);
+// The same, with the fraction as 100-ns ticks and the step of its last
+// digit in ticks (a whole second without a fraction); digits beyond the
+// seventh are dropped. False, and nothing changed, for anything else.
+bool ParseSevenZipTime(std::string_view text, CDateTime& time, std::int64_t& ticks,
+                       std::int64_t& step);
 
 }  // namespace vm

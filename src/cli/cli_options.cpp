@@ -18,6 +18,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options,
             options.yes = true;
         } else if (arg == "--rebuild-archives") {
             options.rebuildArchives = true;
+        } else if (arg == "--target-moved") {
+            options.targetMoved = true;
         } else if (arg == "--settings") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 error = "--settings needs a file name.";
@@ -65,6 +67,9 @@ std::string CliUsage() {
            "  --settings FILE     application settings file to read\n"
            "  --yes               answer every confirmation with \"continue\"\n"
            "  --rebuild-archives  repack every archive of a compressed job\n"
+           "  --target-moved      the target has moved to another drive on purpose:\n"
+           "                      back up there although the drive it was on at the\n"
+           "                      job's last run is missing, and expect the new one\n"
            "  --help, --version\n"
            "\n"
            "Exit status: the run's result code (0 no error, 1 errors, 2-7 target\n"

@@ -13,6 +13,9 @@ struct CliOptions {
     std::string settingsFile;  // empty: the usual settings location
     bool yes = false;          // answer every confirmation with "continue"
     bool rebuildArchives = false;
+    // The target has moved to another drive on purpose: the drive it was on
+    // is no longer expected (CTargetDriveMemory::Forget).
+    bool targetMoved = false;
     bool help = false;
     bool version = false;
 };

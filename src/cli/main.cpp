@@ -18,6 +18,7 @@
 #include "cli/status_line.h"
 #include "engine/run_controller.h"
 #include "engine/run_result.h"
+#include "engine/target_drive_memory.h"
 #include "job/backup_job.h"
 #include "job/settings.h"
 #include "job/str_printf.h"
@@ -30,6 +31,8 @@ namespace vm {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+
+constexpr int kTextTargetMovedHint = 1681;
 
 void OnInterrupt() {
     g_interrupted.store(true);
@@ -53,6 +56,10 @@ CSettings LoadSettings(const CliOptions& options) {
             ConsoleOutput::Instance().Error(
                 "Neither HOME nor XDG_CONFIG_HOME is set: no user settings, using the "
                 "default settings.");
+        // Without a settings file the defaults count; files kept beside the
+        // settings (the drives of the targets) still go to their place.
+        if (path.empty() && !startup.userSettingsDirectory.empty())
+            path = startup.userSettingsDirectory + kSettingsFileName;
     }
     if (!path.empty() && !settings.Load(path, kConsoleScreen) && !options.settingsFile.empty())
         ConsoleOutput::Instance().Error("Cannot read the settings file " + path + " (" +
@@ -81,7 +88,7 @@ void ChangePowerState(std::uint32_t runOptions) {
 // Runs the job and follows it on the console until it ends.
 int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& options,
            const RunRequest& request, std::string& logPath, int& finalStatusId,
-           std::string& resultMessage) {
+           std::string& resultMessage, bool& driveMissing) {
     ConsoleOutput& out = ConsoleOutput::Instance();
     ConsoleListener listener;
     CBackupRunPhases phases(settings);
@@ -135,6 +142,7 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
                 out.FinishStatus();
                 logPath = phases.LogFilePath();
                 resultMessage = run.resultMessage;
+                driveMissing = run.targetDriveMissing;
                 finalStatusId = view.statusTextId;
                 return controller.WorkerResult();
             default:
@@ -184,6 +192,9 @@ int Main(int argc, char** argv) {
         return kExitNoJob;
     }
 
+    if (options.targetMoved)
+        CTargetDriveMemory(CTargetDriveMemory::FileBeside(settings.Path())).Forget(job.jobPath);
+
     if (job.compressionEnable && FindSevenZipProgram().empty()) {
         out.Error(SevenZipMissingText());
         ChangePowerState(request.options);
@@ -193,8 +204,9 @@ int Main(int argc, char** argv) {
     std::string logPath;
     int finalStatusId = 0;
     std::string resultMessage;
-    const int result =
-        RunJob(job, settings, options, request, logPath, finalStatusId, resultMessage);
+    bool driveMissing = false;
+    const int result = RunJob(job, settings, options, request, logPath, finalStatusId,
+                              resultMessage, driveMissing);
 
     // The final status with the result text, as the run window shows it; the
     // message a window would show in a box for target problems goes to
@@ -206,8 +218,11 @@ int Main(int argc, char** argv) {
     else
         out.Error(summary);
     if (const int messageId = RunResultMessageId(result);
-        messageId != 0 && !IsUnattended(request.options))
+        messageId != 0 && !IsUnattended(request.options)) {
         out.Error(resultMessage.empty() ? std::string(LoadText(messageId)) : resultMessage);
+        if (driveMissing)
+            out.Error(std::string(LoadText(kTextTargetMovedHint)));
+    }
     if (!logPath.empty())
         out.Line("Log file: " + logPath);
 

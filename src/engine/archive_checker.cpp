@@ -5,21 +5,22 @@
 #include "engine/run_options.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
-#include "job/date_time_span.h"
 
 namespace vm {
 
 namespace {
 
-// Zip archives may hold only the old 2-second time of a member, which some
-// programs get by cutting an odd second off. Such a member is as old as its
-// source, not older.
-CDateTime MemberTime(const CDateTime& memberTime, const CDateTime& sourceTime, bool sevenZip) {
-    if (!sevenZip && memberTime.Second() % 2 == 0 &&
-        memberTime.Add(CDateTimeSpan(1)).Compare(sourceTime) == 0) {
-        return sourceTime;
-    }
-    return memberTime;
+// A member's time as the archive keeps it. A Zip member listed in whole
+// seconds may hold only the old 2-second DOS time, which some programs get
+// by cutting an odd second off: it is as old as its source within that step.
+CopyTime MemberTime(const CFilePacker& packer, size_t at, bool sevenZip) {
+    CopyTime time;
+    time.time = packer.GetEntryTime(at);
+    time.ticks = packer.GetEntryTimeTicks(at);
+    time.step = packer.GetEntryTimeStep(at);
+    if (!sevenZip && time.step >= kTicksPerSecond)
+        time.step = 2 * kTicksPerSecond;
+    return time;
 }
 
 }  // namespace
@@ -40,9 +41,9 @@ std::int32_t MemberStateOf(const ENTRY& source, const CFilePacker& packer, std::
     if (index == CFilePacker::kNotFound)
         return target_state::kMissing;
     const auto at = static_cast<size_t>(index);
-    const CDateTime memberTime = MemberTime(packer.GetEntryTime(at), source.Time, rules.sevenZip);
-    const std::int32_t state = CompareWithCopy(
-        source, memberTime, static_cast<std::int64_t>(packer.GetEntrySize(at)), rules.compare);
+    const std::int32_t state =
+        CompareWithCopy(source, MemberTime(packer, at, rules.sevenZip),
+                        static_cast<std::int64_t>(packer.GetEntrySize(at)), rules.compare);
     if (state == target_state::kOutdated)
         return state;
     const bool encrypted = packer.IsEntryEncrypted(at);

@@ -30,10 +30,14 @@ struct ENTRY {
     CDateTime Time;  // last-write time in local time
     std::int64_t Size = 0;
     // Target state (backup lists) or source state (cleanup lists); 0 when
-    // first recorded. The states are small numbers: the kind shares their
-    // 32 bits, so that an entry stays 40 bytes.
-    std::int32_t State : 24 = 0;
-    EntryKind Kind : 8 = EntryKind::kFile;
+    // first recorded. The states are small numbers: the kind and the
+    // fraction of the time share their 32 bits, so that an entry stays 40
+    // bytes.
+    std::int32_t State : 6 = 0;
+    EntryKind Kind : 2 = EntryKind::kFile;
+    // The 100-ns ticks of Time's second (0 to 9 999 999): a file rewritten
+    // within the second of its copy is newer than the copy.
+    std::uint32_t TimeTicks : 24 = 0;
     // System error code of the last operation on the entry, or an archive
     // result code. kCancelled marks an entry that was never processed.
     std::int32_t Result = err::kCancelled;

@@ -1,5 +1,6 @@
 #include "engine/file_checker.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -7,10 +8,11 @@
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
-#include "job/date_time_span.h"
 #include "platform/directory_chain.h"
 #include "platform/error_codes.h"
+#include "platform/file_copy.h"
 #include "platform/file_system.h"
+#include "platform/guid.h"
 
 namespace vm {
 
@@ -18,26 +20,38 @@ namespace {
 
 constexpr std::int64_t kTimeToleranceSeconds = 2;
 
+// The start of the step that holds `ticks`.
+std::int64_t FloorToStep(std::int64_t ticks, std::int64_t step) {
+    const std::int64_t rest = ticks % step;
+    return ticks - rest - (rest < 0 ? step : 0);
+}
+
 // -1, 0 or 1: the copy is older, as old as or newer than the source.
-int CompareTimes(const CDateTime& copyTime, const CDateTime& sourceTime,
-                 const CompareRules& rules) {
-    if (rules.ignoreTwoSeconds)
-        return copyTime.CompareWithin(sourceTime, CDateTimeSpan(kTimeToleranceSeconds));
-    return copyTime.Compare(sourceTime);
+int CompareTimes(const CopyTime& copy, const ENTRY& source, const CompareRules& rules) {
+    const std::int64_t step = std::max<std::int64_t>(copy.step, 1);
+    const std::int64_t copyTicks = FloorToStep(copy.time.TickCount(copy.ticks), step);
+    const std::int64_t sourceTicks = FloorToStep(source.Time.TickCount(source.TimeTicks), step);
+    const std::int64_t tolerance =
+        rules.ignoreTwoSeconds ? kTimeToleranceSeconds * kTicksPerSecond : 0;
+    if (copyTicks < sourceTicks - tolerance)
+        return -1;
+    return copyTicks > sourceTicks + tolerance ? 1 : 0;
 }
 
 // The state of a copy from the answer of the query of its file.
 std::int32_t StateOfCopy(const ENTRY& source, int queryError, const FileInfo& info,
-                         const CompareRules& rules) {
+                         std::int64_t timeStep, const CompareRules& rules) {
     // Anything but a file under the copy's name (a directory, a link) is no
     // copy; the copy then replaces it or fails visibly.
     if (queryError != 0 || info.type != EntryType::kFile)
         return target_state::kMissing;
     // The same conversion as the source scan's, so that equal file times
     // compare equal.
-    CDateTime copyTime;
-    copyTime.FromFileTime(info.lastWrite.seconds);
-    return CompareWithCopy(source, copyTime, info.size, rules);
+    CopyTime copy;
+    copy.time.FromFileTime(info.lastWrite.seconds);
+    copy.ticks = info.lastWrite.nanoseconds / kNanosecondsPerTick;
+    copy.step = timeStep;
+    return CompareWithCopy(source, copy, info.size, rules);
 }
 
 // The state of the copy of a symbolic link: up to date when it is a link
@@ -135,6 +149,17 @@ std::string_view DirectoryPart(std::string_view path, PathStyle style) {
 
 }  // namespace
 
+std::int64_t CopyTimeStepIn(const std::string& targetRoot) {
+    // A hidden name of the form of a temporary copy: one a killed run
+    // leaves behind is no backup content and goes with the next copy phase.
+    const std::string name =
+        ".time-step" + std::string(kTemporaryCopyMarker) + NewGuidText().substr(1, 6);
+    std::int64_t nanoseconds = 0;
+    if (targetRoot.empty() || MeasureTimeStep(targetRoot, name, nanoseconds) != 0)
+        return kTicksPerSecond;
+    return (nanoseconds + kNanosecondsPerTick - 1) / kNanosecondsPerTick;
+}
+
 CompareRules CompareRules::FromJob(const CBackupJob& job) {
     CompareRules rules;
     rules.ignoreTwoSeconds = job.ignoreTwoSeconds;
@@ -142,9 +167,9 @@ CompareRules CompareRules::FromJob(const CBackupJob& job) {
     return rules;
 }
 
-std::int32_t CompareWithCopy(const ENTRY& source, const CDateTime& copyTime, std::int64_t copySize,
+std::int32_t CompareWithCopy(const ENTRY& source, const CopyTime& copyTime, std::int64_t copySize,
                              const CompareRules& rules) {
-    const int order = CompareTimes(copyTime, source.Time, rules);
+    const int order = CompareTimes(copyTime, source, rules);
     if (order < 0)
         return target_state::kOutdated;
     // An empty source is never "different" by size: a copy that is as old
@@ -155,7 +180,7 @@ std::int32_t CompareWithCopy(const ENTRY& source, const CDateTime& copyTime, std
 }
 
 std::int32_t TargetStateOf(const ENTRY& source, const std::string& targetPath,
-                           const CompareRules& rules) {
+                           const CompareRules& rules, std::int64_t timeStep) {
     FileInfo info;
     const int error = QueryFileInfo(targetPath, info);
     if (source.Kind == EntryKind::kLink) {
@@ -164,7 +189,7 @@ std::int32_t TargetStateOf(const ENTRY& source, const std::string& targetPath,
             ReadSymlink(targetPath, text);
         return StateOfLinkCopy(source, error, info, text);
     }
-    return StateOfCopy(source, error, info, rules);
+    return StateOfCopy(source, error, info, timeStep, rules);
 }
 
 void AddToCopyList(RunState& run, const ENTRY& entry) {
@@ -178,6 +203,8 @@ void AddToCopyList(RunState& run, const ENTRY& entry) {
 void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateFunction& stateOf) {
     const CompareRules rules = CompareRules::FromJob(run.job);
     const PathStyle style = mapping.Style();
+    const std::int64_t timeStep =
+        stateOf ? 1 : CopyTimeStepIn(ToLongPath(mapping.TargetRoot(), style));
     CCopyQuery copies(mapping);
     std::string directory;
     bool entered = false;
@@ -209,7 +236,7 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
                 entry.State = StateOfLinkCopy(entry, error, info,
                                               copyIsLink ? copies.LinkText(name) : std::string());
             } else {
-                entry.State = StateOfCopy(entry, error, info, rules);
+                entry.State = StateOfCopy(entry, error, info, timeStep, rules);
             }
         }
 

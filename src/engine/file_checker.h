@@ -26,8 +26,9 @@ inline constexpr std::int32_t kUpToDate = 4;   // "File is up to date"
 
 // The job's rules for comparing a source file with its copy.
 struct CompareRules {
-    // A copy within 2 seconds of its source counts as equally old: file
-    // systems that keep times in 2-second steps round them.
+    // A copy within 2 seconds of its source counts as equally old, on top
+    // of the step its file system keeps times in: some file systems and
+    // programs round times to 2-second steps where the step cannot be told.
     bool ignoreTwoSeconds = false;
     // Equally old copies must also have the source's size.
     bool alsoCheckFileSize = false;
@@ -35,19 +36,34 @@ struct CompareRules {
     static CompareRules FromJob(const CBackupJob& job);
 };
 
-// The state of an existing copy with this time and size. Times are local
-// times in whole seconds. A copy as new as its source or newer is up to
-// date; with equal times and `alsoCheckFileSize` a different size makes it
-// "different", unless the source is empty.
-std::int32_t CompareWithCopy(const ENTRY& source, const CDateTime& copyTime, std::int64_t copySize,
+// A copy's last-write time, and the step in which the place that holds the
+// copy keeps times: a copy carries its source's time only to that step, so
+// both times are compared cut to it.
+struct CopyTime {
+    CDateTime time;          // local time
+    std::int64_t ticks = 0;  // 100-ns ticks of its second
+    // In 100-ns ticks: 1 for exact file times, kTicksPerSecond for whole
+    // seconds, twice that for FAT and the DOS times of Zip archives.
+    std::int64_t step = 1;
+};
+
+// The step of CopyTime for copies in the directory `targetRoot`, measured on
+// its file system; whole seconds when it cannot be measured.
+std::int64_t CopyTimeStepIn(const std::string& targetRoot);
+
+// The state of an existing copy with this time and size. A copy as new as
+// its source or newer is up to date; with equal times and
+// `alsoCheckFileSize` a different size makes it "different", unless the
+// source is empty.
+std::int32_t CompareWithCopy(const ENTRY& source, const CopyTime& copyTime, std::int64_t copySize,
                              const CompareRules& rules);
 
-// The state of the copy at `targetPath`, from one query of the file there.
-// The copy of a symbolic link is compared by its link text instead: it is up
-// to date when it is a link with the source's text, missing when there is
-// nothing, and different otherwise.
+// The state of the copy at `targetPath`, from one query of the file there,
+// its time kept in steps of `timeStep` ticks. The copy of a symbolic link is
+// compared by its link text instead: it is up to date when it is a link with
+// the source's text, missing when there is nothing, and different otherwise.
 std::int32_t TargetStateOf(const ENTRY& source, const std::string& targetPath,
-                           const CompareRules& rules);
+                           const CompareRules& rules, std::int64_t timeStep = 1);
 
 // Adds an entry that must be written to CopyList and counts it in
 // FilesToCopy and BytesToCopy.

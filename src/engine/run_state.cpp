@@ -18,6 +18,7 @@ void RunState::Reset() {
     commonDirectory = CFileName();
     currentArchiveBasePath.clear();
     resultMessage.clear();
+    targetDriveMissing = false;
     logNotes.clear();
     backupSet = CFileArray();
     copyList = CFileArray();

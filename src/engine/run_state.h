@@ -141,6 +141,10 @@ public:
     // (such as the two directories that overlap); empty when the result
     // code's own message says it all.
     std::string resultMessage;
+    // The run ended with code 3 because the drive its target was on at the
+    // job's last successful run is missing; the user may say that the target
+    // has moved (CTargetDriveMemory::Forget).
+    bool targetDriveMissing = false;
     // Lines the log adds at its end: what the run left alone and why (a
     // target inside a source directory, copies protected from cleanup).
     std::vector<std::string> logNotes;

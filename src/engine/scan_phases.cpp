@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "engine/run_result.h"
 #include "engine/run_state.h"
+#include "engine/target_drive_memory.h"
 #include "job/settings.h"
 #include "platform/home_directory.h"
 #include "platform/program_paths.h"
@@ -31,6 +33,7 @@ int ResolveRunTarget(RunState& run, const TargetEnvironment& environment,
     run.targetRoot = std::move(target.targetRoot);
     run.commonDirectory = CFileName(std::move(target.commonDirectory), environment.style);
     run.resultMessage = std::move(target.message);
+    run.targetDriveMissing = target.driveMissing;
     if (!target.note.empty())
         run.AddLogNote(std::move(target.note));
     return target.resultCode;
@@ -40,6 +43,15 @@ void ScanRunSources(RunState& run, const ScanSettings& settings) {
     CSourceScanner(run, settings).Scan();
 }
 
+void RememberTargetDrive(const RunState& run, const std::string& memoryFile) {
+    const int result = run.resultCode.load();
+    if (memoryFile.empty() || (result != kResultNoError && result != kResultErrors))
+        return;
+    VolumeIdentity drive;
+    if (ReadVolumeIdentity(run.targetRoot, drive))
+        CTargetDriveMemory(memoryFile).Remember(run.job.jobPath, drive);
+}
+
 namespace {
 
 TargetEnvironment ProgramEnvironment(const CSettings& settings) {
@@ -47,6 +59,7 @@ TargetEnvironment ProgramEnvironment(const CSettings& settings) {
     environment.programPath = ProgramPath();
     environment.drivesToIgnore = settings.DrivesToIgnore();
     environment.homeDirectory = HomeDirectory();
+    environment.driveMemoryFile = CTargetDriveMemory::FileBeside(settings.Path());
     return environment;
 }
 
@@ -68,6 +81,10 @@ int CScanPhases::ResolveTarget(RunState& run) {
 
 void CScanPhases::ScanSources(RunState& run) {
     ScanRunSources(run, scanSettings_);
+}
+
+void CScanPhases::ReleaseTarget(RunState& run) {
+    RememberTargetDrive(run, environment_.driveMemoryFile);
 }
 
 }  // namespace vm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "actions/placeholders.h"
 #include "engine/run_phases.h"
 #include "engine/source_scanner.h"
@@ -20,6 +22,9 @@ int ResolveRunTarget(RunState& run, const TargetEnvironment& environment,
                      const PlaceholderValues& program);
 // Scans the run's sources (status 220 is posted by the caller).
 void ScanRunSources(RunState& run, const ScanSettings& settings);
+// After a run that ended with result 0 or 1: remembers in `memoryFile`
+// (CTargetDriveMemory) the drive the run's target is on.
+void RememberTargetDrive(const RunState& run, const std::string& memoryFile);
 
 // The target resolution and the source scan as phases of a run; a full set
 // of phases derives from it or calls the two functions above.
@@ -32,6 +37,8 @@ public:
 
     int ResolveTarget(RunState& run) override;
     void ScanSources(RunState& run) override;
+    // Remembers the drive of a target that served a run (RememberTargetDrive).
+    void ReleaseTarget(RunState& run) override;
 
 private:
     ScanSettings scanSettings_;

@@ -214,6 +214,7 @@ void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& e
     ENTRY file;
     file.Path = CSharedString::Join(dir, entry.name);
     file.Time = time;
+    file.TimeTicks = static_cast<std::uint32_t>(info.lastWrite.nanoseconds / kNanosecondsPerTick);
     file.Size = info.size;
     file.Kind = info.type == EntryType::kSymlink ? EntryKind::kLink : EntryKind::kFile;
     run_.backupSet.Append(std::move(file));

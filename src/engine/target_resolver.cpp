@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/run_result.h"
+#include "engine/target_drive_check.h"
+#include "engine/target_drive_memory.h"
 #include "engine/target_mapping.h"
 #include "engine/target_safety.h"
 #include "job/backup_job.h"
@@ -29,6 +31,8 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
             result.targetRoot += env_.style.separator;
         if (!problem)
             problem = safety.CheckAllowed(result.targetRoot);
+        if (!problem)
+            problem = CheckRememberedDrive(job.jobPath, result.targetRoot);
         // Nothing is created for a target that is refused.
         result.resultCode = problem ? problem->resultCode : CheckTargetDirectory(result.targetRoot);
     }
@@ -50,6 +54,7 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
     if (!problem && result.resultCode == kResultNoError)
         problem = safety.CheckOverlap(result.targetRoot, includes);
     if (problem) {
+        result.driveMissing = problem->resultCode == kResultTargetDriveNotFound;
         result.resultCode = problem->resultCode;
         result.message = std::move(problem->message);
         result.note = std::move(problem->note);
@@ -104,6 +109,17 @@ int CTargetResolver::CheckTargetDirectory(const std::string& targetRoot) const {
     if (WriteProbe(longPath, NewGuidText()) != 0)
         return kResultTargetWriteProtected;
     return kResultNoError;
+}
+
+std::optional<TargetProblem> CTargetResolver::CheckRememberedDrive(
+    const std::string& jobPath, const std::string& targetRoot) const {
+    const std::optional<VolumeIdentity> remembered =
+        CTargetDriveMemory(env_.driveMemoryFile).Recall(jobPath);
+    VolumeIdentity current;
+    const std::string canonical = CanonicalPath(targetRoot);
+    if (!remembered || !ReadVolumeIdentity(canonical, current))
+        return std::nullopt;
+    return CheckTargetDrive(canonical, *remembered, current, env_.style);
 }
 
 std::string CTargetResolver::Expand(std::string_view text) const {

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/target_safety.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -26,6 +28,9 @@ struct TargetEnvironment {
     // The user's home directory, which is never a target; empty when
     // unknown.
     std::string homeDirectory;
+    // The file that remembers the drive of each job's target
+    // (CTargetDriveMemory); empty: no drive is remembered.
+    std::string driveMemoryFile;
     PathStyle style = PathStyle::Native();
 };
 
@@ -42,6 +47,9 @@ struct ResolvedTarget {
     // user and in one line for the log.
     std::string message;
     std::string note;
+    // Code 3 because the drive the target was on at the job's last
+    // successful run is missing (CheckTargetDrive); the message names it.
+    bool driveMissing = false;
 };
 
 // Determines a run's target directory from the job, makes sure it exists
@@ -65,6 +73,10 @@ private:
     // target below the mount point of a drive that is not mounted is
     // unreachable: it would fill the disk below the mount point.
     int CheckTargetDirectory(const std::string& targetRoot) const;
+    // Result 3 when the drive the job's target was on at its last
+    // successful run is missing and the target would lie on the drive below.
+    std::optional<TargetProblem> CheckRememberedDrive(const std::string& jobPath,
+                                                      const std::string& targetRoot) const;
     std::string Expand(std::string_view text) const;
     // A drive root followed by a directory given relative to it.
     std::string BelowDrive(const std::string& driveRoot, std::string_view directory) const;

@@ -8,6 +8,11 @@
 
 namespace vm {
 
+// File times are compared in 100-ns ticks, the resolution of Windows' file
+// times; finer times are cut to it.
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+inline constexpr std::int64_t kNanosecondsPerTick = 100;
+
 // Local calendar date and time of day in whole seconds, on its own
 // day-number arithmetic (proleptic Gregorian, 0001-01-01 is day 1).
 // Only the day number and the seconds of day are stored (every file entry of
@@ -54,6 +59,12 @@ public:
     // else 0 (both ends inclusive).
     int CompareWithin(const CDateTime& other, const CDateTimeSpan& span) const;
     bool operator==(const CDateTime& o) const { return Compare(o) == 0; }
+    // The time as 100-ns ticks since 0001-01-01 00:00:00, with the ticks of
+    // its second that the whole seconds leave out added; orders like Compare.
+    std::int64_t TickCount(std::int64_t ticksOfSecond = 0) const {
+        return (std::int64_t{dayNumber_} * kSecondsPerDay + secondsOfDay_) * kTicksPerSecond +
+               ticksOfSecond;
+    }
 
     // strftime conversion codes in the user's locale, as UTF-8;
     // "Invalid DateTime" outside the years 100..9999.

@@ -222,6 +222,8 @@ constexpr TextEntry kTexts[] = {
     {1617, "Cleanup left %s alone: its source %s could not be read."},
     {1618, "Cleanup left %s alone: its source %s is missing."},
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
+    {1680, "The drive that held the backup target %s at the last run of this job is not attached: %s, mounted at %s.\nWithout it the target would lie on the drive mounted at %s; nothing was written there.\nPlease attach the drive and run the job again."},
+    {1681, "If the backup target has moved there on purpose, run the job again with --target-moved."},
     {1700, "Test mail from Vaultmoor"},
     {1701, "This mail was sent to verify your email account settings for the backup program Vaultmoor."},
     {2000, "www.vaultmoor.org"},
@@ -590,6 +592,7 @@ constexpr TextEntry kTexts[] = {
     {7204, "Visit &Homepage"},
     {7205, "&Download"},
     {7206, "&Close"},
+    {7300, "If the backup target has moved there on purpose, the job can forget the drive that held it and back up there from now on.\nForget the drive and run the job again now?"},
 };
 // clang-format on
 

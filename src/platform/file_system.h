@@ -159,6 +159,16 @@ int RenamePath(const std::string& from, const std::string& to);
 // whether new files can be written there. Returns 0 or the error code.
 int WriteProbe(const std::string& directory, const std::string& name);
 
+// The step in nanoseconds in which the file system holding `directory` keeps
+// last-write times: 1 on ext4, btrfs or tmpfs, 100 on NTFS, 10 000 000 on
+// exFAT, 1 000 000 000 on ext4 with small inodes, 2 000 000 000 on FAT. It
+// is measured on a file `name` created there, given a time and deleted
+// again; a file system that keeps the time or rounds it up gives 1, as its
+// copies never look older than their sources. Returns 0 or the system error
+// code.
+int MeasureTimeStep(const std::string& directory, const std::string& name,
+                    std::int64_t& nanoseconds);
+
 // The extended attributes of the "user." namespace stand for a folder's
 // alternate data streams. Names are full attribute names ("user.comment").
 struct StreamInfo {

@@ -57,6 +57,25 @@ std::vector<std::string> UnmountedMountPoints();
 std::string UnmountedMountPointOf(const std::string& path,
                                   const std::vector<std::string>& unmounted);
 
+// What tells one file system from another, for recognising the drive a
+// target lay on.
+struct VolumeIdentity {
+    std::string mountPoint;  // ends in the separator
+    // The file system's UUID (POSIX, libblkid) or the volume's GUID path
+    // (Windows); empty where there is none (tmpfs, network shares).
+    std::string uuid;
+    std::string fsType;
+    std::string source;  // device or remote source as the mount table names it
+    // The device number "major:minor" (POSIX); it tells apart file systems
+    // without a UUID, whose mounts each get a number of their own.
+    std::string device;
+    std::string label;
+};
+
+// The file system that holds `path`: the one of its longest existing
+// leading part, with symbolic links resolved. False when it cannot be told.
+bool ReadVolumeIdentity(const std::string& path, VolumeIdentity& identity);
+
 // The mount point holding an absolute path, taken as written (symbolic links
 // are not resolved), with trailing '/'. Empty for a relative path.
 std::string MountPointOf(const std::string& path);

@@ -21,6 +21,7 @@
 
 #include "app/backup_run_phases.h"
 #include "app/run_window_figures.h"
+#include "app/target_move_question.h"
 #include "engine/confirmation_result.h"
 #include "engine/run_controller.h"
 #include "engine/run_options.h"
@@ -141,6 +142,7 @@ public:
           job_(job),
           runOperation_(runOperation),
           options_(runOptions),
+          settingsPath_(settings.Path()),
           cleanupRect_(cleanupConfirmationRect),
           run_(std::make_unique<RunBundle>(&q, settings)) {}
 
@@ -166,6 +168,8 @@ public:
     RunController& Controller() { return run_->controller; }
     const RunController& Controller() const { return run_->controller; }
     std::uint32_t Options() const { return options_; }
+    int Operation() const { return runOperation_; }
+    bool RunsAgain() const { return runsAgain_; }
     int ResultCode() const;
     WindowRect LastRect() const { return ended_ ? lastRect_ : RectOf(q_); }
     WindowRect CleanupRect() const { return cleanupRect_; }
@@ -198,6 +202,10 @@ private:
     const CBackupJob job_;
     const int runOperation_;
     std::uint32_t options_;
+    const std::string settingsPath_;
+    // The user said the target has moved: the main window starts the run
+    // again once this window has ended.
+    bool runsAgain_ = false;
     WindowRect cleanupRect_;
     std::unique_ptr<RunBundle> run_;
 
@@ -478,7 +486,18 @@ void CBackupDlg::Impl::OnFinished() {
     SetStatusBackground(StatusBackgroundOf(true, code));
 
     const std::uint32_t options = run.runOptions.load();
-    if (!ending_) {
+    const CTargetMoveQuestion moved(run, settingsPath_);
+    if (!ending_ && moved.IsDue()) {
+        const int answer = Modal([&] {
+            return ShowMessageBox(&q_, QString::fromStdString(moved.Text()), kCaptionQuestion,
+                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        });
+        if (answer == QMessageBox::Yes && !ending_ && moved.Confirm()) {
+            runsAgain_ = true;
+            BeginEnding();
+            return;
+        }
+    } else if (!ending_) {
         const std::string message = RunEndMessage(code, run.resultMessage, options);
         if (!message.empty())
             Modal([&] {
@@ -660,6 +679,14 @@ std::uint32_t CBackupDlg::RunOptions() const {
 
 int CBackupDlg::ResultCode() const {
     return impl_->ResultCode();
+}
+
+int CBackupDlg::RunOperation() const {
+    return impl_->Operation();
+}
+
+bool CBackupDlg::RunsAgain() const {
+    return impl_->RunsAgain();
 }
 
 WindowRect CBackupDlg::LastRect() const {

@@ -46,6 +46,11 @@ public:
     std::uint32_t RunOptions() const;
     // The run's result code (valid once the worker has returned).
     int ResultCode() const;
+    // The run's operation (run_operation bits).
+    int RunOperation() const;
+    // The user said at the end that the target has moved to where the job
+    // now puts it (CTargetMoveQuestion): the run is to start again.
+    bool RunsAgain() const;
     // The window's last rectangle (kept when it ends).
     WindowRect LastRect() const;
     // The cleanup confirmation list's last rectangle.

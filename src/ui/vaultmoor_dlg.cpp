@@ -646,8 +646,14 @@ void CVaultmoorDlg::Impl::RunEnded() {
     backupDlgRect_ = runWindow_->LastRect();
     cleanupConfirmationRect_ = runWindow_->CleanupConfirmationRect();
     const std::uint32_t options = runWindow_->RunOptions();
+    const bool runAgain = runWindow_->RunsAgain();
+    const int operation = runWindow_->RunOperation();
     delete runWindow_.data();
     runWindowHiddenByMinimise_ = false;
+    if (runAgain && !quitRequested_) {
+        StartRun(operation, options);
+        return;
+    }
 
     const RunEndDecision decision = DecideRunEnd(quitAfterRun_, commandLineFlags_, options);
     if (decision.refreshPages) {

@@ -180,6 +180,42 @@ TEST(SevenZipTimeTest, AcceptsOnlyWholeDateAndTime) {
     }
 }
 
+// The fraction tells how finely the archive keeps the time: 7 digits for
+// 7z and for Zip with NTFS times, none for the DOS times of plain Zip.
+TEST(SevenZipTimeTest, ReadsTheFractionAndTheStepOfItsLastDigit) {
+    struct Case {
+        const char* text;
+        std::int64_t ticks;
+        std::int64_t step;
+    };
+    const Case cases[] = {
+        {"2024-03-07 14:05:09", 0, kTicksPerSecond},
+        {"2024-03-07 14:05:09.1234567", 1'234'567, 1},
+        {"2024-03-07 14:05:09.0000000", 0, 1},
+        {"2024-03-07 14:05:09.5", 5'000'000, 1'000'000},
+        {"2024-03-07 14:05:09.123456789", 1'234'567, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CDateTime time;
+        std::int64_t ticks = -1;
+        std::int64_t step = -1;
+        ASSERT_TRUE(ParseSevenZipTime(c.text, time, ticks, step));
+        EXPECT_EQ(time, MakeTime(2024, 3, 7, 14, 5, 9));
+        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(step, c.step);
+    }
+    const std::string listing =
+        "----------\nPath = a.txt\nSize = 1\nModified = 2024-03-07 14:05:09.1234567\n\n"
+        "Path = b.txt\nSize = 1\nModified = 2024-03-07 14:05:10\n\n";
+    const SevenZipListing parsed = ParseSevenZipListing(listing);
+    ASSERT_EQ(parsed.files.size(), 2u);
+    EXPECT_EQ(parsed.files[0].lastWriteTicks, 1'234'567);
+    EXPECT_EQ(parsed.files[0].lastWriteStep, 1);
+    EXPECT_EQ(parsed.files[1].lastWriteTicks, 0);
+    EXPECT_EQ(parsed.files[1].lastWriteStep, kTicksPerSecond);
+}
+
 // What 7-Zip writes to show a status and erase it again.
 std::string Redraw(const std::string& status) {
     const std::string back(status.size(), '\b');

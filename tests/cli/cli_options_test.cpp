@@ -36,6 +36,8 @@ TEST(CliOptionsTest, ReadsTheProgramsOptionsAndTheRunnersOwn) {
     version.version = true;
     CliOptions rebuild = Expect("j.vmj", flags::kBackup);
     rebuild.rebuildArchives = true;
+    CliOptions moved = Expect("j.vmj", flags::kBackup);
+    moved.targetMoved = true;
 
     const OptionsCase cases[] = {
         {{"-b", "j.vmj"}, true, "", Expect("j.vmj", flags::kBackup)},
@@ -51,6 +53,7 @@ TEST(CliOptionsTest, ReadsTheProgramsOptionsAndTheRunnersOwn) {
          Expect("my job.vmj", flags::kCleanup, "/etc/v.ini", true)},
         {{"--settings=/s.ini", "-b", "j.vmj"}, true, "", Expect("j.vmj", flags::kBackup, "/s.ini")},
         {{"-b", "--rebuild-archives", "j.vmj"}, true, "", rebuild},
+        {{"--target-moved", "-b", "j.vmj"}, true, "", moved},
         // Help and version need nothing else.
         {{"--help"}, true, "", help},
         {{"-z", "--version"}, true, "", version},
@@ -82,6 +85,7 @@ TEST(CliOptionsTest, ReadsTheProgramsOptionsAndTheRunnersOwn) {
         EXPECT_EQ(options.settingsFile, c.expected.settingsFile);
         EXPECT_EQ(options.yes, c.expected.yes);
         EXPECT_EQ(options.rebuildArchives, c.expected.rebuildArchives);
+        EXPECT_EQ(options.targetMoved, c.expected.targetMoved);
     }
 }
 

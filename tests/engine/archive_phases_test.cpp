@@ -206,6 +206,45 @@ TEST_F(ArchivePhasesTest, MemberStatesFollowTimeSizeEncryptionAndRebuild) {
     }
 }
 
+// Members keep times as finely as their archive lists them: 7z and Zip with
+// NTFS times to 100 ns, plain Zip in 2-second DOS steps.
+TEST_F(ArchivePhasesTest, MemberTimesAreComparedToTheStepTheArchiveKeeps) {
+    const struct {
+        const char* what;
+        bool sevenZip;
+        int memberSecond;
+        std::int64_t memberTicks;
+        std::int64_t memberStep;
+        std::int32_t state;
+    } cases[] = {
+        {"7z, rewritten within the second", true, 11, 1'000'000, 1, kOutdated},
+        {"7z, same fraction", true, 11, 6'000'000, 1, kUpToDate},
+        {"7z listed in whole seconds", true, 11, 0, kTicksPerSecond, kUpToDate},
+        {"Zip with NTFS times, rewritten within the second", false, 11, 1'000'000, 1, kOutdated},
+        {"Zip with NTFS times, same fraction", false, 11, 6'000'000, 1, kUpToDate},
+        {"Zip DOS time of an odd second", false, 10, 0, kTicksPerSecond, kUpToDate},
+        {"Zip DOS time a step older", false, 8, 0, kTicksPerSecond, kOutdated},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = dst_ + (c.sevenZip ? "-Files-.7z" : "-Files-.zip");
+        ArchiveFileInfo member{"a.txt", false, false, 1, TimeAt(c.memberSecond)};
+        member.lastWriteTicks = c.memberTicks;
+        member.lastWriteStep = c.memberStep;
+        engine_.archives[archive] = {member};
+        CFilePacker packer(engine_, src_);
+        packer.SetArchive(archive);
+        ASSERT_EQ(packer.ListArchive(), 0);
+        MemberCompareRules rules;
+        rules.sevenZip = c.sevenZip;
+        ENTRY source;
+        source.Path = src_ + "a.txt";
+        source.Time = TimeAt(11);
+        source.TimeTicks = 6'000'000;
+        source.Size = 1;
+        EXPECT_EQ(MemberStateOf(source, packer, "a.txt", rules), c.state) << c.what;
+    }
+}
+
 TEST_F(ArchivePhasesTest, EncryptionWithoutPasswordExpectsPlainMembers) {
     run_.job.encryptArchive = true;
     EXPECT_FALSE(MemberCompareRules::FromRun(run_).encrypt);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "copy_test_run.h"
+#include "job/date_time_span.h"
 
 namespace vm {
 namespace {
@@ -52,9 +53,62 @@ TEST(CompareWithCopyTest, FollowsTheTimeAndSizeRules) {
         source.Time = At(kSourceTime);
         source.Size = c.sourceSize;
         const CompareRules rules{c.ignoreTwoSeconds, c.alsoCheckFileSize};
-        EXPECT_EQ(CompareWithCopy(source, At(kSourceTime + c.copyOffset), c.copySize, rules),
-                  c.expected)
+        EXPECT_EQ(
+            CompareWithCopy(source, CopyTime{At(kSourceTime + c.copyOffset)}, c.copySize, rules),
+            c.expected)
             << c.name;
+    }
+}
+
+// A copy keeps its source's time to the step of the place that holds it;
+// both times are compared cut to that step, and the 2-second rule comes on
+// top.
+struct StepCase {
+    const char* name;
+    std::int64_t sourceTicks;  // 100-ns ticks after a whole (even) second
+    std::int64_t copyTicks;
+    std::int64_t step;
+    bool ignoreTwoSeconds;
+    std::int32_t expected;
+};
+
+TEST(CompareWithCopyTest, ComparesBothTimesCutToTheCopysStep) {
+    constexpr std::int64_t kSecond = kTicksPerSecond;
+    const StepCase cases[] = {
+        {"exact copy", 1'234'567, 1'234'567, 1, false, kUpToDate},
+        {"rewritten within the second of the copy", 6'000'000, 1'000'000, 1, false, kOutdated},
+        {"rewritten within the second, whole-second store", 6'000'000, 1'000'000, kSecond, false,
+         kUpToDate},
+        {"copy in the next second", kSecond - 1, kSecond, 1, false, kUpToDate},
+        {"whole-second copy of a later fraction", kSecond + 999'999, kSecond, kSecond, false,
+         kUpToDate},
+        {"whole-second copy, source a second later", 2 * kSecond + 1, kSecond, kSecond, false,
+         kOutdated},
+        {"FAT copy of an odd second", 3 * kSecond + 5'000'000, 2 * kSecond, 2 * kSecond, false,
+         kUpToDate},
+        {"FAT copy of an odd second without the step", 3 * kSecond + 5'000'000, 2 * kSecond,
+         kSecond, false, kOutdated},
+        {"FAT copy, source in the next step", 4 * kSecond, 2 * kSecond, 2 * kSecond, false,
+         kOutdated},
+        {"2-second rule on top of the step", 4 * kSecond + 5'000'000, 2 * kSecond + 5'000'000, 1,
+         true, kUpToDate},
+        {"2-second rule ends at 2 seconds", 4 * kSecond + 5'000'001, 2 * kSecond + 5'000'000, 1,
+         true, kOutdated},
+        {"2-second rule on a FAT step", 5 * kSecond, 2 * kSecond, 2 * kSecond, true, kUpToDate},
+    };
+    const CDateTime base = At(1'600'000'000);
+    ASSERT_EQ(base.Second() % 2, 0);
+    for (const StepCase& c : cases) {
+        ENTRY source;
+        source.Time = base.Add(CDateTimeSpan(c.sourceTicks / kSecond));
+        source.TimeTicks = static_cast<std::uint32_t>(c.sourceTicks % kSecond);
+        source.Size = 1;
+        CopyTime copy;
+        copy.time = base.Add(CDateTimeSpan(c.copyTicks / kSecond));
+        copy.ticks = c.copyTicks % kSecond;
+        copy.step = c.step;
+        const CompareRules rules{c.ignoreTwoSeconds, false};
+        EXPECT_EQ(CompareWithCopy(source, copy, 1, rules), c.expected) << c.name;
     }
 }
 
@@ -149,6 +203,33 @@ TEST_F(FileCheckerTest, FindsTheCopiesInEveryLayout) {
         EXPECT_EQ(StateOf("sub/deeper/missing.txt"), kMissing);
         EXPECT_EQ(StateOf("zz/current.txt"), kUpToDate);
     }
+}
+
+// A file saved twice within one second, the copy made between the two.
+TEST_F(FileCheckerTest, SeesARewriteWithinTheSecondOfTheCopy) {
+    const std::string source = t_.SourceFile("doc.txt", "first");
+    ASSERT_EQ(SetLastWriteTime(source, FileTime{CopyTestRun::kBaseTime, 100'000'000}), 0);
+    t_.Backup();
+    ASSERT_EQ(test::ReadAll(t_.Target("doc.txt")), "first");
+
+    t_.StartRun();
+    t_.Check();
+    EXPECT_EQ(StateOf("doc.txt"), kUpToDate);
+
+    t_.SourceFile("doc.txt", "again");
+    ASSERT_EQ(SetLastWriteTime(source, FileTime{CopyTestRun::kBaseTime, 600'000'000}), 0);
+    t_.StartRun();
+    t_.Check();
+    EXPECT_EQ(StateOf("doc.txt"), kOutdated);
+    // The time step was measured on a file of its own, which is gone.
+    std::vector<std::string> names;
+    ASSERT_EQ(ListDirectory(t_.Target(),
+                            [&names](const DirEntry& entry) {
+                                names.push_back(entry.name);
+                                return true;
+                            }),
+              0);
+    EXPECT_EQ(names, std::vector<std::string>{"doc.txt"});
 }
 
 TEST_F(FileCheckerTest, PostsTheDirectoryOnlyWhenItChanges) {

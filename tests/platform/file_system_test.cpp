@@ -8,7 +8,12 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <optional>
+
+#include "support/image_loop_mount.h"
+#include "support/scoped_tmpfs.h"
 
 namespace vm {
 namespace {
@@ -225,6 +230,50 @@ TEST_F(FileSystemTest, WriteProbeLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_empty(dir_));
     EXPECT_EQ(WriteProbe(dir_ + "missing/", name), ENOENT);
     EXPECT_EQ(WriteProbe(dir_, "../escape"), EINVAL);
+}
+
+// The step a file system keeps last-write times in, on a file of its own
+// that is gone again afterwards.
+TEST_F(FileSystemTest, MeasuresTheTimeStepOfTheFileSystem) {
+    const struct {
+        const char* what;
+        const char* makeFileSystem;  // nullptr: a tmpfs
+        std::int64_t step;
+    } cases[] = {
+        {"tmpfs", nullptr, 1},
+        {"ext4 with small inodes", "mkfs.ext4 -q -I 128", 1'000'000'000},
+        {"FAT", "mkfs.vfat", 2'000'000'000},
+    };
+    std::int64_t step = 0;
+    ASSERT_EQ(MeasureTimeStep(dir_, ".probe", step), 0);
+    EXPECT_GE(step, 1);
+    EXPECT_TRUE(fs::is_empty(dir_));
+    EXPECT_EQ(MeasureTimeStep(dir_ + "missing/", ".probe", step), ENOENT);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mountPoint = dir_ + "mnt";
+        std::string why;
+        ImageLoopMount image;
+        std::optional<ScopedTmpfs> tmpfs;
+        if (c.makeFileSystem != nullptr) {
+            why = image.Mount(dir_ + "image", mountPoint, c.makeFileSystem);
+        } else {
+            fs::create_directory(mountPoint);
+            tmpfs.emplace(mountPoint);
+            if (!tmpfs->Mounted())
+                why = "mounting a tmpfs needs root";
+        }
+        if (!why.empty()) {
+            std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
+            continue;
+        }
+        step = 0;
+        EXPECT_EQ(MeasureTimeStep(mountPoint, ".probe", step), 0);
+        EXPECT_EQ(step, c.step);
+        std::error_code error;
+        EXPECT_FALSE(fs::exists(mountPoint + "/.probe", error));
+    }
 }
 
 TEST_F(FileSystemTest, FolderStreamsRoundTrip) {

@@ -111,5 +111,32 @@ TEST_F(LabelledVolumeTest, FindsTheDriveByItsExactLabel) {
     EXPECT_TRUE(listed);
 }
 
+// What tells the drive of a target from the one below its mount point.
+TEST_F(LabelledVolumeTest, IdentifiesTheFileSystemThatHoldsAPath) {
+    const std::string root = mountPoint_ + "/";
+    VolumeIdentity disk;
+    ASSERT_TRUE(ReadVolumeIdentity(root + "backup/not/yet/made/", disk));
+    EXPECT_EQ(disk.mountPoint, root);
+    EXPECT_EQ(disk.fsType, "ext4");
+    EXPECT_EQ(disk.label, label_);
+    EXPECT_EQ(disk.uuid.size(), 36u) << disk.uuid;
+    EXPECT_FALSE(disk.device.empty());
+    EXPECT_TRUE(disk.source.starts_with("/dev/")) << disk.source;
+
+    // Through a link to it: the same drive.
+    fs::create_directory_symlink(root, temp_.Path() + "link");
+    VolumeIdentity linked;
+    ASSERT_TRUE(ReadVolumeIdentity(temp_.Path() + "link/backup/", linked));
+    EXPECT_EQ(linked.mountPoint, root);
+    EXPECT_EQ(linked.uuid, disk.uuid);
+
+    // The drive that holds the mount point is another one.
+    VolumeIdentity below;
+    ASSERT_TRUE(ReadVolumeIdentity(temp_.Path(), below));
+    EXPECT_NE(below.mountPoint, root);
+    EXPECT_TRUE(root.starts_with(below.mountPoint));
+    EXPECT_NE(below.device, disk.device);
+}
+
 }  // namespace
 }  // namespace vm

@@ -73,4 +73,8 @@ set(VM_POSIX_ONLY_TESTS
   cli/hostile_names_test.cpp
   # Symbolic links as backup content.
   cli/links_end_to_end_test.cpp
+  # Loop-mounted file-system images as targets, archives read by the real
+  # 7zz.
+  cli/sub_second_times_test.cpp
+  cli/missing_drive_test.cpp
 )

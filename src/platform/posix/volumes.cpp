@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/directory_identity.h"
 #include "platform/drives_to_ignore.h"
 #include "platform/text_convert.h"
 
@@ -168,18 +169,20 @@ void Classify(MountRecord& record) {
     }
 }
 
-bool ProbeLabel(const std::string& device, std::string& label) {
+// A superblock value ("LABEL", "UUID") of the file system on `device`.
+// False when the device cannot be read.
+bool ProbeValue(const std::string& device, const char* name, std::string& value) {
     std::unique_ptr<blkid_struct_probe, ProbeDeleter> probe(
         blkid_new_probe_from_filename(device.c_str()));
     if (!probe)
         return false;
     blkid_probe_enable_superblocks(probe.get(), 1);
-    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL);
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
     if (blkid_do_safeprobe(probe.get()) != 0)
-        return true;  // no known file system signature: no label
-    const char* value = nullptr;
-    if (blkid_probe_lookup_value(probe.get(), "LABEL", &value, nullptr) == 0 && value != nullptr)
-        label = value;
+        return true;  // no known file system signature: no value
+    const char* found = nullptr;
+    if (blkid_probe_lookup_value(probe.get(), name, &found, nullptr) == 0 && found != nullptr)
+        value = found;
     return true;
 }
 
@@ -211,26 +214,48 @@ std::string DecodeUdevName(std::string_view name) {
     return out;
 }
 
-// Without read access to the device (no root) the label comes from the
-// links udev keeps for it.
-void LabelFromUdevLinks(const std::string& device, std::string& label) {
+// Without read access to the device (no root) a value comes from the links
+// udev keeps for it below `linkDirectory` (/dev/disk/by-label/ ...).
+void ValueFromUdevLinks(const std::string& device, const std::string& linkDirectory,
+                        std::string& value) {
     char wanted[PATH_MAX];
     if (realpath(device.c_str(), wanted) == nullptr)
         return;
-    const std::string dir = "/dev/disk/by-label/";
-    DIR* stream = opendir(dir.c_str());
+    DIR* stream = opendir(linkDirectory.c_str());
     if (stream == nullptr)
         return;
     while (const dirent* item = readdir(stream)) {
         char resolved[PATH_MAX];
-        if (item->d_name[0] == '.' || realpath((dir + item->d_name).c_str(), resolved) == nullptr ||
+        if (item->d_name[0] == '.' ||
+            realpath((linkDirectory + item->d_name).c_str(), resolved) == nullptr ||
             std::string_view(resolved) != wanted) {
             continue;
         }
-        label = DecodeUdevName(item->d_name);
+        value = DecodeUdevName(item->d_name);
         break;
     }
     closedir(stream);
+}
+
+bool IsBlockDevice(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && path.front() == '/' && stat(path.c_str(), &st) == 0 &&
+           S_ISBLK(st.st_mode);
+}
+
+// The record of the file system mounted at the longest mount point that
+// holds the absolute path `dir` (without trailing '/').
+const MountRecord* HoldingMount(const std::vector<MountRecord>& records, std::string_view dir) {
+    const MountRecord* best = nullptr;
+    for (const MountRecord& record : records) {
+        const std::string_view mountPoint = WithoutTrailingSlashes(record.volume.mountPoint);
+        const bool holds = mountPoint == "/" || IsAtOrBelow(dir, mountPoint);
+        if (holds &&
+            (best == nullptr || record.volume.mountPoint.size() > best->volume.mountPoint.size())) {
+            best = &record;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -281,15 +306,33 @@ bool ReadVolumeLabel(const MountedVolume& volume, std::string& label) {
     struct statvfs info {};
     if (statvfs(volume.mountPoint.c_str(), &info) != 0)
         return false;
-    struct stat st {};
     const std::string& device = volume.source;
-    if (device.empty() || device.front() != '/' || stat(device.c_str(), &st) != 0 ||
-        !S_ISBLK(st.st_mode)) {
+    if (!IsBlockDevice(device))
         return true;  // no device of its own, so no label
-    }
-    if (!ProbeLabel(device, label))
-        LabelFromUdevLinks(device, label);
+    if (!ProbeValue(device, "LABEL", label))
+        ValueFromUdevLinks(device, "/dev/disk/by-label/", label);
     label = SanitizeUtf8(label);
+    return true;
+}
+
+bool ReadVolumeIdentity(const std::string& path, VolumeIdentity& identity) {
+    identity = VolumeIdentity();
+    const std::string canonical = CanonicalPath(path);
+    if (canonical.empty())
+        return false;
+    const std::vector<MountRecord> records = ReadMountTable();
+    const MountRecord* record = HoldingMount(records, WithoutTrailingSlashes(canonical));
+    if (record == nullptr)
+        return false;
+    const MountedVolume& volume = record->volume;
+    identity.mountPoint = volume.mountPoint;
+    identity.fsType = volume.fsType;
+    identity.source = volume.source;
+    identity.device =
+        std::to_string(major(record->device)) + ":" + std::to_string(minor(record->device));
+    if (IsBlockDevice(volume.source) && !ProbeValue(volume.source, "UUID", identity.uuid))
+        ValueFromUdevLinks(volume.source, "/dev/disk/by-uuid/", identity.uuid);
+    ReadVolumeLabel(volume, identity.label);
     return true;
 }
 

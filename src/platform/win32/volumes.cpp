@@ -146,4 +146,30 @@ std::string MountPointOf(const std::string& path) {
     return RootOf(path);
 }
 
+bool ReadVolumeIdentity(const std::string& path, VolumeIdentity& identity) {
+    identity = VolumeIdentity();
+    // The root of the volume, also of one mounted on a folder ("C:\mnt\disk\").
+    const std::wstring wide = WideText(path);
+    wchar_t root[MAX_PATH + 1] = {};
+    if (wide.empty() || !GetVolumePathNameW(wide.c_str(), root, MAX_PATH + 1))
+        return false;
+    identity.mountPoint = Utf8Text(root);
+    if (identity.mountPoint.empty() || identity.mountPoint.back() != '\\')
+        identity.mountPoint += '\\';
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    wchar_t guidPath[MAX_PATH + 1] = {};
+    if (GetVolumeNameForVolumeMountPointW(root, guidPath, MAX_PATH + 1))
+        identity.uuid = Utf8Text(guidPath);
+    wchar_t label[MAX_PATH + 1] = {};
+    wchar_t fsName[MAX_PATH + 1] = {};
+    if (GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, fsName,
+                              MAX_PATH + 1)) {
+        identity.label = Utf8Text(label);
+        identity.fsType = Utf8Text(fsName);
+    }
+    SetErrorMode(oldMode);
+    identity.source = identity.uuid.empty() ? RootOf(path) : identity.uuid;
+    return true;
+}
+
 }  // namespace vm
