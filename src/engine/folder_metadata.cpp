@@ -17,7 +17,9 @@ namespace vm {
 
 namespace {
 
-constexpr std::uint32_t kPermissionBits = 0777;
+// The sticky bit too: in a directory others may write to, it keeps them
+// from replacing or deleting the copies they do not own.
+constexpr std::uint32_t kPermissionBits = 01777;
 constexpr std::uint32_t kOwnerFullAccess = 0700;
 
 bool HasStream(const CFolderInfo& folder, const std::string& name) {

@@ -16,8 +16,10 @@ class RunState;
 // write and enter it. Without owner write permission a folder takes no new
 // files, so a read-only source folder would make every later run fail in its
 // copy; on Windows a folder's read-only attribute never kept files out
-// either. Set-user-ID, set-group-ID and sticky bits are not taken over, as
-// for files.
+// either. The sticky bit is taken over: a folder others may write to keeps
+// them from replacing the copies in it. Set-user-ID and set-group-ID are
+// not, as for files. A folder is never writable for more users than its
+// source folder is.
 std::uint32_t TargetFolderMode(std::uint32_t sourceMode);
 
 // Whether the folder phase gives the target copy of this source folder its

@@ -64,6 +64,25 @@ std::string ExistingPart(std::string path, PathStyle style) {
     }
 }
 
+// Whether `inner` is `outer` or lies inside it: on the way the path leads,
+// or where the file system stores it, which a mount of a subdirectory can
+// show somewhere else entirely.
+bool Contains(const std::string& outer, const std::string& inner) {
+    return IsDirectoryAtOrBelow(inner, outer) || StoredPathBelow(inner, outer).has_value();
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view path, PathStyle style) {
+    while (!path.empty() && path.back() == style.separator)
+        path.remove_suffix(1);
+    return path;
+}
+
+std::string WithSeparator(std::string path, PathStyle style) {
+    if (!path.empty() && path.back() != style.separator)
+        path += style.separator;
+    return path;
+}
+
 }  // namespace
 
 CTargetSafety::CTargetSafety(std::string homeDirectory, PathStyle style)
@@ -98,14 +117,14 @@ std::optional<TargetProblem> CTargetSafety::CheckAllowed(const std::string& targ
         return std::nullopt;
     const bool exists = PathsEqual(existing, targetRoot, style_);
     for (const std::string& tree : SystemTrees()) {
-        if (IsDirectoryAtOrBelow(existing, tree))
+        if (Contains(tree, existing))
             return refused();
     }
     if (!exists)
         return std::nullopt;
     // The home directory and every directory above it: a cleanup there
     // would take the user's own files for copies without a source.
-    if (!home_.empty() && IsDirectoryAtOrBelow(home_, targetRoot))
+    if (!home_.empty() && Contains(targetRoot, home_))
         return refused();
     for (const std::string& root : SharedRoots()) {
         if (IsSameDirectory(targetRoot, root))
@@ -116,11 +135,9 @@ std::optional<TargetProblem> CTargetSafety::CheckAllowed(const std::string& targ
 
 std::optional<TargetProblem> CTargetSafety::CheckOverlap(const std::string& targetRoot,
                                                          const CSortedStringArray& includes) const {
+    const std::vector<std::string> mountsInTarget = MountPointsBelow(targetRoot);
     for (const std::string& include : includes) {
-        const bool overlaps =
-            IsDirectoryAtOrBelow(include, targetRoot) ||
-            (IsDirectoryAtOrBelow(targetRoot, include) && !InsideInclude(targetRoot, includes));
-        if (overlaps) {
+        if (Overlaps(targetRoot, include, mountsInTarget)) {
             return Problem(kResultTargetOverlapsSource,
                            FormatText(kTextOverlap, targetRoot.c_str(), include.c_str()));
         }
@@ -128,26 +145,66 @@ std::optional<TargetProblem> CTargetSafety::CheckOverlap(const std::string& targ
     return std::nullopt;
 }
 
+bool CTargetSafety::Overlaps(const std::string& targetRoot, const std::string& include,
+                             const std::vector<std::string>& mountsInTarget) const {
+    const bool insideInclude = Contains(include, targetRoot);
+    if (Contains(targetRoot, include) || (insideInclude && !ScanPathOf(targetRoot, include)))
+        return true;
+    // A cleanup walks through the mounts inside the target: one that leads
+    // into a source (or around one) would have its originals taken for
+    // copies without a source. (By their paths alone they may lie inside an
+    // include directory that holds the target.)
+    for (const std::string& mount : mountsInTarget) {
+        if (Contains(mount, include) || StoredPathBelow(mount, include))
+            return true;
+    }
+    // The scan walks through the mounts inside the include directory: one
+    // that leads into the target (or around it) anywhere but on the path the
+    // scan leaves out lets it meet the copies.
+    const std::string realTarget = WithSeparator(CanonicalPath(targetRoot), style_);
+    for (const std::string& mount : MountPointsBelow(include)) {
+        const bool onTargetPath = insideInclude && (PathStartsWith(mount, realTarget, style_) ||
+                                                    PathStartsWith(realTarget, mount, style_));
+        if (!onTargetPath && (Contains(mount, targetRoot) || Contains(targetRoot, mount)))
+            return true;
+    }
+    return false;
+}
+
 std::optional<ScanExclusion> CTargetSafety::InsideInclude(
     const std::string& dir, const CSortedStringArray& includes) const {
-    const std::string real = CanonicalPath(dir);
     for (const std::string& include : includes) {
-        if (!IsDirectoryAtOrBelow(dir, include) || IsSameDirectory(dir, include))
-            continue;
-        // The scan walks the include directory's real tree and follows no
-        // link below it, so `dir` is met under the path its real path has
-        // below the include directory's real path.
-        const std::string realInclude = CanonicalPath(include);
-        if (realInclude.empty() || !PathStartsWith(real, realInclude, style_))
-            return std::nullopt;
-        std::string path = include + real.substr(realInclude.size());
-        if (path.back() != style_.separator)
-            path += style_.separator;
-        if (!IsSameDirectory(path, dir))
-            return std::nullopt;
-        return ScanExclusion{std::move(path), include};
+        if (std::optional<std::string> path = ScanPathOf(dir, include))
+            return ScanExclusion{std::move(*path), include};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> CTargetSafety::ScanPathOf(const std::string& dir,
+                                                     const std::string& include) const {
+    if (!IsDirectoryAtOrBelow(dir, include) || IsSameDirectory(dir, include))
+        return std::nullopt;
+    // The scan walks the include directory's real tree and follows no link
+    // below it, so `dir` is met under the path its real path has below the
+    // include directory's real path.
+    const std::string real = CanonicalPath(dir);
+    const std::string realInclude = CanonicalPath(include);
+    if (realInclude.empty() || !PathStartsWith(real, realInclude, style_))
+        return std::nullopt;
+    const std::string_view below = std::string_view(real).substr(realInclude.size());
+    const std::string path = WithSeparator(include + std::string(below), style_);
+    if (!IsSameDirectory(path, dir))
+        return std::nullopt;
+    // Where the include directory's file system holds `dir` itself, the
+    // scan must meet it there at that path: a mount of another of its
+    // directories at that path would let the scan meet the real one
+    // unexcluded.
+    const std::optional<std::string> stored = StoredPathBelow(dir, include);
+    if (stored && !PathsEqual(WithoutTrailingSeparators(*stored, style_),
+                              WithoutTrailingSeparators(below, style_), style_)) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 }  // namespace vm

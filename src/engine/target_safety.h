@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/path_style.h"
 
@@ -26,8 +27,9 @@ struct ScanExclusion {
 
 // The rules that keep a run from writing or deleting where backup copies
 // do not belong. Every test is decided on the directories themselves
-// (device and inode), so symbolic links, "..", doubled and trailing
-// separators cannot defeat it.
+// (device and inode) and on where their file system stores them, so
+// symbolic links, bind mounts, "..", doubled and trailing separators
+// cannot defeat it.
 class CTargetSafety {
 public:
     // `homeDirectory`: the user's home directory, empty when unknown.
@@ -51,7 +53,9 @@ public:
     // Code 8 when the (existing) target root is an include directory or
     // contains one: a backup there writes over the originals, and a cleanup
     // deletes them. Also when the target lies inside an include directory
-    // in a way the scan cannot leave out.
+    // in a way the scan cannot leave out (only through a mount of part of
+    // the include directory's file system, for one), and when a mount
+    // inside one of them leads into the other.
     std::optional<TargetProblem> CheckOverlap(const std::string& targetRoot,
                                               const CSortedStringArray& includes) const;
 
@@ -62,6 +66,14 @@ public:
                                                const CSortedStringArray& includes) const;
 
 private:
+    // Whether the target and the include directory overlap in a way no
+    // exclusion can settle; `mountsInTarget` are the target's mount points.
+    bool Overlaps(const std::string& targetRoot, const std::string& include,
+                  const std::vector<std::string>& mountsInTarget) const;
+    // The path under which the scan of `include` meets the directory `dir`
+    // strictly inside it, when it meets it there and only there.
+    std::optional<std::string> ScanPathOf(const std::string& dir, const std::string& include) const;
+
     std::string home_;
     PathStyle style_;
 };

@@ -76,7 +76,9 @@ public:
     // Opens the sub-directory `name` into `sub`, creating it when it is
     // missing. A symbolic link of that name is never followed: it lies
     // inside the caller's tree and is replaced by a new directory. Anything
-    // else in the way gives ENOTDIR; "." and ".." give EINVAL.
+    // else in the way gives ENOTDIR; "." and ".." give EINVAL. A new
+    // directory is private to its owner (POSIX mode 0700) until the caller
+    // gives it its final permissions.
     int OpenOrCreateSub(std::string_view name, CDirectoryHandle& sub) const;
     // Opens the directory that holds this one ("..") into `parent`.
     int OpenParent(CDirectoryHandle& parent) const;
@@ -143,10 +145,12 @@ int SetReadOnly(const std::string& path, bool readOnly);
 
 // (These names differ from the Windows API's, whose macros would rename them.)
 // Creates one directory level; an existing one is an error (EEXIST).
+// Directories created here are never writable for others (POSIX mode 0755
+// at most).
 int MakeDirectory(const std::string& path);
-// Creates every missing level below the root. A level that already exists
-// as a directory counts as success; anything else in the way ends the walk
-// with its error code.
+// Creates every missing level below the root, as MakeDirectory does. A
+// level that already exists as a directory counts as success; anything
+// else in the way ends the walk with its error code.
 int CreatePath(const std::string& path);
 int RemoveEmptyDirectory(const std::string& path);
 // Deletes a file or a symbolic link, never a directory. A read-only file is

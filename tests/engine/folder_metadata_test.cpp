@@ -1,6 +1,10 @@
 #include "engine/folder_metadata.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -36,13 +40,13 @@ std::string Stream(const std::string& path, const std::string& name) {
     return data;
 }
 
-TEST(TargetFolderModeTest, KeepsTheOwnerAbleToWrite) {
+TEST(TargetFolderModeTest, KeepsTheOwnerAbleToWriteAndTheStickyBit) {
     const struct {
         std::uint32_t source;
         std::uint32_t expected;
     } cases[] = {
-        {0755, 0755}, {0555, 0755}, {0700, 0700},  {0500, 0700},
-        {0000, 0700}, {0750, 0750}, {02775, 0775}, {01777, 0777},
+        {0755, 0755},  {0555, 0755},   {0700, 0700},   {0500, 0700},   {0000, 0700}, {0750, 0750},
+        {02775, 0775}, {01777, 01777}, {01755, 01755}, {01000, 01700}, {0777, 0777}, {04775, 0775},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TargetFolderMode(c.source), c.expected) << std::oct << c.source;
@@ -175,6 +179,39 @@ TEST_F(FolderMetadataTest, BackupRunGivesTargetFoldersTheirSourceTimes) {
     // include directory that maps to it.
     EXPECT_NE(InfoOf(t_.Target()).lastWrite.seconds, kFolderTime);
 }
+
+#ifndef _WIN32
+// A shared folder anyone may write to keeps its sticky bit in the target,
+// so that no other user can replace a copy there with a file of the same
+// time stamp; no target folder is writable for more users than its
+// source. A run with nothing to do finds them all as they must be and
+// changes none.
+TEST_F(FolderMetadataTest, TargetFoldersKeepTheStickyBitAndNoMoreWriteAccess) {
+    const struct {
+        const char* name;
+        std::uint32_t mode;
+    } folders[] = {{"shared", 01777}, {"group", 0775},   {"open", 0777},
+                   {"private", 0700}, {"sticky", 01755}, {"plain", 0755}};
+    for (const auto& folder : folders) {
+        t_.SourceFile(std::string(folder.name) + "/a.txt", "a");
+        ASSERT_EQ(SetPermissions(t_.Source(folder.name), folder.mode), 0);
+    }
+    t_.Backup();
+    for (const auto& folder : folders)
+        EXPECT_EQ(InfoOf(t_.Target(folder.name)).mode, folder.mode) << folder.name;
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const auto& folder : folders)
+        ASSERT_GE(inotify_add_watch(watch, t_.Target(folder.name).c_str(), IN_ATTRIB), 0);
+    t_.Backup();
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "a target folder was set again";
+    close(watch);
+    for (const auto& folder : folders)
+        SetPermissions(t_.Source(folder.name), 0755);
+}
+#endif
 
 TEST_F(FolderMetadataTest, ReadOnlySourceFolderDoesNotBlockTheNextRun) {
     t_.SourceFile("locked/a.txt", "alpha");

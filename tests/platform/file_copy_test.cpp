@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <set>
 #include <utility>
@@ -213,6 +214,94 @@ TEST_F(FileCopyTest, SourceChangingSizeIsCopiedToItsEnd) {
         ASSERT_EQ(result, 0);
         EXPECT_EQ(ReadFile(source + ".copy"), content);
         EXPECT_EQ(last, std::make_pair(c.newSize, c.newSize));
+    }
+}
+
+// Whether two files hold the same bytes, read a block at a time (large files
+// byte by byte would take the sanitized tests minutes).
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> one(1 << 20);
+    std::vector<char> two(1 << 20);
+    while (first && second) {
+        first.read(one.data(), std::ssize(one));
+        second.read(two.data(), std::ssize(two));
+        if (first.gcount() != second.gcount() ||
+            std::memcmp(one.data(), two.data(), static_cast<std::size_t>(first.gcount())) != 0)
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
+// A sparse file: `size` bytes, data (4 KiB of random bytes each) only at
+// the offsets given, holes everywhere else.
+void WriteSparseFile(const std::string& path, std::int64_t size,
+                     const std::vector<std::int64_t>& dataAt) {
+    constexpr std::size_t kExtent = 4096;
+    std::fstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    for (const std::int64_t offset : dataAt) {
+        const std::string bytes = RandomBytes(kExtent, static_cast<unsigned>(offset));
+        out.seekp(offset);
+        out.write(bytes.data(), kExtent);
+    }
+    out.close();
+    fs::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
+// A sparse file keeps its holes: the copy has the same bytes and size but
+// takes about as little room as the source, on the same file system and
+// on a RAM disk much smaller than the file. A hole at the end is kept as
+// part of the size.
+TEST_F(FileCopyTest, SparseFileKeepsItsHoles) {
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        std::int64_t size;
+        std::vector<std::int64_t> dataAt;
+    } shapes[] = {
+        {"two extents and a trailing hole", 64 * kMiB, {1 * kMiB, 32 * kMiB}},
+        {"data at both ends", 16 * kMiB, {0, 16 * kMiB - 4096}},
+        {"nothing but a hole", 8 * kMiB, {}},
+        {"data, then a hole to the end", 8 * kMiB, {0}},
+    };
+    std::string why;
+    const std::string ramDisk = SmallTmpfs(why);
+    for (const std::string& targetDir : {dir_, ramDisk}) {
+        if (targetDir.empty()) {
+            std::cout << "copies to a RAM disk not tried: " << why << "\n";
+            continue;
+        }
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::string(shape.name) + " into " + targetDir);
+            const std::string source = dir_ + "sparse";
+            const std::string copy = targetDir + "copy";
+            WriteSparseFile(source, shape.size, shape.dataAt);
+            const struct stat before = LinkInfo(source);
+            ASSERT_LT(before.st_blocks * 512, shape.size) << "this file system keeps no holes";
+            std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+            CopyOptions options;
+            options.chunkSize = 1024 * 1024;
+            ASSERT_EQ(CopyFileWithProgress(
+                          source, copy,
+                          [&reports](std::int64_t total, std::int64_t done) {
+                              reports.emplace_back(total, done);
+                              return CopyProgress::kContinue;
+                          },
+                          options),
+                      0);
+            const struct stat after = LinkInfo(copy);
+            EXPECT_EQ(after.st_size, shape.size);
+            // Room for a few blocks of the file system's own bookkeeping.
+            EXPECT_LE(after.st_blocks, before.st_blocks + 64)
+                << after.st_blocks << " blocks for " << before.st_blocks;
+            EXPECT_TRUE(SameBytes(copy, source)) << "the copy's bytes differ";
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.back(), std::make_pair(shape.size, shape.size));
+            for (size_t i = 1; i < reports.size(); ++i)
+                EXPECT_GT(reports[i].second, reports[i - 1].second) << i;
+            fs::remove(copy);
+        }
     }
 }
 

@@ -194,6 +194,32 @@ TEST_F(FileSystemTest, CreatePathMakesMissingLevelsAndStopsAtAFile) {
     EXPECT_EQ(MakeDirectory(dir_ + "a"), EEXIST);
 }
 
+// Even under a umask that lets everyone write, no directory the program
+// creates is open to others: a new sub-directory of a target is private
+// until it gets its source's permissions, other new directories can be read
+// but not written by others.
+TEST_F(FileSystemTest, NewDirectoriesAreNeverWritableForOthers) {
+    const mode_t oldMask = ::umask(0);
+    EXPECT_EQ(CreatePath(dir_ + "made/by/path/"), 0);
+    CDirectoryHandle parent;
+    ASSERT_EQ(parent.Open(dir_), 0);
+    CDirectoryHandle sub;
+    EXPECT_EQ(parent.OpenOrCreateSub("sub", sub), 0);
+    ASSERT_EQ(symlink("elsewhere", (dir_ + "link").c_str()), 0);
+    EXPECT_EQ(parent.OpenOrCreateSub("link", sub), 0);
+    ::umask(oldMask);
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"made", 0755}, {"made/by/path", 0755}, {"sub", 0700}, {"link", 0700}};
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(lstat((dir_ + c.name).c_str(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    }
+}
+
 TEST_F(FileSystemTest, RemovingRenamingAndReadOnly) {
     const std::string ro = Write("ro.txt", "x");
     ASSERT_EQ(SetReadOnly(ro, true), 0);

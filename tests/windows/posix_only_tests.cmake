@@ -25,6 +25,7 @@ set(VM_POSIX_ONLY_TESTS
   platform/process_test.cpp
   platform/shared_library_test.cpp
   platform/sound_test.cpp
+  platform/stored_place_test.cpp
   platform/system_info_test.cpp
   platform/volumes_test.cpp
   job/document_input_test.cpp
@@ -59,6 +60,8 @@ set(VM_POSIX_ONLY_TESTS
   # (a missed cancel would power the machine off), shell pipes, stopped
   # and killed 7zz helpers followed through /proc.
   cli/cli_helper_lifetime_test.cpp
+  # Bind mounts.
+  cli/bind_mount_overlap_test.cpp
   cli/cli_power_test.cpp
   cli/cli_streams_test.cpp
   # Archives written and checked by the real 7zz, which the Windows build

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/directory_stack.h"
+#include "platform/posix/stored_place.h"
 #include "platform/posix/unique_descriptor.h"
 
 namespace vm {
@@ -52,6 +54,42 @@ bool IsDirectoryAtOrBelow(const std::string& inner, const std::string& outer) {
             return false;
         current = above;
     }
+}
+
+std::optional<std::string> StoredPathBelow(const std::string& inner, const std::string& outer) {
+    const CUniqueDescriptor innerFd(open(inner.c_str(), kDirectoryFlags));
+    const CUniqueDescriptor outerFd(open(outer.c_str(), kDirectoryFlags));
+    StoredPlace innerPlace;
+    StoredPlace outerPlace;
+    if (innerFd.Get() < 0 || outerFd.Get() < 0 || StoredPlaceOf(innerFd.Get(), innerPlace) != 0 ||
+        StoredPlaceOf(outerFd.Get(), outerPlace) != 0) {
+        return std::nullopt;
+    }
+    return PathBelow(innerPlace, outerPlace);
+}
+
+std::vector<std::string> MountPointsBelow(const std::string& dir) {
+    std::string top = CanonicalPath(dir);
+    std::string mountInfo;
+    if (top.empty() || !IsSameDirectory(top, dir) || ReadMountInfo(mountInfo) != 0)
+        return {};
+    if (top.back() != '/')
+        top += '/';
+    std::vector<std::string> below;
+    for (const MountRecord& mount : MountRecords(mountInfo)) {
+        // Looking into an automount point would mount what it stands for;
+        // once mounted, that has an entry of its own.
+        if (mount.type == "autofs")
+            continue;
+        std::string point = mount.mountPoint;
+        if (point.back() != '/')
+            point += '/';
+        if (point.size() > top.size() && point.starts_with(top) &&
+            std::find(below.begin(), below.end(), point) == below.end()) {
+            below.push_back(std::move(point));
+        }
+    }
+    return below;
 }
 
 bool IsSameDirectory(const std::string& a, const std::string& b) {

@@ -93,6 +93,14 @@ public:
         int error = 0;
     };
 
+    // Moves both descriptors to `offset`, where the next chunk begins.
+    int SeekTo(std::int64_t offset) {
+        if (::lseek(source_, offset, SEEK_SET) < 0 || ::lseek(target_, offset, SEEK_SET) < 0)
+            return errno;
+        position_ = offset;
+        return 0;
+    }
+
     Chunk Move(std::size_t limit) {
         Chunk chunk;
         while (static_cast<std::size_t>(chunk.bytes) < limit) {
@@ -182,8 +190,120 @@ bool CloneData(int source, int target) {
     return ::ioctl(target, FICLONE, source) == 0;
 }
 
-int CopyData(int source, int target, std::int64_t size, const CopyProgressCallback& progress,
+// Whether a file holds fewer blocks than its size needs: it has holes,
+// which a copy keeps instead of filling them with zeros.
+bool HasHoles(const struct stat& info) {
+    constexpr std::int64_t kBlockUnit = 512;  // st_blocks counts these
+    return static_cast<std::int64_t>(info.st_blocks) * kBlockUnit < info.st_size;
+}
+
+// Copies the data of a file, region by region, and reports the progress.
+class DataCopy {
+public:
+    DataCopy(int source, int target, std::int64_t size, const CopyProgressCallback& progress,
+             std::size_t chunkSize)
+        : target_(target),
+          size_(size),
+          progress_(progress),
+          chunkSize_(std::max<std::size_t>(chunkSize, 1)),
+          mover_(source, target, size),
+          source_(source) {}
+
+    // Everything from the start to the end of the file.
+    int All() {
+        const int error = Region(kToEnd);
+        return error != 0 ? error : Finish();
+    }
+
+    // Only the regions that hold data; the holes between them and at the
+    // end stay holes in the copy. A file system that cannot tell its holes
+    // counts the whole file as data.
+    int DataOnly() {
+        while (!endOfFile_) {
+            const off_t data = ::lseek(source_, done_, SEEK_DATA);
+            if (data < 0) {
+                if (errno != ENXIO)
+                    return All();
+                // Nothing but a hole up to the end, wherever that is now.
+                const off_t end = ::lseek(source_, 0, SEEK_END);
+                if (end < 0)
+                    return errno;
+                done_ = std::max<std::int64_t>(done_, end);
+                break;
+            }
+            const off_t hole = ::lseek(source_, data, SEEK_HOLE);
+            if (hole < 0)
+                return errno;
+            if (const int error = mover_.SeekTo(data); error != 0)
+                return error;
+            done_ = data;
+            if (const int error = Region(hole); error != 0)
+                return error;
+        }
+        // The copy ends at the file's end, also where that is a hole.
+        if (::ftruncate(target_, done_) != 0)
+            return errno;
+        return Finish();
+    }
+
+private:
+    static constexpr std::int64_t kToEnd = -1;
+
+    // Copies from the current offset up to `end` (kToEnd: the end of the
+    // file) or the end of the file, whichever comes first.
+    int Region(std::int64_t end) {
+        while (end == kToEnd || done_ < end) {
+            std::size_t limit = chunkSize_;
+            if (end != kToEnd)
+                limit = static_cast<std::size_t>(std::min<std::int64_t>(end - done_, chunkSize_));
+            const DataMover::Chunk chunk = mover_.Move(limit);
+            if (chunk.error != 0)
+                return chunk.error;
+            // A file that fits into one chunk is left to the flush: starting
+            // the write of each small file costs more than it saves.
+            if (chunk.bytes > 0 && (done_ > 0 || !chunk.endOfFile))
+                StartWriteBack(target_, done_, chunk.bytes);
+            done_ += chunk.bytes;
+            if (chunk.endOfFile) {
+                endOfFile_ = true;
+                return 0;
+            }
+            if (!Report(size_))
+                return err::kCancelled;
+        }
+        return 0;
+    }
+
+    bool Report(std::int64_t total) {
+        reportedTotal_ = std::max(total, done_);
+        reportedDone_ = done_;
+        return Continue(progress_, total, done_);
+    }
+
+    int Finish() {
+        // The size reached is the real one, also for a file that changed
+        // while it was copied; told once.
+        if ((reportedDone_ != done_ || reportedTotal_ != done_) && !Report(done_))
+            return err::kCancelled;
+        return 0;
+    }
+
+    int target_;
+    std::int64_t size_;
+    const CopyProgressCallback& progress_;
+    std::size_t chunkSize_;
+    DataMover mover_;
+    int source_;
+    std::int64_t done_ = 0;  // the offset reached
+    bool endOfFile_ = false;
+    // What the last report said; the copy's first report said nothing done.
+    std::int64_t reportedTotal_ = size_;
+    std::int64_t reportedDone_ = 0;
+};
+
+int CopyData(int source, int target, const struct stat& info, const CopyProgressCallback& progress,
              std::size_t chunkSize) {
+    const std::int64_t size = info.st_size;
     if (!Continue(progress, size, 0))
         return err::kCancelled;
     if (size > 0 && CloneData(source, target)) {
@@ -191,27 +311,8 @@ int CopyData(int source, int target, std::int64_t size, const CopyProgressCallba
         const std::int64_t done = ::fstat(target, &cloned) == 0 ? cloned.st_size : size;
         return Continue(progress, done, done) ? 0 : err::kCancelled;
     }
-    DataMover mover(source, target, size);
-    std::int64_t done = 0;
-    for (;;) {
-        const DataMover::Chunk chunk = mover.Move(std::max<std::size_t>(chunkSize, 1));
-        if (chunk.error != 0)
-            return chunk.error;
-        // A file that fits into one chunk is left to the flush: starting
-        // the write of each small file costs more than it saves.
-        if (chunk.bytes > 0 && (done > 0 || !chunk.endOfFile))
-            StartWriteBack(target, done, chunk.bytes);
-        done += chunk.bytes;
-        if (chunk.endOfFile) {
-            // The size read is the real one, also for a file that changed
-            // while it was copied.
-            if ((chunk.bytes > 0 || done < size) && !Continue(progress, done, done))
-                return err::kCancelled;
-            return 0;
-        }
-        if (!Continue(progress, size, done))
-            return err::kCancelled;
-    }
+    DataCopy copy(source, target, size, progress, chunkSize);
+    return HasHoles(info) ? copy.DataOnly() : copy.All();
 }
 
 // Reads an attribute's name list or value, whose size may change between
@@ -357,8 +458,7 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
     written.directory_ = directory;
     written.temporaryName_ = std::move(temporary);
     written.name_.assign(name);
-    if (const int error =
-            CopyData(sourceFd, written.fd_, info.st_size, progress, options.chunkSize);
+    if (const int error = CopyData(sourceFd, written.fd_, info, progress, options.chunkSize);
         error != 0) {
         return error;
     }

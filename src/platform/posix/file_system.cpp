@@ -185,9 +185,17 @@ int ReadLinkAt(int dir, const char* name, std::string& text) {
     }
 }
 
+// A directory the program makes is writable for its owner only, whatever
+// the umask: others must not put files into a backup tree or a log
+// directory.
+constexpr mode_t kNewDirectoryMode = 0755;
+// A sub-directory below a target gets its final permissions from its
+// source later; until then no one else may look into it either.
+constexpr mode_t kNewPrivateDirectoryMode = 0700;
+
 int MakeDirectoryLevel(const std::string& path) {
     return AtPath(path, [](int dir, const char* name) {
-        return ::mkdirat(dir, name, 0777) == 0 ? 0 : errno;
+        return ::mkdirat(dir, name, kNewDirectoryMode) == 0 ? 0 : errno;
     });
 }
 
@@ -248,7 +256,7 @@ int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& s
         return AdoptDescriptor(opened, sub.dir_);
     const int error = errno;
     if (error == ENOENT) {
-        if (mkdirat(fd, subName.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdirat(fd, subName.c_str(), kNewPrivateDirectoryMode) != 0 && errno != EEXIST)
             return errno;
     } else if (error == ELOOP || error == ENOTDIR) {
         struct stat st {};
@@ -256,7 +264,8 @@ int CDirectoryHandle::OpenOrCreateSub(std::string_view name, CDirectoryHandle& s
             return errno;
         if (!S_ISLNK(st.st_mode))
             return ENOTDIR;
-        if (unlinkat(fd, subName.c_str(), 0) != 0 || mkdirat(fd, subName.c_str(), 0777) != 0)
+        if (unlinkat(fd, subName.c_str(), 0) != 0 ||
+            mkdirat(fd, subName.c_str(), kNewPrivateDirectoryMode) != 0)
             return errno;
     } else {
         return error;

@@ -4,6 +4,7 @@
 
 #include "platform/directory_stack.h"
 #include "platform/error_codes.h"
+#include "platform/path_style.h"
 #include "platform/win32/open_directory_record.h"
 #include "platform/win32/wide_text.h"
 
@@ -118,6 +119,30 @@ bool IsDirectoryAtOrBelow(const std::string& inner, const std::string& outer) {
         if (!parent.Valid() || IdentityOfHandle(parent.Get(), current) != 0)
             return false;
     }
+}
+
+// Windows mounts whole volumes only, never a directory inside one at a
+// second place, so the walk of IsDirectoryAtOrBelow and the final paths the
+// system resolves, junctions and links followed, tell where it is stored.
+std::optional<std::string> StoredPathBelow(const std::string& inner, const std::string& outer) {
+    if (!IsDirectoryAtOrBelow(inner, outer))
+        return std::nullopt;
+    std::string real = CanonicalPath(inner);
+    std::string realOuter = CanonicalPath(outer);
+    for (std::string* path : {&real, &realOuter}) {
+        if (!path->empty() && path->back() != '\\')
+            *path += '\\';
+    }
+    if (realOuter.empty() || !PathStartsWith(real, realOuter, PathStyle::Windows()))
+        return std::nullopt;
+    return real.substr(realOuter.size());
+}
+
+// Not answered on Windows: volumes mounted on folders are not listed, and
+// the checks there keep to the paths and the final paths the system
+// resolves.
+std::vector<std::string> MountPointsBelow(const std::string& /*dir*/) {
+    return {};
 }
 
 bool IsSameDirectory(const std::string& a, const std::string& b) {
