@@ -17,6 +17,10 @@ struct ArchiveFileInfo {
     bool encrypted = false;
     std::uint64_t size = 0;  // uncompressed
     CDateTime lastWrite;     // local time
+    // Its packed data begins a stream of its own (every Zip member; in a 7z
+    // archive the first member of each block), so that reading it needs
+    // nothing before it decoded.
+    bool startsBlock = false;
 };
 
 // One file that failed in an add or delete command.

@@ -222,6 +222,8 @@ constexpr TextEntry kTexts[] = {
     {1617, "Cleanup left %s alone: its source %s could not be read."},
     {1618, "Cleanup left %s alone: its source %s is missing."},
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
+    {1660, "The archive %s did not open with the job's password. It was written anew with the job's current settings."},
+    {1661, "%d files of the old archive %s are no longer backed up and could not be carried over without the old password."},
     {1700, "Test mail from Vaultmoor"},
     {1701, "This mail was sent to verify your email account settings for the backup program Vaultmoor."},
     {2000, "www.vaultmoor.org"},

@@ -66,6 +66,7 @@ set(VM_POSIX_ONLY_TESTS
   cli/compressed_cleanup_test.cpp
   cli/compressed_end_to_end_test.cpp
   cli/compressed_folder_times_test.cpp
+  cli/compressed_password_change_test.cpp
   cli/compressed_password_test.cpp
   # Trees built and walked through directory descriptors (openat), with
   # descriptor limits and name bytes Windows does not allow.
@@ -73,4 +74,6 @@ set(VM_POSIX_ONLY_TESTS
   cli/hostile_names_test.cpp
   # Symbolic links as backup content.
   cli/links_end_to_end_test.cpp
+  # Source links and 7zz archives named like the program's leftovers.
+  cli/planted_names_test.cpp
 )
