@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/file_durability.h"
 #include "platform/file_system.h"
+#include "platform/path_style.h"
 
 namespace vm {
 
@@ -31,7 +32,7 @@ constexpr Format kFormats[] = {
 };
 
 struct Names {
-    std::string directory;  // ending in '/', or empty
+    std::string directory;  // ending in the separator, or empty
     std::string archiveName;
     std::string archive;
     std::string recovery;
@@ -39,8 +40,10 @@ struct Names {
 };
 
 Names NamesOf(const std::string& archivePath) {
-    const size_t slash = archivePath.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const PathStyle style = PathStyle::Native();
+    size_t nameStart = archivePath.size();
+    while (nameStart > 0 && !style.IsSeparator(archivePath[nameStart - 1]))
+        --nameStart;
     Names names;
     names.directory = archivePath.substr(0, nameStart);
     names.archiveName = archivePath.substr(nameStart);
