@@ -22,6 +22,10 @@ struct ArchiveFileInfo {
     // with NTFS times), a whole second for none.
     std::int64_t lastWriteTicks = 0;
     std::int64_t lastWriteStep = kTicksPerSecond;
+    // Its packed data begins a stream of its own (every Zip member; in a 7z
+    // archive the first member of each block), so that reading it needs
+    // nothing before it decoded.
+    bool startsBlock = false;
 };
 
 // One file that failed in an add or delete command.

@@ -44,6 +44,22 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
+// Of the members the engine listed, the encrypted one whose test costs
+// least: the smallest that begins a block (a member further into a 7z block
+// can only be read after all before it), or empty when none is encrypted.
+std::string PasswordProbe(const CArchiveEngine& engine) {
+    const ArchiveFileInfo* probe = nullptr;
+    for (size_t i = 0; i < engine.GetNumFiles(); ++i) {
+        const ArchiveFileInfo& info = engine.GetFileInfo(i);
+        if (!info.encrypted || info.directory || info.size == 0 || !info.startsBlock ||
+            !IsListFileSafe(info.path))
+            continue;
+        if (probe == nullptr || info.size < probe->size)
+            probe = &info;
+    }
+    return probe == nullptr ? std::string() : probe->path;
+}
+
 }  // namespace
 
 CFilePacker::CFilePacker(CArchiveEngine& engine, std::string baseDirectory)
@@ -69,6 +85,9 @@ std::int32_t CFilePacker::ListArchive() {
     const std::int32_t result = ArchiveResultFromExitCode(
         engine_.CmdExec({}, {"l", kNoWildcards, archivePath_}, password_));
     listed_ = result == 0;
+    // A failed listing that asked for a password: the names are encrypted
+    // with another one than the packer's, or the packer has none.
+    opensWithPassword_ = listed_ || !engine_.HasEncryptedHeader();
     if (listed_) {
         hasEncryptedHeaders_ = engine_.HasEncryptedHeader();
         // Archives list their members in no useful order: sort once. Of
@@ -95,8 +114,31 @@ std::int32_t CFilePacker::ListArchive() {
                                 info.encrypted, false});
         }
     }
+    // Names that opened with the password were encrypted with it, as
+    // 7-Zip encrypts names and data with one password and never adds to
+    // such an archive under another.
+    const std::string probe =
+        listed_ && !hasEncryptedHeaders_ && !password_.empty() && !passwordChecked_
+            ? PasswordProbe(engine_)
+            : std::string();
     engine_.ClearFileInfo();
+    if (!probe.empty()) {
+        opensWithPassword_ = PassesTest(probe);
+        passwordChecked_ = opensWithPassword_;
+    }
     return result;
+}
+
+bool CFilePacker::PassesTest(const std::string& name) {
+    CListFile listFile;
+    if (!listFile.Create({name}))
+        return true;
+    const int exitCode = engine_.CmdExec(
+        {}, {"t", kNoWildcards, archivePath_, "@" + listFile.Path(), kListFileCharset}, password_);
+    listFile.Remove();
+    engine_.ClearFailureInfo();
+    // Only a test that ran and failed tells: one the user stopped does not.
+    return exitCode != exit_code::kFatalError;
 }
 
 std::ptrdiff_t CFilePacker::FindEntry(std::string_view name) const {
@@ -150,7 +192,11 @@ std::int32_t CFilePacker::AddFiles(int format, int level, bool solid) {
         arguments.emplace_back(solid ? "-ms=on" : "-ms=off");
     arguments.push_back("-mx=" + std::to_string(level));
     const std::vector<std::string> names(addList_.begin(), addList_.end());
-    addResult_ = RunWithListFile(names, std::move(arguments), baseDirectory_);
+    const bool anew = NeedsRebuild();
+    addResult_ = RunWithListFile(names, std::move(arguments), baseDirectory_, anew);
+    // What this packer wrote anew, it wrote with its password.
+    if (anew && (addResult_ == 0 || addResult_ == kArchiveWarnings))
+        passwordChecked_ = true;
     return addResult_;
 }
 
@@ -210,7 +256,7 @@ void CFilePacker::AddFailure(std::string_view name, std::int32_t code) {
 
 std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
                                           std::vector<std::string> arguments,
-                                          const std::string& currentDirectory) {
+                                          const std::string& currentDirectory, bool anew) {
     std::vector<std::string> listed;
     listed.reserve(names.size());
     for (const std::string& name : names) {
@@ -224,13 +270,10 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
     CListFile listFile;
     if (!listFile.Create(listed))
         return kArchiveListFileError;
-    arguments.push_back(archivePath_);
     arguments.push_back("@" + listFile.Path());
     arguments.emplace_back(kListFileCharset);
-    BeginArchiveUpdate(archivePath_);
-    const int exitCode = engine_.CmdExec(currentDirectory, arguments, password_);
-    FinishArchiveUpdate(archivePath_);
-    std::int32_t result = ArchiveResultFromExitCode(exitCode);
+    std::int32_t result =
+        ArchiveResultFromExitCode(RunOnArchive(arguments, currentDirectory, anew));
     listFile.Remove();
 
     for (size_t i = 0; i < engine_.GetNumFailures(); ++i) {
@@ -242,6 +285,29 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
     if (result == 0 && someNotListed)
         result = kArchiveWarnings;
     return result;
+}
+
+int CFilePacker::RunOnArchive(const std::vector<std::string>& arguments,
+                              const std::string& currentDirectory, bool anew) {
+    // The archive goes before the list file.
+    std::vector<std::string> command = arguments;
+    const auto archiveAt = command.end() - 2;
+    if (!anew) {
+        command.insert(archiveAt, archivePath_);
+        const ArchiveUpdate update = BeginArchiveUpdate(archivePath_);
+        const int exitCode = engine_.CmdExec(currentDirectory, command, password_);
+        FinishArchiveUpdate(archivePath_, update);
+        return exitCode;
+    }
+    // The old archive is not opened at all: the new one is written beside
+    // it and takes its place only once it is complete.
+    const std::string fresh = BeginArchiveRebuild(archivePath_);
+    command.insert(archiveAt, fresh);
+    const int exitCode = engine_.CmdExec(currentDirectory, command, password_);
+    const bool complete = exitCode == exit_code::kSuccess || exitCode == exit_code::kWarnings;
+    if (FinishArchiveRebuild(archivePath_, fresh, complete) != 0 && complete)
+        return exit_code::kFatalError;
+    return exitCode;
 }
 
 std::string CFilePacker::WorkDirectorySwitch() const {

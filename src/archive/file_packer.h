@@ -37,9 +37,21 @@ public:
 
     // Lists the archive and refills the member list; a failed listing leaves
     // it empty. Returns 0 or the archive result code.
+    //
+    // It also finds out whether the archive opens with the password: not
+    // when 7-Zip asks for a password to list it that the packer has not
+    // (its names are encrypted with another one), nor when a member that is
+    // encrypted fails a test with the password. One member is tested, the
+    // smallest that needs nothing before it decoded, once per packer and
+    // only when the listing shows encrypted members and the packer has a
+    // password.
     std::int32_t ListArchive();
     // From the last successful listing.
     bool HasEncryptedHeaders() const { return hasEncryptedHeaders_; }
+    // From the last listing: the archive does not open with the password,
+    // so adding to it would leave members under two passwords (or fail).
+    // AddFiles then writes a new archive of the add-list alone in its place.
+    bool NeedsRebuild() const { return !opensWithPassword_; }
 
     // The index of a member, or kNotFound.
     std::ptrdiff_t FindEntry(std::string_view name) const;
@@ -111,11 +123,17 @@ private:
 
     void ClearFailures();
     void AddFailure(std::string_view name, std::int32_t code);
-    // Runs one add or delete command over `names`: the list file's path is
-    // appended to `arguments` with the charset switch. Returns the result.
+    // Runs one add or delete command over `names`: the archive (a new one in
+    // its place with `anew`) and the list file's path are appended to
+    // `arguments` with the charset switch. Returns the result.
     std::int32_t RunWithListFile(const std::vector<std::string>& names,
                                  std::vector<std::string> arguments,
-                                 const std::string& currentDirectory);
+                                 const std::string& currentDirectory, bool anew = false);
+    // Runs `arguments` on `archive` with a list file already appended.
+    int RunOnArchive(const std::vector<std::string>& arguments, const std::string& currentDirectory,
+                     bool anew);
+    // Whether the member `name` passes 7-Zip's test with the password.
+    bool PassesTest(const std::string& name);
     // Whether 7-Zip would refuse the password for the archive (Zip or 7z).
     bool PasswordRefused(bool zip) const;
     // The archive's own directory, for the work-directory switch.
@@ -130,6 +148,10 @@ private:
 
     bool listed_ = false;  // the last listing succeeded
     bool hasEncryptedHeaders_ = false;
+    bool opensWithPassword_ = true;
+    // The archive is known to open with the password: tested, or written
+    // anew by this packer.
+    bool passwordChecked_ = false;
     CSortedStringArray names_ = CSortedStringArray::ForPaths();
     std::vector<MEMBER> members_;  // in step with names_
 

@@ -59,6 +59,9 @@ void ApplyProperty(std::string_view key, std::string_view value, ArchiveFileInfo
             file.size = size;
     } else if (key == "Modified") {
         ParseSevenZipTime(value, file.lastWrite, file.lastWriteTicks, file.lastWriteStep);
+    } else if (key == "Packed Size") {
+        std::uint64_t packed = 0;
+        file.startsBlock = ReadNumber(value, packed);
     } else if (key == "Encrypted") {
         file.encrypted = value == "+";
     } else if (key == "Folder") {

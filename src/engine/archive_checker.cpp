@@ -49,7 +49,7 @@ std::int32_t MemberStateOf(const ENTRY& source, const CFilePacker& packer, std::
     const bool encrypted = packer.IsEntryEncrypted(at);
     const bool encryptionAcceptable = encrypted == rules.encrypt || (rules.sevenZip && !encrypted &&
                                                                      packer.GetEntrySize(at) == 0);
-    if (!encryptionAcceptable || rules.rebuild)
+    if (!encryptionAcceptable || rules.rebuild || packer.NeedsRebuild())
         return target_state::kOutdated;
     return state;
 }

@@ -27,9 +27,10 @@ struct MemberCompareRules {
 // The target state of a source file whose member in `packer` is `name`:
 // "File does not exist" without such a member; "File is outdated" when the
 // member is older, when it is not encrypted as the job wants (an empty 7z
-// member is acceptable unencrypted, as 7-Zip does not encrypt empty files)
-// or when all archives are rebuilt; otherwise the state by time and size as
-// for plain copies.
+// member is acceptable unencrypted, as 7-Zip does not encrypt empty files),
+// when all archives are rebuilt or when the archive does not open with the
+// job's password (CFilePacker::NeedsRebuild); otherwise the state by time
+// and size as for plain copies.
 std::int32_t MemberStateOf(const ENTRY& source, const CFilePacker& packer, std::string_view name,
                            const MemberCompareRules& rules);
 

@@ -1,15 +1,21 @@
 #include "engine/archive_copier.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "archive/file_packer.h"
 #include "engine/archive_list.h"
 #include "engine/file_copier.h"
 #include "engine/run_state.h"
+#include "job/string_table.h"
 
 namespace vm {
 
 namespace {
+
+constexpr int kTextRebuilt = 1660;
+constexpr int kTextMembersLeft = 1661;
 
 // Gives each queued file its result and counts it; returns the number of
 // files handed to the archive.
@@ -33,6 +39,22 @@ std::int32_t RecordResults(RunState& run, const CFilePacker& packer) {
         run.copyList.Set(index, std::move(entry));
     }
     return files;
+}
+
+// Tells in the log that an archive that did not open with the job's
+// password was written anew, and what of it could not be kept: members
+// whose files are not packed now cannot be carried over without the old
+// password.
+void NoteRebuild(RunState& run, const CFilePacker& packer,
+                 const std::vector<std::string>& oldMembers) {
+    const std::string& archive = packer.GetArchivePath();
+    run.AddLogNote(FormatText(kTextRebuilt, archive.c_str()));
+    const auto left =
+        std::count_if(oldMembers.begin(), oldMembers.end(), [&packer](const std::string& name) {
+            return packer.FindEntry(name) == CFilePacker::kNotFound;
+        });
+    if (left > 0)
+        run.AddLogNote(FormatText(kTextMembersLeft, static_cast<int>(left), archive.c_str()));
 }
 
 }  // namespace
@@ -59,11 +81,18 @@ void PackArchive(RunState& run, CFilePacker& packer, const ArchiveSettings& sett
         return;
 
     run.UpdateCurrentDirectory(ArchiveDirectoryOf(packer));
+    // An archive written anew holds only what is packed now.
+    const bool rebuild = packer.NeedsRebuild();
+    std::vector<std::string> oldMembers;
+    for (size_t i = 0; rebuild && i < packer.GetEntryCount(); ++i)
+        oldMembers.push_back(packer.GetEntryName(i));
     packer.AddFiles(settings.format, settings.level, settings.solid);
     const std::int32_t files = RecordResults(run, packer);
     // The new member list serves the cleanup; a stopped run has none.
     if (!run.IsStopped())
         packer.ListArchive();
+    if (rebuild && !packer.NeedsRebuild())
+        NoteRebuild(run, packer, oldMembers);
 
     const int percentage = run.UpdateStatistics([&](RunStatistics& s) {
         s.processedFiles += files;

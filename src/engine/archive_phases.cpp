@@ -33,9 +33,10 @@ void CArchivePhases::ScanTarget(RunState& run, const CTargetMapping& mapping,
         return;
     // Leftovers of an archive update that a crash cut off are no copies.
     // The run's own archives were put right when they were listed; those
-    // of archives outside the run are put right here.
+    // of archives outside the run are put right here. What merely carries
+    // such a name is judged like any other file.
     const TargetFileKeeper keepArchives = [&](std::string_view directory, std::string_view name) {
-        const std::string archive = ArchiveOfLeftover(name);
+        const std::string archive = ArchiveOfLeftoverFile(std::string(directory), name);
         if (!archive.empty()) {
             RecoverArchive(std::string(directory) + archive);
             return true;

@@ -231,11 +231,14 @@ void CFileCopier::PostPercentage(int percentage) {
 
 // Removes what interrupted copies left in `target`, the copy of the source
 // folder `source`. A source file may have a name of that form itself; its
-// copy is backup content and stays.
+// copy is backup content and stays, also when the job leaves the file out
+// now (only the cleanup deletes copies).
 void RemoveLeftoverCopies(const RunState& run, const std::string& source,
                           const CDirectoryHandle& target) {
     RemoveStaleTemporaryCopies(target, [&](std::string_view name) {
-        return run.backupSet.Find(source + std::string(name)) >= 0;
+        const std::string path = source + std::string(name);
+        FileInfo info;
+        return run.backupSet.Find(path) >= 0 || !IsNotFound(QueryFileInfo(path, info));
     });
 }
 

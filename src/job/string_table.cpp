@@ -222,6 +222,8 @@ constexpr TextEntry kTexts[] = {
     {1617, "Cleanup left %s alone: its source %s could not be read."},
     {1618, "Cleanup left %s alone: its source %s is missing."},
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
+    {1660, "The archive %s did not open with the job's password. It was written anew with the job's current settings."},
+    {1661, "%d files of the old archive %s are no longer backed up and could not be carried over without the old password."},
     {1680, "The drive that held the backup target %s at the last run of this job is not attached: %s, mounted at %s.\nWithout it the target would lie on the drive mounted at %s; nothing was written there.\nPlease attach the drive and run the job again."},
     {1681, "If the backup target has moved there on purpose, run the job again with --target-moved."},
     {1700, "Test mail from Vaultmoor"},

@@ -217,15 +217,12 @@ TEST(ArchiveLeftoverTest, NamesTheirArchive) {
         const char* name;
         const char* archive;
     } cases[] = {
-        {".a.zip.vmold", "a.zip"},
-        {".a b.7z.vmnew", "a b.7z"},
-        {"a.zip.tmp", "a.zip"},
-        {"-Files-.7z.tmp12", "-Files-.7z"},
-        {"a.zip", ""},
-        {".a.txt.vmold", ""},
-        {"a.tmp", ""},
-        {".zip.tmp", ""},
-        {"a.vmold", ""},
+        {".a.zip.vmold", "a.zip"},  {".a b.7z.vmnew", "a b.7z"},
+        {"a.zip.tmp", "a.zip"},     {"-Files-.7z.tmp12", "-Files-.7z"},
+        {"a.zip.tmp.tmp", "a.zip"}, {"a.7z.tmp3.tmp1", "a.7z"},
+        {"a.tmp.tmp", ""},          {"a.zip", ""},
+        {".a.txt.vmold", ""},       {"a.tmp", ""},
+        {".zip.tmp", ""},           {"a.vmold", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ArchiveOfLeftover(c.name), c.archive) << c.name;

@@ -2,44 +2,21 @@
 // of directories that left the job, and the leftovers of cut-off updates.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_job_fixture.h"
 #include "job/backup_job.h"
+#include "seven_zip_cli.h"
 
 namespace vm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The member names 7-Zip lists in an archive; {"<unreadable>"} when it
-// cannot open it.
-std::set<std::string> MembersOf(const std::string& archive) {
-    const std::string command = "7zz l -slt '" + archive + "' </dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, got);
-    if (pipe == nullptr || pclose(pipe) != 0)
-        return {"<unreadable>"};
-    std::set<std::string> members;
-    std::istringstream lines(text.substr(std::min(text.find("\n----------\n"), text.size())));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.starts_with("Path = "))
-            members.insert(line.substr(7));
-    }
-    return members;
-}
 
 class CompressedCleanupTest : public CliJobTest {
 protected:

@@ -375,7 +375,7 @@ TEST_F(CompressedRunTest, RebuildArchivesPacksEveryFileAgain) {
     ExpectArchivesHold(files);
 }
 
-TEST_F(CompressedRunTest, WrongPasswordFailsTheListingAndQueuesEveryFile) {
+TEST_F(CompressedRunTest, WrongPasswordFailsTheListingAndRebuildsTheArchive) {
     Configure({"", CBackupJob::kFormat7z, 0, false, Encryption::kAesHeaders});
     Source("a.txt", "alpha");
     Source("b.txt", "bravo");
@@ -383,18 +383,18 @@ TEST_F(CompressedRunTest, WrongPasswordFailsTheListingAndQueuesEveryFile) {
 
     job_.archivePassword = "NotTheRightOne";
     const CliResult result = Run({"-b"});
-    EXPECT_EQ(result.exitCode, kResultErrors);
+    EXPECT_EQ(result.exitCode, kResultNoError);
     const LogFile log = LogOf(result);
-    // The members could not be listed, so every file counts as missing and
-    // is packed again; 7-Zip cannot open the archive with this password to
-    // update it, so each file fails and the archive stays as it was.
-    const auto errors = EntriesBySource(log, "BackupErrors");
-    ASSERT_EQ(errors.size(), 2u);
-    for (const auto& [source, entry] : errors) {
+    // The members could not be listed, so every file counts as missing;
+    // 7-Zip cannot open the archive with this password, so a new archive
+    // of every file takes its place.
+    EXPECT_TRUE(SectionLines(log, "BackupErrors").empty());
+    const auto actions = EntriesBySource(log, "BackupActions");
+    ASSERT_EQ(actions.size(), 2u);
+    for (const auto& [source, entry] : actions) {
         EXPECT_EQ(entry.at("TargetState"), "1") << source;
-        EXPECT_EQ(entry.at("BackupResult"), kArchiveFatalError) << source;
+        EXPECT_EQ(entry.at("BackupResult"), "0") << source;
     }
-    job_.archivePassword = kPassword;
     ExpectArchivesHold({"a.txt", "b.txt"});
 }
 

@@ -69,6 +69,7 @@ set(VM_POSIX_ONLY_TESTS
   cli/compressed_cleanup_test.cpp
   cli/compressed_end_to_end_test.cpp
   cli/compressed_folder_times_test.cpp
+  cli/compressed_password_change_test.cpp
   cli/compressed_password_test.cpp
   # Trees built and walked through directory descriptors (openat), with
   # descriptor limits and name bytes Windows does not allow.
@@ -80,4 +81,6 @@ set(VM_POSIX_ONLY_TESTS
   # 7zz.
   cli/sub_second_times_test.cpp
   cli/missing_drive_test.cpp
+  # Source links and 7zz archives named like the program's leftovers.
+  cli/planted_names_test.cpp
 )
