@@ -59,12 +59,19 @@ void CFilePacker::SetEncryption(std::string password, bool encryptHeaders, int e
     encryptionMethod_ = encryptionMethod;
 }
 
+void CFilePacker::SetWriteCheck(std::function<bool()> mayWrite) {
+    mayWrite_ = std::move(mayWrite);
+}
+
 std::int32_t CFilePacker::ListArchive() {
     names_.Clear();
     members_.clear();
     hasEncryptedHeaders_ = false;
+    listed_ = false;
     // What an update cut off by a crash left is put right before the
     // archive is compared with anything.
+    if (!MayWrite())
+        return kArchiveAborted;
     RecoverArchive(archivePath_);
     const std::int32_t result = ArchiveResultFromExitCode(
         engine_.CmdExec({}, {"l", kNoWildcards, archivePath_}, password_));
@@ -219,6 +226,8 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
             AddFailure(name, kArchiveNameNotListable);
     }
     const bool someNotListed = listed.size() < names.size();
+    if (!MayWrite())
+        return kArchiveAborted;
 
     CListFile listFile;
     if (!listFile.Create(listed))
@@ -228,8 +237,13 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
     arguments.emplace_back(kListFileCharset);
     BeginArchiveUpdate(archivePath_);
     const int exitCode = engine_.CmdExec(currentDirectory, arguments, password_);
-    FinishArchiveUpdate(archivePath_);
-    std::int32_t result = ArchiveResultFromExitCode(exitCode);
+    // Where the path no longer leads to the archive's own directory, the
+    // command wrote elsewhere and failed; the leftovers wait in the
+    // directory for the next run, which puts the archive right.
+    const bool ownDirectory = MayWrite();
+    if (ownDirectory)
+        FinishArchiveUpdate(archivePath_);
+    std::int32_t result = ownDirectory ? ArchiveResultFromExitCode(exitCode) : kArchiveAborted;
     listFile.Remove();
 
     for (size_t i = 0; i < engine_.GetNumFailures(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     const std::string& GetArchivePath() const { return archivePath_; }
     // With an empty password nothing is encrypted.
     void SetEncryption(std::string password, bool encryptHeaders, int encryptionMethod);
+    // Asked before anything is written in the archive's directory (an
+    // update, putting right one that was cut off, and what follows an
+    // update): while it answers false nothing is written there, and
+    // commands that would write end with kArchiveAborted.
+    void SetWriteCheck(std::function<bool()> mayWrite);
 
     // Lists the archive and refills the member list; a failed listing leaves
     // it empty. Returns 0 or the archive result code.
@@ -114,6 +120,7 @@ private:
     bool PasswordRefused(bool zip) const;
     // The archive's own directory, for the work-directory switch.
     std::string WorkDirectorySwitch() const;
+    bool MayWrite() const { return !mayWrite_ || mayWrite_(); }
 
     CArchiveEngine& engine_;
     std::string baseDirectory_;
@@ -121,6 +128,7 @@ private:
     std::string password_;
     bool encryptHeaders_ = false;
     int encryptionMethod_ = kZipCrypto;
+    std::function<bool()> mayWrite_;
 
     bool listed_ = false;  // the last listing succeeded
     bool hasEncryptedHeaders_ = false;

@@ -5,6 +5,7 @@
 
 #include "engine/file_name.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
 #include "job/date_time_span.h"
@@ -63,8 +64,9 @@ std::int32_t StateOfLinkCopy(const ENTRY& source, int queryError, const FileInfo
 // of them.
 class CCopyQuery {
 public:
-    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {
-        rootError_ = targets_.Open(ToLongPath(mapping.TargetRoot(), mapping.Style()));
+    CCopyQuery(RunState& run, const CTargetMapping& mapping) : mapping_(mapping) {
+        rootError_ =
+            OpenTargetChain(run, targets_, ToLongPath(mapping.TargetRoot(), mapping.Style()));
     }
 
     // Makes `directory` (a source path up to its last separator) the one
@@ -178,7 +180,7 @@ void AddToCopyList(RunState& run, const ENTRY& entry) {
 void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateFunction& stateOf) {
     const CompareRules rules = CompareRules::FromJob(run.job);
     const PathStyle style = mapping.Style();
-    CCopyQuery copies(mapping);
+    CCopyQuery copies(run, mapping);
     std::string directory;
     bool entered = false;
     FileInfo info;

@@ -6,6 +6,7 @@
 #include "engine/target_mapping.h"
 #include "engine/target_safety.h"
 #include "job/backup_job.h"
+#include "job/string_table.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
 #include "platform/guid.h"
@@ -13,6 +14,12 @@
 #include "platform/volumes.h"
 
 namespace vm {
+
+namespace {
+
+constexpr int kTextTargetChanged = 1630;
+
+}  // namespace
 
 CTargetResolver::CTargetResolver(TargetEnvironment environment) : env_(std::move(environment)) {}
 
@@ -47,8 +54,20 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
     // A drive that is not there has no root.
     if (result.resultCode == kResultTargetDriveNotFound)
         result.targetRoot.clear();
-    if (!problem && result.resultCode == kResultNoError)
+    if (!problem && result.resultCode == kResultNoError) {
+        // The run takes the directory the checks passed for: the target
+        // root before and after its overlap check, which decides on the
+        // directory the path leads to at that moment.
+        const std::string longRoot = ToLongPath(result.targetRoot, env_.style);
+        DirectoryId after;
+        const bool known = PathDirectoryIdentity(longRoot, result.identity) == 0;
         problem = safety.CheckOverlap(result.targetRoot, includes);
+        if (!problem &&
+            (!known || PathDirectoryIdentity(longRoot, after) != 0 || after != result.identity)) {
+            const std::string message = FormatText(kTextTargetChanged, result.targetRoot.c_str());
+            problem = TargetProblem{kResultTargetDriveNotFound, message, message};
+        }
+    }
     if (problem) {
         result.resultCode = problem->resultCode;
         result.message = std::move(problem->message);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_stack.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -38,10 +39,14 @@ struct ResolvedTarget {
     // The highest common directory of the include directories; only for
     // layouts without a drive directory.
     std::string commonDirectory;
-    // For codes 8 to 10: what is wrong, naming the directories, for the
-    // user and in one line for the log.
+    // For codes 8 to 10, and for a target that changed while it was
+    // checked: what is wrong, naming the directories, for the user and in
+    // one line for the log.
     std::string message;
     std::string note;
+    // The target root the checks passed for (code 0): the same directory
+    // before and after its overlap check.
+    DirectoryId identity;
 };
 
 // Determines a run's target directory from the job, makes sure it exists

@@ -222,6 +222,7 @@ constexpr TextEntry kTexts[] = {
     {1617, "Cleanup left %s alone: its source %s could not be read."},
     {1618, "Cleanup left %s alone: its source %s is missing."},
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
+    {1630, "The backup target %s no longer leads to the directory checked at the start of the run (it was replaced by a link or another directory, moved or unmounted). The run was ended so that nothing is written to or deleted from the directory it leads to now."},
     {1700, "Test mail from Vaultmoor"},
     {1701, "This mail was sent to verify your email account settings for the backup program Vaultmoor."},
     {2000, "www.vaultmoor.org"},
