@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kTextTargetLeftOut = 1615;
 constexpr int kTextLogLeftOut = 1616;
-constexpr int kTextTargetChanged = 1630;
 
 // The log files in the target are no copies, and a cleanup that starts at
 // the target root would otherwise take them for copies of files that are
@@ -122,9 +121,8 @@ int CBackupRunPhases::LockTarget(RunState& run) {
         (error == 0 ? targetLock_.Identity() == run.targetIdentity : TargetPathUnchanged(run));
     if (!checked) {
         targetLock_.Release();
-        run.resultMessage = FormatText(kTextTargetChanged, run.targetRoot.c_str());
-        run.AddLogNote(run.resultMessage);
-        return kResultTargetDriveNotFound;
+        run.LoseTarget();
+        return kResultTargetChanged;
     }
     return kResultNoError;
 }

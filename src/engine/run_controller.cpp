@@ -209,7 +209,7 @@ int RunController::RunSequence() {
     // A target that changed under the run stops it as surely as the user,
     // but the run failed at its target: its actions after the run follow.
     if (run.TargetLost())
-        run.resultCode = kResultTargetDriveNotFound;
+        run.resultCode = kResultTargetChanged;
     else if (run.IsStopped())
         run.resultCode = kResultAborted;
 

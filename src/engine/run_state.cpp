@@ -5,13 +5,12 @@
 #include <thread>
 
 #include "engine/run_options.h"
-#include "job/string_table.h"
+#include "engine/target_check.h"
 
 namespace vm {
 
 namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
-constexpr int kTextTargetChanged = 1630;
 }  // namespace
 
 void RunState::Reset() {
@@ -53,7 +52,7 @@ void RunState::AddLogNote(std::string note) {
 void RunState::LoseTarget() {
     if (targetLost.exchange(true))
         return;
-    resultMessage = FormatText(kTextTargetChanged, targetRoot.c_str());
+    resultMessage = TargetChangedMessage(targetRoot);
     AddLogNote(resultMessage);
 }
 

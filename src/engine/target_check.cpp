@@ -2,9 +2,20 @@
 
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
+#include "job/string_table.h"
 #include "platform/error_codes.h"
 
 namespace vm {
+
+namespace {
+
+constexpr int kTextTargetChanged = 1630;
+
+}  // namespace
+
+std::string TargetChangedMessage(const std::string& targetRoot) {
+    return FormatText(kTextTargetChanged, targetRoot.c_str());
+}
 
 bool TargetPathUnchanged(const RunState& run) {
     if (!run.targetIdentity.Known())

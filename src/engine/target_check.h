@@ -29,6 +29,9 @@ int OpenTargetChain(RunState& run, CDirectoryChain& chain, const std::string& ro
 // directory.
 bool IsCheckedTarget(RunState& run, const CDirectoryHandle& directory);
 
+// What the user and the log are told of a target that changed.
+std::string TargetChangedMessage(const std::string& targetRoot);
+
 // Passes on an error of opening the target root; a root that was not the
 // checked directory (err::kDirectoryReplaced) ends the run.
 int NoteTargetError(RunState& run, int error);

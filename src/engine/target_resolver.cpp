@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "engine/run_result.h"
+#include "engine/target_check.h"
 #include "engine/target_mapping.h"
 #include "engine/target_safety.h"
 #include "job/backup_job.h"
-#include "job/string_table.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
 #include "platform/guid.h"
@@ -14,12 +14,6 @@
 #include "platform/volumes.h"
 
 namespace vm {
-
-namespace {
-
-constexpr int kTextTargetChanged = 1630;
-
-}  // namespace
 
 CTargetResolver::CTargetResolver(TargetEnvironment environment) : env_(std::move(environment)) {}
 
@@ -64,8 +58,8 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
         problem = safety.CheckOverlap(result.targetRoot, includes);
         if (!problem &&
             (!known || PathDirectoryIdentity(longRoot, after) != 0 || after != result.identity)) {
-            const std::string message = FormatText(kTextTargetChanged, result.targetRoot.c_str());
-            problem = TargetProblem{kResultTargetDriveNotFound, message, message};
+            const std::string message = TargetChangedMessage(result.targetRoot);
+            problem = TargetProblem{kResultTargetChanged, message, message};
         }
     }
     if (problem) {

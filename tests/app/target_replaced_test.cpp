@@ -19,8 +19,8 @@
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "job/settings.h"
-#include "job/string_table.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::RecordingRunListener;
-
-constexpr int kTextTargetChanged = 1630;
 
 // Every file and link below `root`, relative, with its content (a link's
 // text); links are not followed.
@@ -156,12 +154,11 @@ TEST_P(TargetReplacedTest, WhileAListWaitsNothingIsWrittenToOrDeletedFromTheSour
             fs::create_directory_symlink(tree_.Root() + "src/inner", tree_.Root() + "dst");
         });
 
-        EXPECT_EQ(result, kResultTargetDriveNotFound);
+        EXPECT_EQ(result, kResultTargetChanged);
         EXPECT_EQ(Snapshot(tree_.Root() + "src"), sources);
         // Nothing was deleted from the checked directory after the change.
         EXPECT_TRUE(fs::exists(checked + "/stale.txt"));
-        EXPECT_NE(Log().find(FormatText(kTextTargetChanged, dst.c_str())), std::string::npos)
-            << Log();
+        EXPECT_NE(Log().find(TargetChangedMessage(dst)), std::string::npos) << Log();
 
         // The next run finds the target where it was.
         fs::remove(tree_.Root() + "dst");
@@ -192,8 +189,7 @@ TEST_P(TargetThroughLinkTest, BacksUpAndCleansUpThroughTheLinkTheUserChose) {
     } else {
         EXPECT_TRUE(fs::exists(tree_.Root() + "real/-Files-.7z"));
     }
-    EXPECT_EQ(Log().find(FormatText(kTextTargetChanged, (tree_.Root() + "dst/").c_str())),
-              std::string::npos);
+    EXPECT_EQ(Log().find(TargetChangedMessage(tree_.Root() + "dst/")), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, TargetThroughLinkTest, ::testing::ValuesIn(kJobCases), CaseName);
