@@ -14,6 +14,7 @@
 #include "engine/folder_metadata.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_safety.h"
 #include "engine/target_scanner.h"
 #include "job/string_table.h"
@@ -74,8 +75,7 @@ int CBackupRunPhases::ResolveTarget(RunState& run) {
     if (result != kResultNoError)
         return result;
     ExcludeRunDirectories(run);
-    LockTarget(run);
-    return kResultNoError;
+    return LockTarget(run);
 }
 
 // A backup must not back up itself, nor its own logs: run after run, each
@@ -100,19 +100,31 @@ void CBackupRunPhases::ExcludeRunDirectories(RunState& run) const {
 
 // Two runs on one target would each take the other's fresh copies for
 // leftovers and its deletions for missing files. The second run waits
-// until the first has finished (or the user stops it).
-void CBackupRunPhases::LockTarget(RunState& run) {
+// until the first has finished (or the user stops it). The lock must hold
+// the directory that was checked: the path may lead elsewhere by now.
+int CBackupRunPhases::LockTarget(RunState& run) {
     bool told = false;
-    while (targetLock_.TryLock(run.targetRoot) == err::kLockBusy) {
+    int error = 0;
+    while ((error = targetLock_.TryLock(run.targetRoot)) == err::kLockBusy) {
         if (!told) {
             run.PostStatus(kStatusWaitingForTarget);
             told = true;
         }
         run.WaitWhilePaused();
         if (run.IsStopped())
-            return;
+            return kResultNoError;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    // A file system without locks leaves only the path to tell.
+    const bool checked =
+        !run.targetIdentity.Known() ||
+        (error == 0 ? targetLock_.Identity() == run.targetIdentity : TargetPathUnchanged(run));
+    if (!checked) {
+        targetLock_.Release();
+        run.LoseTarget();
+        return kResultTargetChanged;
+    }
+    return kResultNoError;
 }
 
 void CBackupRunPhases::ReleaseTarget(RunState& run) {

@@ -25,7 +25,8 @@ public:
     void PrepareRun(RunState& run) override;
     // Resolves the target, leaves the target and the log directory out of
     // the source scan where they lie inside an include directory, and takes
-    // the target's lock (waiting while another run holds it).
+    // the target's lock (waiting while another run holds it) on the very
+    // directory that was checked.
     int ResolveTarget(RunState& run) override;
 
     void ExecuteAction(RunState& run, const CAction& action) override;
@@ -47,7 +48,9 @@ private:
     // The mapping of the resolved target, built once per run.
     const CTargetMapping& Mapping(const RunState& run);
     void ExcludeRunDirectories(RunState& run) const;
-    void LockTarget(RunState& run);
+    // Returns 0, or the target error when the lock holds another directory
+    // than the one checked.
+    int LockTarget(RunState& run);
 
     LogEnvironment logEnvironment_;
     CTargetLock targetLock_;

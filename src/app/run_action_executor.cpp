@@ -25,7 +25,7 @@ public:
         values.logFilePath = logFilePath_;
         return values;
     }
-    bool IsCancelled() const override { return run_.IsStopped(); }
+    bool IsCancelled() const override { return run_.IsCancelled(); }
     const CMailAccountMap& MailAccounts() const override { return run_.job.mailAccounts; }
     CSmtpClient& MailConnection() override { return executor_.connection_; }
     int SaveLogCopy(const std::string& path) override {

@@ -75,12 +75,19 @@ void CFilePacker::SetEncryption(std::string password, bool encryptHeaders, int e
     encryptionMethod_ = encryptionMethod;
 }
 
+void CFilePacker::SetWriteCheck(std::function<bool()> mayWrite) {
+    mayWrite_ = std::move(mayWrite);
+}
+
 std::int32_t CFilePacker::ListArchive() {
     names_.Clear();
     members_.clear();
     hasEncryptedHeaders_ = false;
+    listed_ = false;
     // What an update cut off by a crash left is put right before the
     // archive is compared with anything.
+    if (!MayWrite())
+        return kArchiveAborted;
     RecoverArchive(archivePath_);
     const std::int32_t result = ArchiveResultFromExitCode(
         engine_.CmdExec({}, {"l", kNoWildcards, archivePath_}, password_));
@@ -266,14 +273,15 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
             AddFailure(name, kArchiveNameNotListable);
     }
     const bool someNotListed = listed.size() < names.size();
+    if (!MayWrite())
+        return kArchiveAborted;
 
     CListFile listFile;
     if (!listFile.Create(listed))
         return kArchiveListFileError;
     arguments.push_back("@" + listFile.Path());
     arguments.emplace_back(kListFileCharset);
-    std::int32_t result =
-        ArchiveResultFromExitCode(RunOnArchive(arguments, currentDirectory, anew));
+    std::int32_t result = RunOnArchive(arguments, currentDirectory, anew);
     listFile.Remove();
 
     for (size_t i = 0; i < engine_.GetNumFailures(); ++i) {
@@ -287,27 +295,34 @@ std::int32_t CFilePacker::RunWithListFile(const std::vector<std::string>& names,
     return result;
 }
 
-int CFilePacker::RunOnArchive(const std::vector<std::string>& arguments,
-                              const std::string& currentDirectory, bool anew) {
+std::int32_t CFilePacker::RunOnArchive(const std::vector<std::string>& arguments,
+                                       const std::string& currentDirectory, bool anew) {
     // The archive goes before the list file.
     std::vector<std::string> command = arguments;
     const auto archiveAt = command.end() - 2;
+    // Where the path no longer leads to the archive's own directory, the
+    // command wrote elsewhere and failed; the leftovers wait in the
+    // directory for the next run, which puts the archive right.
     if (!anew) {
         command.insert(archiveAt, archivePath_);
         const ArchiveUpdate update = BeginArchiveUpdate(archivePath_);
         const int exitCode = engine_.CmdExec(currentDirectory, command, password_);
+        if (!MayWrite())
+            return kArchiveAborted;
         FinishArchiveUpdate(archivePath_, update);
-        return exitCode;
+        return ArchiveResultFromExitCode(exitCode);
     }
     // The old archive is not opened at all: the new one is written beside
     // it and takes its place only once it is complete.
     const std::string fresh = BeginArchiveRebuild(archivePath_);
     command.insert(archiveAt, fresh);
     const int exitCode = engine_.CmdExec(currentDirectory, command, password_);
+    if (!MayWrite())
+        return kArchiveAborted;
     const bool complete = exitCode == exit_code::kSuccess || exitCode == exit_code::kWarnings;
     if (FinishArchiveRebuild(archivePath_, fresh, complete) != 0 && complete)
-        return exit_code::kFatalError;
-    return exitCode;
+        return ArchiveResultFromExitCode(exit_code::kFatalError);
+    return ArchiveResultFromExitCode(exitCode);
 }
 
 std::string CFilePacker::WorkDirectorySwitch() const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     const std::string& GetArchivePath() const { return archivePath_; }
     // With an empty password nothing is encrypted.
     void SetEncryption(std::string password, bool encryptHeaders, int encryptionMethod);
+    // Asked before anything is written in the archive's directory (an
+    // update, putting right one that was cut off, and what follows an
+    // update): while it answers false nothing is written there, and
+    // commands that would write end with kArchiveAborted.
+    void SetWriteCheck(std::function<bool()> mayWrite);
 
     // Lists the archive and refills the member list; a failed listing leaves
     // it empty. Returns 0 or the archive result code.
@@ -130,14 +136,16 @@ private:
                                  std::vector<std::string> arguments,
                                  const std::string& currentDirectory, bool anew = false);
     // Runs `arguments` on `archive` with a list file already appended.
-    int RunOnArchive(const std::vector<std::string>& arguments, const std::string& currentDirectory,
-                     bool anew);
+    // Returns the result; aborted when the archive's directory changed.
+    std::int32_t RunOnArchive(const std::vector<std::string>& arguments,
+                              const std::string& currentDirectory, bool anew);
     // Whether the member `name` passes 7-Zip's test with the password.
     bool PassesTest(const std::string& name);
     // Whether 7-Zip would refuse the password for the archive (Zip or 7z).
     bool PasswordRefused(bool zip) const;
     // The archive's own directory, for the work-directory switch.
     std::string WorkDirectorySwitch() const;
+    bool MayWrite() const { return !mayWrite_ || mayWrite_(); }
 
     CArchiveEngine& engine_;
     std::string baseDirectory_;
@@ -145,6 +153,7 @@ private:
     std::string password_;
     bool encryptHeaders_ = false;
     int encryptionMethod_ = kZipCrypto;
+    std::function<bool()> mayWrite_;
 
     bool listed_ = false;  // the last listing succeeded
     bool hasEncryptedHeaders_ = false;

@@ -4,6 +4,7 @@
 
 #include "archive/file_packer.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
 
@@ -40,6 +41,9 @@ CFilePacker& AddListedArchive(RunState& run, CArchiveEngine& engine, std::string
                               const std::string& baseDirectory) {
     auto packer = std::make_unique<CFilePacker>(engine, baseDirectory);
     packer->SetArchive(archivePath);
+    // 7-Zip is given the archive's path: the target must still be the one
+    // checked each time before it writes there.
+    packer->SetWriteCheck([&run] { return TargetUnchanged(run); });
     if (run.job.encryptArchive) {
         const ArchiveSettings settings = ArchiveSettings::FromJob(run.job);
         packer->SetEncryption(settings.password, settings.encryptHeaders,

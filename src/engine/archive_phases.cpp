@@ -11,6 +11,7 @@
 #include "engine/file_copier.h"
 #include "engine/file_deleter.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 
 namespace vm {
 
@@ -38,7 +39,8 @@ void CArchivePhases::ScanTarget(RunState& run, const CTargetMapping& mapping,
     const TargetFileKeeper keepArchives = [&](std::string_view directory, std::string_view name) {
         const std::string archive = ArchiveOfLeftoverFile(std::string(directory), name);
         if (!archive.empty()) {
-            RecoverArchive(std::string(directory) + archive);
+            if (TargetUnchanged(run))
+                RecoverArchive(std::string(directory) + archive);
             return true;
         }
         return KeepArchiveOutsideRun(run, mapping, engine_, directory, name) ||

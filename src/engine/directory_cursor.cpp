@@ -26,7 +26,8 @@ std::size_t CommonLength(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-CDirectoryCursor::CDirectoryCursor(PathStyle style) : style_(style) {}
+CDirectoryCursor::CDirectoryCursor(PathStyle style, DirectoryId baseIdentity)
+    : style_(style), baseIdentity_(baseIdentity) {}
 
 void CDirectoryCursor::Close() {
     stack_.Clear();
@@ -39,6 +40,13 @@ int CDirectoryCursor::OpenBase(const std::string& base) {
     CDirectoryHandle handle;
     if (const int error = handle.Open(base); error != 0)
         return error;
+    if (baseIdentity_.Known()) {
+        DirectoryId opened;
+        if (const int error = DirectoryIdentity(handle, opened); error != 0)
+            return error;
+        if (opened != baseIdentity_)
+            return err::kDirectoryReplaced;
+    }
     stack_.Reset(std::move(handle));
     base_ = base;
     path_ = base;

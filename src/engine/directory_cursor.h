@@ -18,11 +18,14 @@ namespace vm {
 // through a symbolic link.
 class CDirectoryCursor {
 public:
-    explicit CDirectoryCursor(PathStyle style = PathStyle::Native());
+    // With a known `baseIdentity` the base must be that directory (the one
+    // the caller checked) each time it is opened.
+    explicit CDirectoryCursor(PathStyle style = PathStyle::Native(), DirectoryId baseIdentity = {});
 
     // Opens `path`, a directory at or below `base` (`base` ends in the
     // separator): `base` by its path (a link there is followed), each level
-    // below it by name. Returns 0 or the system error code.
+    // below it by name. Returns 0 or the system error code
+    // (err::kDirectoryReplaced for a base that is not the expected one).
     int MoveTo(const std::string& base, std::string_view path);
     // The directory of the last successful MoveTo.
     const CDirectoryHandle& Directory() const { return stack_.Top(); }
@@ -32,6 +35,7 @@ private:
     int OpenBase(const std::string& base);
 
     PathStyle style_;
+    DirectoryId baseIdentity_;
     CDirectoryStack stack_;
     std::string base_;
     // The path of the directories the stack holds, ending in the separator.

@@ -6,6 +6,7 @@
 
 #include "engine/file_name.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
 #include "platform/directory_chain.h"
@@ -77,8 +78,9 @@ std::int32_t StateOfLinkCopy(const ENTRY& source, int queryError, const FileInfo
 // of them.
 class CCopyQuery {
 public:
-    explicit CCopyQuery(const CTargetMapping& mapping) : mapping_(mapping) {
-        rootError_ = targets_.Open(ToLongPath(mapping.TargetRoot(), mapping.Style()));
+    CCopyQuery(RunState& run, const CTargetMapping& mapping) : mapping_(mapping) {
+        rootError_ =
+            OpenTargetChain(run, targets_, ToLongPath(mapping.TargetRoot(), mapping.Style()));
     }
 
     // Makes `directory` (a source path up to its last separator) the one
@@ -205,7 +207,7 @@ void CheckFiles(RunState& run, const CTargetMapping& mapping, const TargetStateF
     const PathStyle style = mapping.Style();
     const std::int64_t timeStep =
         stateOf ? 1 : CopyTimeStepIn(ToLongPath(mapping.TargetRoot(), style));
-    CCopyQuery copies(mapping);
+    CCopyQuery copies(run, mapping);
     std::string directory;
     bool entered = false;
     FileInfo info;

@@ -5,6 +5,7 @@
 
 #include "engine/file_name.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_mapping.h"
 #include "job/backup_job.h"
 #include "platform/directory_chain.h"
@@ -85,7 +86,8 @@ void CFileCopier::StartProgress() {
 }
 
 void CFileCopier::CopyPlainFiles() {
-    rootError_ = targets_.Open(ToLongPath(mapping_.TargetRoot(), mapping_.Style()));
+    rootError_ =
+        OpenTargetChain(run_, targets_, ToLongPath(mapping_.TargetRoot(), mapping_.Style()));
     CCopyBatch::Limits limits;
     limits.directories = OpenDirectoryBudget();
     CCopyBatch batch(limits);
@@ -115,6 +117,8 @@ void CFileCopier::OnCommitted(std::size_t index, int result) {
         if (!rootChecked_) {
             rootError_ = targets_.CheckRoot();
             rootChecked_ = true;
+            if (rootError_ != 0)
+                TargetUnchanged(run_);
         }
         result = rootError_;
     }
@@ -187,6 +191,9 @@ int CFileCopier::AddCopy(const ENTRY& entry, const std::string& target, std::siz
     if (directory != enteredDirectory_ || enterError_ != 0) {
         enteredDirectory_.assign(directory);
         enterError_ = targets_.EnterPath(directory, true);
+        // The root's path may lead elsewhere now.
+        if (enterError_ != 0)
+            TargetUnchanged(run_);
     }
     if (enterError_ != 0)
         return enterError_;
@@ -269,7 +276,7 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
     // In path order, consecutive folders share all but their last levels,
     // which are all the chain opens anew.
     CDirectoryChain targets;
-    if (targets.Open(ToLongPath(mapping.TargetRoot(), style)) != 0)
+    if (OpenTargetChain(run, targets, ToLongPath(mapping.TargetRoot(), style)) != 0)
         return;
     for (const CFolderInfo& folder : run.folderList) {
         run.WaitWhilePaused();
@@ -281,8 +288,11 @@ void CreateTargetFolders(RunState& run, const CTargetMapping& mapping) {
             compressed ? CFileName(mapping.ArchivePath(CFileName(folder.Path, style)), style)
                              .RootAndDirectory()
                        : mapping.MapToTarget(folder.Path);
-        if (targets.EnterPath(ToLongPath(target, style), true) != 0)
+        if (targets.EnterPath(ToLongPath(target, style), true) != 0) {
+            if (!TargetUnchanged(run))
+                return;
             continue;
+        }
         if (compressed)
             continue;
         // Folders above the common directory share its copy, the target

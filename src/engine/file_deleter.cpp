@@ -6,6 +6,7 @@
 
 #include "engine/archive_cleanup.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_scanner.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
@@ -61,17 +62,19 @@ std::string_view LastLevel(std::string_view path, PathStyle style) {
     return path.substr(path.rfind(style.separator) + 1);
 }
 
-// Whether an interrupted copy left something in the directory `name`.
-bool HoldsTemporaryCopies(const CDirectoryHandle& parent, std::string_view name) {
+// Removes what interrupted copies left in the directory `name`, which is
+// no content that could keep the directory.
+void RemoveTemporaryCopiesIn(const CDirectoryHandle& parent, std::string_view name) {
     CDirectoryHandle directory;
     if (parent.OpenSub(name, directory) != 0)
-        return false;
+        return;
     bool found = false;
     directory.ListNames([&found](std::string_view entry) {
         found = IsTemporaryCopyName(entry);
         return !found;
     });
-    return found;
+    if (found)
+        RemoveStaleTemporaryCopies(directory);
 }
 
 }  // namespace
@@ -88,9 +91,12 @@ CFileDeleter::CFileDeleter(RunState& run, PathStyle style)
     : run_(run),
       style_(style),
       mapping_(TargetLayout::FromJob(run.job), run.targetRoot, run.commonDirectory.Path(), style),
-      cursor_(style) {}
+      cursor_(style, run.targetIdentity) {}
 
 void CFileDeleter::Delete() {
+    // The target may have changed while the list waited for its
+    // confirmation.
+    TargetUnchanged(run_);
     CountDeleteList();
     DeleteListedFiles();
     RemoveListedDirectories();
@@ -161,15 +167,9 @@ void CFileDeleter::RemoveListedDirectories() {
         const std::string path = entry.Path.Str();
         entry.Result = CheckTargetPath(path);
         if (entry.Result == 0) {
-            // What interrupted copies left behind is no content that could
-            // keep the directory.
             const CDirectoryHandle& parent = cursor_.Directory();
             const std::string_view name = LastLevel(path, style_);
-            FileInfo info;
-            if (parent.QueryInfo(name, info) == 0 && info.type == EntryType::kDirectory &&
-                HoldsTemporaryCopies(parent, name)) {
-                RemoveStaleTemporaryCopies(path);
-            }
+            RemoveTemporaryCopiesIn(parent, name);
             entry.Result = RemoveForcedAt(parent, name, force, RemoveEmptyDirectoryAt);
         }
         // A directory that stays (it may hold files the user kept) does not
@@ -179,6 +179,9 @@ void CFileDeleter::RemoveListedDirectories() {
 }
 
 int CFileDeleter::CheckTargetPath(const std::string& path) {
+    // Nothing is deleted from a target that is no longer the one checked.
+    if (run_.TargetLost())
+        return err::kDirectoryReplaced;
     const std::string& root = run_.targetRoot;
     if (root.empty() || path.size() <= root.size() || !PathStartsWith(path, root, style_))
         return err::kInvalidName;
@@ -199,7 +202,7 @@ int CFileDeleter::CheckTargetPath(const std::string& path) {
     // levels the previous entry's directory shares; the last level is the
     // entry itself, which the deletion does not follow.
     checkedDirectory_.clear();
-    if (const int error = cursor_.MoveTo(root, directory); error != 0) {
+    if (const int error = NoteTargetError(run_, cursor_.MoveTo(root, directory)); error != 0) {
         // A level that is a link or no directory at all.
         return error == err::kIsSymlink || error == err::kNotDirectory ? err::kInvalidName : error;
     }

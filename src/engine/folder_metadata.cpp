@@ -9,6 +9,7 @@
 #include "engine/file_name.h"
 #include "engine/folder_info_reader.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "engine/target_mapping.h"
 #include "platform/file_system.h"
 #include "platform/open_directory.h"
@@ -129,7 +130,7 @@ void SetFolderMetadata(RunState& run, const CTargetMapping& mapping) {
     const std::string root = ToLongPath(mapping.TargetRoot(), style);
     // The folders come deepest first, each near the one before it: the
     // cursor reopens only the levels in which they differ.
-    CDirectoryCursor target(style);
+    CDirectoryCursor target(style, run.targetIdentity);
     for (std::ptrdiff_t i = run.folderList.Size() - 1; i >= 0; --i) {
         run.WaitWhilePaused();
         if (run.IsStopped())
@@ -140,7 +141,7 @@ void SetFolderMetadata(RunState& run, const CTargetMapping& mapping) {
         const std::string path = ToLongPath(mapping.MapToTarget(folder.Path), style);
         // A target folder that is missing, or reached only through a link,
         // is left alone.
-        if (target.MoveTo(root, path) == 0)
+        if (NoteTargetError(run, target.MoveTo(root, path)) == 0)
             SynchroniseFolder(folder, target.Directory(), path);
     }
 }

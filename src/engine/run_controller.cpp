@@ -128,7 +128,7 @@ int RunController::RunSequence() {
         run.PostStatus(kStatusInterrupted);
         SetEndTime();
         phases_.WriteLog(run);
-        if (!run.IsStopped())
+        if (!run.IsCancelled())
             RunPostBackupActions();
         run.Post(WM_RUN_FINISHED);
         return targetResult;
@@ -206,7 +206,11 @@ int RunController::RunSequence() {
     }
 
     SetEndTime();
-    if (run.IsStopped())
+    // A target that changed under the run stops it as surely as the user,
+    // but the run failed at its target: its actions after the run follow.
+    if (run.TargetLost())
+        run.resultCode = kResultTargetChanged;
+    else if (run.IsStopped())
         run.resultCode = kResultAborted;
 
     run.PostStatus(kStatusWritingLog);
@@ -229,7 +233,7 @@ int RunController::RunSequence() {
         phases_.DestroyPackers(run);
     phases_.ReleaseTarget(run);
 
-    if (!run.IsStopped())
+    if (!run.IsCancelled())
         RunPostBackupActions();
 
     const int result = run.resultCode;
@@ -253,7 +257,7 @@ void RunController::RunPostBackupActions() {
     const CBackupJob& job = state_.job;
     for (size_t i = 0; i < job.postBackupActions.size(); ++i) {
         state_.WaitWhilePaused();
-        if (state_.IsStopped())
+        if (state_.IsCancelled())
             return;
         const CAction* action = job.actions.GetByGuid(job.postBackupActions[i]);
         if (!action)

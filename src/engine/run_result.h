@@ -14,6 +14,9 @@ inline constexpr int kResultCantCreateTarget = 4;
 inline constexpr int kResultTargetWriteProtected = 5;
 inline constexpr int kResultTargetAmbiguous = 6;
 inline constexpr int kResultPasswordTooLong = 7;
+// The target's path no longer leads to the directory the run checked at its
+// start (replaced, moved, unmounted): for the run the target is gone.
+inline constexpr int kResultTargetChanged = kResultTargetDriveNotFound;
 // The target is, contains or lies where copies would overwrite a source.
 inline constexpr int kResultTargetOverlapsSource = 8;
 // The target is the file system root, the home directory or a directory of

@@ -5,16 +5,18 @@
 #include <thread>
 
 #include "engine/run_options.h"
+#include "engine/target_check.h"
 
 namespace vm {
 
 namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
-}
+}  // namespace
 
 void RunState::Reset() {
     resultCode = 0;
     targetRoot.clear();
+    targetIdentity = {};
     commonDirectory = CFileName();
     currentArchiveBasePath.clear();
     resultMessage.clear();
@@ -28,6 +30,7 @@ void RunState::Reset() {
     accessErrorList = CFileArray();
     folderList = CFolderArray();
     stop = false;
+    targetLost = false;
     paused = false;
     waiting = false;
     confirmationAnswer = kAnswerContinue;
@@ -45,6 +48,13 @@ void RunState::Reset() {
 void RunState::AddLogNote(std::string note) {
     if (std::find(logNotes.begin(), logNotes.end(), note) == logNotes.end())
         logNotes.push_back(std::move(note));
+}
+
+void RunState::LoseTarget() {
+    if (targetLost.exchange(true))
+        return;
+    resultMessage = TargetChangedMessage(targetRoot);
+    AddLogNote(resultMessage);
 }
 
 void RunState::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const {
@@ -90,7 +100,7 @@ RunStatistics RunState::Statistics() const {
 }
 
 void RunState::WaitWhilePaused() const {
-    while (paused && !stop)
+    while (paused && !IsStopped())
         std::this_thread::sleep_for(kPollInterval);
 }
 

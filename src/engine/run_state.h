@@ -13,6 +13,7 @@
 #include "engine/run_listener.h"
 #include "job/backup_job.h"
 #include "job/date_time.h"
+#include "platform/directory_stack.h"
 
 namespace vm {
 
@@ -112,7 +113,18 @@ public:
     }
 
     // --- Flags --------------------------------------------------------
-    bool IsStopped() const { return stop.load(); }
+    // Every phase leaves its work: the user stopped the run, or its target
+    // is no longer the directory checked at its start.
+    bool IsStopped() const { return stop.load() || targetLost.load(); }
+    // The user (or the window) stopped the run.
+    bool IsCancelled() const { return stop.load(); }
+    // The target root's path leads elsewhere than to the directory checked
+    // at the start (replaced, moved, unmounted): nothing more may be written
+    // to or deleted from what it leads to. Ends the run with the target
+    // error and names the directory in the log's notes and the result
+    // message.
+    void LoseTarget();
+    bool TargetLost() const { return targetLost.load(); }
     bool IsPaused() const { return paused.load(); }
     bool IsWaiting() const { return waiting.load(); }
     // Sleeps in steps of 100 ms while paused; returns at once when stopped.
@@ -135,6 +147,9 @@ public:
     std::atomic<std::int32_t> resultCode{0};   // see run_result.h
 
     std::string targetRoot;
+    // The target root checked at the start; every phase works in that
+    // directory only.
+    DirectoryId targetIdentity;
     CFileName commonDirectory;
     std::string currentArchiveBasePath;  // for the archive progress callback
     // The message that names what is wrong when the run ended at its target
@@ -159,6 +174,8 @@ public:
 
     // The run must end (cancel, "Cancel All", window closing, run finished).
     std::atomic<bool> stop{false};
+    // Set by LoseTarget.
+    std::atomic<bool> targetLost{false};
     // Pause requested by the user or by the cancel question.
     std::atomic<bool> paused{false};
     // The worker waits for a confirmation list.

@@ -31,6 +31,7 @@ int ResolveRunTarget(RunState& run, const TargetEnvironment& environment,
 
     ResolvedTarget target = CTargetResolver(std::move(env)).Resolve(run.job);
     run.targetRoot = std::move(target.targetRoot);
+    run.targetIdentity = target.identity;
     run.commonDirectory = CFileName(std::move(target.commonDirectory), environment.style);
     run.resultMessage = std::move(target.message);
     run.targetDriveMissing = target.driveMissing;

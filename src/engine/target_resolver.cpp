@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/run_result.h"
+#include "engine/target_check.h"
 #include "engine/target_drive_check.h"
 #include "engine/target_drive_memory.h"
 #include "engine/target_mapping.h"
@@ -31,8 +32,10 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
             result.targetRoot += env_.style.separator;
         if (!problem)
             problem = safety.CheckAllowed(result.targetRoot);
-        if (!problem)
+        if (!problem) {
             problem = CheckRememberedDrive(job.jobPath, result.targetRoot);
+            result.driveMissing = problem.has_value();
+        }
         // Nothing is created for a target that is refused.
         result.resultCode = problem ? problem->resultCode : CheckTargetDirectory(result.targetRoot);
     }
@@ -51,10 +54,21 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
     // A drive that is not there has no root.
     if (result.resultCode == kResultTargetDriveNotFound)
         result.targetRoot.clear();
-    if (!problem && result.resultCode == kResultNoError)
+    if (!problem && result.resultCode == kResultNoError) {
+        // The run takes the directory the checks passed for: the target
+        // root before and after its overlap check, which decides on the
+        // directory the path leads to at that moment.
+        const std::string longRoot = ToLongPath(result.targetRoot, env_.style);
+        DirectoryId after;
+        const bool known = PathDirectoryIdentity(longRoot, result.identity) == 0;
         problem = safety.CheckOverlap(result.targetRoot, includes);
+        if (!problem &&
+            (!known || PathDirectoryIdentity(longRoot, after) != 0 || after != result.identity)) {
+            const std::string message = TargetChangedMessage(result.targetRoot);
+            problem = TargetProblem{kResultTargetChanged, message, message};
+        }
+    }
     if (problem) {
-        result.driveMissing = problem->resultCode == kResultTargetDriveNotFound;
         result.resultCode = problem->resultCode;
         result.message = std::move(problem->message);
         result.note = std::move(problem->note);

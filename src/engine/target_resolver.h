@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/target_safety.h"
+#include "platform/directory_stack.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -43,13 +44,17 @@ struct ResolvedTarget {
     // The highest common directory of the include directories; only for
     // layouts without a drive directory.
     std::string commonDirectory;
-    // For codes 8 to 10: what is wrong, naming the directories, for the
-    // user and in one line for the log.
+    // For codes 8 to 10, and for a target that changed while it was
+    // checked: what is wrong, naming the directories, for the user and in
+    // one line for the log.
     std::string message;
     std::string note;
     // Code 3 because the drive the target was on at the job's last
     // successful run is missing (CheckTargetDrive); the message names it.
     bool driveMissing = false;
+    // The target root the checks passed for (code 0): the same directory
+    // before and after its overlap check.
+    DirectoryId identity;
 };
 
 // Determines a run's target directory from the job, makes sure it exists

@@ -6,6 +6,7 @@
 #include "engine/archive_cleanup.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
+#include "engine/target_check.h"
 #include "job/string_table.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
@@ -186,6 +187,8 @@ int CTargetScanner::OpenBelowTargetRoot(const std::string& dir, CDirectoryHandle
         return err::kInvalidName;
     if (const int error = handle.Open(root); error != 0)
         return error;
+    if (!IsCheckedTarget(run_, handle))
+        return err::kDirectoryReplaced;
     const std::string_view rest = std::string_view(dir).substr(root.size());
     size_t begin = 0;
     while (begin < rest.size()) {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/directory_stack.h"
 #include "platform/error_codes.h"
 #include "platform/path_style.h"
 
@@ -18,7 +17,7 @@ constexpr char kSeparator = PathStyle::Native().separator;
 
 }  // namespace
 
-int CDirectoryChain::Open(const std::string& root) {
+int CDirectoryChain::Open(const std::string& root, const DirectoryId& expected) {
     levels_.clear();
     firstOpen_ = 0;
     current_.reset();
@@ -28,6 +27,8 @@ int CDirectoryChain::Open(const std::string& root) {
         return error;
     if (const int error = DirectoryIdentity(*handle, rootDevice_, rootInode_); error != 0)
         return error;
+    if (expected.Known() && expected != DirectoryId{rootDevice_, rootInode_})
+        return err::kDirectoryReplaced;
     root_ = std::move(handle);
     rootPath_ = root;
     if (rootPath_.empty() || rootPath_.back() != kSeparator)

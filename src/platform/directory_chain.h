@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_stack.h"
 #include "platform/file_system.h"
 
 namespace vm {
@@ -30,9 +31,11 @@ using SharedDirectory = std::shared_ptr<const CDirectoryHandle>;
 class CDirectoryChain {
 public:
     // Opens the root. A symbolic link on the way to it, or as the root
-    // itself, is followed: the root is the caller's choice. Returns 0 or
-    // the system error code.
-    int Open(const std::string& root);
+    // itself, is followed: the root is the caller's choice. With a known
+    // `expected` identity the root must be that directory (the one the
+    // caller checked), else err::kDirectoryReplaced. Returns 0 or the
+    // system error code.
+    int Open(const std::string& root, const DirectoryId& expected = {});
     bool IsOpen() const { return root_ != nullptr; }
 
     // Makes the directory `relative` below the root the current one:
@@ -47,10 +50,10 @@ public:
     // (EINVAL for any other path).
     int EnterPath(std::string_view path, bool create);
 
-    // Whether the root's path still leads to the directory the chain holds:
-    // 0, or ENOENT once it does not (a file system unmounted meanwhile
-    // leaves the chain in a tree that no path reaches). Enter checks it
-    // each time.
+    // Whether the root's path still leads to the directory the chain holds
+    // (the expected one, when Open was given it): 0, or ENOENT once it does
+    // not (a file system unmounted meanwhile leaves the chain in a tree
+    // that no path reaches). Enter checks it each time.
     int CheckRoot() const;
 
     // The current directory; none before the first Enter that succeeded.

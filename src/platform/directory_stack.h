@@ -67,6 +67,16 @@ private:
     std::size_t firstOpen_ = 1;
 };
 
+// Which directory a directory is: its device and inode (on Windows the
+// volume serial number and the file index). Zero for none taken.
+struct DirectoryId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool Known() const { return device != 0 || inode != 0; }
+    bool operator==(const DirectoryId&) const = default;
+};
+
 // The identity (device and inode) of an open directory. Returns 0 or the
 // system error code.
 int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
@@ -74,5 +84,12 @@ int DirectoryIdentity(const CDirectoryHandle& directory, std::uint64_t& device,
 // The same for the file or directory a path leads to (a symbolic link at
 // its end is followed), in one call for a path that fits one.
 int PathDirectoryIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
+
+inline int DirectoryIdentity(const CDirectoryHandle& directory, DirectoryId& id) {
+    return DirectoryIdentity(directory, id.device, id.inode);
+}
+inline int PathDirectoryIdentity(const std::string& path, DirectoryId& id) {
+    return PathDirectoryIdentity(path, id.device, id.inode);
+}
 
 }  // namespace vm

@@ -12,25 +12,27 @@ inline constexpr int kSuccess = 0;
 #ifdef _WIN32
 // The values of winerror.h, which this header does not pull in everywhere;
 // win32/error_codes.cpp checks them against it.
-inline constexpr int kCancelled = 1223;        // ERROR_CANCELLED
-inline constexpr int kAccessDenied = 5;        // ERROR_ACCESS_DENIED
-inline constexpr int kNotPermitted = 1314;     // ERROR_PRIVILEGE_NOT_HELD
-inline constexpr int kFileNotFound = 2;        // ERROR_FILE_NOT_FOUND
-inline constexpr int kPathNotFound = 3;        // ERROR_PATH_NOT_FOUND
-inline constexpr int kDiskFull = 112;          // ERROR_DISK_FULL
-inline constexpr int kFileExists = 183;        // ERROR_ALREADY_EXISTS
-inline constexpr int kInvalidName = 123;       // ERROR_INVALID_NAME
-inline constexpr int kNameTooLong = 206;       // ERROR_FILENAME_EXCED_RANGE
-inline constexpr int kLockBusy = 33;           // ERROR_LOCK_VIOLATION
-inline constexpr int kIsDirectory = 336;       // ERROR_DIRECTORY_NOT_SUPPORTED
-inline constexpr int kNotRegularFile = 1200;   // ERROR_BAD_DEVICE
-inline constexpr int kFileTooLarge = 223;      // ERROR_FILE_TOO_LARGE
+inline constexpr int kCancelled = 1223;       // ERROR_CANCELLED
+inline constexpr int kAccessDenied = 5;       // ERROR_ACCESS_DENIED
+inline constexpr int kNotPermitted = 1314;    // ERROR_PRIVILEGE_NOT_HELD
+inline constexpr int kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
+inline constexpr int kPathNotFound = 3;       // ERROR_PATH_NOT_FOUND
+inline constexpr int kDiskFull = 112;         // ERROR_DISK_FULL
+inline constexpr int kFileExists = 183;       // ERROR_ALREADY_EXISTS
+inline constexpr int kInvalidName = 123;      // ERROR_INVALID_NAME
+inline constexpr int kNameTooLong = 206;      // ERROR_FILENAME_EXCED_RANGE
+inline constexpr int kLockBusy = 33;          // ERROR_LOCK_VIOLATION
+inline constexpr int kIsDirectory = 336;      // ERROR_DIRECTORY_NOT_SUPPORTED
+inline constexpr int kNotRegularFile = 1200;  // ERROR_BAD_DEVICE
+inline constexpr int kFileTooLarge = 223;     // ERROR_FILE_TOO_LARGE
 // A link (reparse point) where no link may be followed.
-inline constexpr int kIsSymlink = 1921;        // ERROR_CANT_RESOLVE_FILENAME
-inline constexpr int kNotDirectory = 267;      // ERROR_DIRECTORY
-inline constexpr int kBadHandle = 6;           // ERROR_INVALID_HANDLE
-inline constexpr int kIoError = 1117;          // ERROR_IO_DEVICE
-inline constexpr int kInvalidArgument = 87;    // ERROR_INVALID_PARAMETER
+inline constexpr int kIsSymlink = 1921;      // ERROR_CANT_RESOLVE_FILENAME
+inline constexpr int kNotDirectory = 267;    // ERROR_DIRECTORY
+inline constexpr int kBadHandle = 6;         // ERROR_INVALID_HANDLE
+inline constexpr int kIoError = 1117;        // ERROR_IO_DEVICE
+inline constexpr int kInvalidArgument = 87;  // ERROR_INVALID_PARAMETER
+// A directory is no longer the one it was when it was checked.
+inline constexpr int kDirectoryReplaced = 1006;  // ERROR_FILE_INVALID
 // The socket errors, as Winsock reports them.
 inline constexpr int kConnectionRefused = 10061;  // WSAECONNREFUSED
 inline constexpr int kConnectionReset = 10054;    // WSAECONNRESET
@@ -57,6 +59,8 @@ inline constexpr int kNotDirectory = ENOTDIR;
 inline constexpr int kBadHandle = EBADF;
 inline constexpr int kIoError = EIO;
 inline constexpr int kInvalidArgument = EINVAL;
+// A directory is no longer the one it was when it was checked.
+inline constexpr int kDirectoryReplaced = ESTALE;
 inline constexpr int kConnectionRefused = ECONNREFUSED;
 inline constexpr int kConnectionReset = ECONNRESET;
 inline constexpr int kHostUnreachable = EHOSTUNREACH;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/directory_stack.h"
+
 namespace vm {
 
 // Keeps two runs from working on one target directory at the same time. The
@@ -22,9 +24,13 @@ public:
     int TryLock(const std::string& directory);
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // The directory the lock was taken on, which is the one `directory`
+    // led to at that moment; none while no lock is held.
+    const DirectoryId& Identity() const { return identity_; }
 
 private:
     int fd_ = -1;
+    DirectoryId identity_;
 };
 
 }  // namespace vm

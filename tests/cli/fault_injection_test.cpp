@@ -34,6 +34,7 @@
 #include "cli_job_fixture.h"
 #include "cli_test_support.h"
 #include "engine/run_result.h"
+#include "engine/target_check.h"
 #include "job/backup_job.h"
 
 namespace vm::test {
@@ -91,6 +92,12 @@ void ExpectEveryFailureLogged(const LogFile& log, int exitCode) {
               Count(log, "BackupSummary", "FilesToCopy"));
     for (const LogEntry& entry : Entries(log, "BackupErrors"))
         EXPECT_NE(entry.at("BackupResult"), "0") << entry.at("Source");
+    // A run that ended at its target did not reach its cleanup, and says so
+    // above the failures of its files.
+    if (exitCode == kResultTargetChanged) {
+        EXPECT_EQ(Value(log, "JobSummary", "BackupResult"), std::to_string(exitCode));
+        return;
+    }
     size_t cleanupErrors = 0;
     if (HasSection(log, "CleanupSummary")) {
         cleanupErrors = Count(log, "CleanupSummary", "CleanupErrors");
@@ -613,7 +620,7 @@ TEST_F(UnprivilegedTest, UnreadableSourcesAreLoggedAsErrorsAndTheirCopiesStay) {
 
 // --- A target that goes away ---------------------------------------------------------------
 
-TEST_F(FaultTest, ATargetUnmountedDuringACopyFailsTheRestAndLeavesTheSourcesAlone) {
+TEST_F(FaultTest, ATargetUnmountedDuringACopyEndsTheRunAndLeavesTheSourcesAlone) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs a tmpfs to unmount under the run";
 #else
@@ -643,11 +650,17 @@ TEST_F(FaultTest, ATargetUnmountedDuringACopyFailsTheRestAndLeavesTheSourcesAlon
     ASSERT_TRUE(target.Detach());
     const CliResult result = process.Finish();
 
+    // The target's path leads to the directory below the mount point now:
+    // the run ends at its target, without a cleanup there.
     ExpectNoCrash(result);
-    EXPECT_EQ(result.exitCode, kResultErrors) << result.err;
+    EXPECT_EQ(result.exitCode, kResultTargetChanged) << result.err;
     const LogFile log = Log();
     ExpectEveryFailureLogged(log, result.exitCode);
     EXPECT_GE(Entries(log, "BackupErrors").size(), 200u) << log.bytes;
+    // The cleanup never began.
+    EXPECT_EQ(Value(log, "CleanupSummary", "FilesToDelete"), "-1") << log.bytes;
+    EXPECT_EQ(Value(log, "CleanupSummary", "DeletedFiles"), "0") << log.bytes;
+    EXPECT_NE(log.bytes.find(TargetChangedMessage(dst_)), std::string::npos) << log.bytes;
     EXPECT_TRUE(Contents(src_, true) == sources) << "the source tree changed";
 #endif
 }

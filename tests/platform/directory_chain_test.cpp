@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "platform/file_copy.h"
 #include "support/temp_dir.h"
 
@@ -88,6 +89,26 @@ TEST_F(DirectoryChainTest, StopsOnceTheRootPathLeadsElsewhere) {
     EXPECT_EQ(chain_.CheckRoot(), ENOENT);
     EXPECT_EQ(chain_.Enter("b/", true), ENOENT);
     EXPECT_FALSE(LinkInfo(dir_.PathOf("moved/b")).st_mode != 0);
+}
+
+// A root opened with the identity the caller checked is that directory or
+// nothing: a link or another directory put at its path is refused, and the
+// checked directory reached by another path is taken.
+TEST_F(DirectoryChainTest, OpensTheRootOnlyWhereItIsTheCheckedDirectory) {
+    DirectoryId checked;
+    ASSERT_EQ(PathDirectoryIdentity(root_, checked), 0);
+    const std::string moved = dir_.PathOf("moved");
+    ASSERT_EQ(::rename(root_.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(outside_.c_str(), dir_.PathOf("root").c_str()), 0);
+
+    CDirectoryChain chain;
+    EXPECT_EQ(chain.Open(root_, checked), err::kDirectoryReplaced);
+    EXPECT_FALSE(chain.IsOpen());
+    EXPECT_EQ(chain.Open(root_), 0) << "without an identity the path decides";
+    ASSERT_EQ(chain.Open(moved, checked), 0);
+    ASSERT_EQ(chain.Enter("a/", true), 0);
+    EXPECT_EQ(IdentityOf(*chain.Current()), IdentityOf(moved + "/a"));
+    EXPECT_EQ(LinkInfo(outside_ + "a").st_mode, 0u) << "something was made outside";
 }
 
 TEST_F(DirectoryChainTest, RefusesWhatIsNoDirectoryLevel) {

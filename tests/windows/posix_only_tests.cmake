@@ -52,6 +52,8 @@ set(VM_POSIX_ONLY_TESTS
   app/desktop_link_test.cpp
   # HOME and XDG_CONFIG_HOME give the POSIX settings directory.
   app/settings_without_home_test.cpp
+  # Targets replaced by symbolic links under a run, and the real 7zz.
+  app/target_replaced_test.cpp
   # The real 7zz (no Windows build on the test machines) on POSIX trees:
   # symbolic links, names Windows refuses, /proc scans of its command line.
   archive/archive_symlink_test.cpp

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/error_codes.h"
@@ -23,7 +24,14 @@ int CTargetLock::TryLock(const std::string& directory) {
         close(fd);
         return error == EWOULDBLOCK ? err::kLockBusy : error;
     }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
     fd_ = fd;
+    identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return 0;
 }
 
@@ -32,6 +40,7 @@ void CTargetLock::Release() {
         return;
     close(fd_);
     fd_ = -1;
+    identity_ = {};
 }
 
 }  // namespace vm

@@ -19,6 +19,7 @@ static_assert(err::kLockBusy == ERROR_LOCK_VIOLATION);
 // kIsDirectory is ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's winerror.h lacks.
 static_assert(err::kNotRegularFile == ERROR_BAD_DEVICE);
 static_assert(err::kFileTooLarge == ERROR_FILE_TOO_LARGE);
+static_assert(err::kDirectoryReplaced == ERROR_FILE_INVALID);
 static_assert(err::kConnectionRefused == WSAECONNREFUSED);
 static_assert(err::kConnectionReset == WSAECONNRESET);
 static_assert(err::kHostUnreachable == WSAEHOSTUNREACH);

@@ -12,7 +12,8 @@ namespace {
 // The name of the lock of a directory, from its identity (volume serial
 // number and file index), so that every spelling of its path meets the
 // same lock.
-int LockName(const std::string& directory, const wchar_t* scope, std::wstring& name) {
+int LockName(const std::string& directory, const wchar_t* scope, std::wstring& name,
+             DirectoryId& identity) {
     const CUniqueHandle handle =
         OpenPath(SystemPath(directory), FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
     if (!handle.Valid())
@@ -24,6 +25,8 @@ int LockName(const std::string& directory, const wchar_t* scope, std::wstring& n
         return err::kNotDirectory;
     name = std::wstring(scope) + L"Vaultmoor-target-" + std::to_wstring(info.dwVolumeSerialNumber) +
            L"-" + std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return 0;
 }
 
@@ -42,7 +45,8 @@ int CTargetLock::TryLock(const std::string& directory) {
     Release();
     for (const wchar_t* scope : {L"Global\\", L"Local\\"}) {
         std::wstring name;
-        if (const int error = LockName(directory, scope, name); error != 0)
+        DirectoryId identity;
+        if (const int error = LockName(directory, scope, name, identity); error != 0)
             return error;
         const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
         if (mutex == nullptr) {
@@ -56,6 +60,7 @@ int CTargetLock::TryLock(const std::string& directory) {
             return err::kLockBusy;
         }
         fd_ = static_cast<int>(reinterpret_cast<intptr_t>(mutex));
+        identity_ = identity;
         return 0;
     }
     return err::kAccessDenied;
@@ -65,6 +70,7 @@ void CTargetLock::Release() {
     if (fd_ >= 0) {
         CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd_)));
         fd_ = -1;
+        identity_ = {};
     }
 }
 
