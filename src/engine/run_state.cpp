@@ -19,6 +19,7 @@ void RunState::Reset() {
     currentArchiveBasePath.clear();
     resultMessage.clear();
     logNotes.clear();
+    sourceFileLeftOut = nullptr;
     backupSet = CFileArray();
     copyList = CFileArray();
     deleteList = CFileArray();

@@ -222,6 +222,8 @@ constexpr TextEntry kTexts[] = {
     {1617, "Cleanup left %s alone: its source %s could not be read."},
     {1618, "Cleanup left %s alone: its source %s is missing."},
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
+    {1640, "%s was not backed up: it is a device, a FIFO or a socket, which holds no content to copy."},
+    {1641, "The log directory %s is the source directory %s: the job's own log files there are left out of the backup."},
     {1700, "Test mail from Vaultmoor"},
     {1701, "This mail was sent to verify your email account settings for the backup program Vaultmoor."},
     {2000, "www.vaultmoor.org"},

@@ -65,6 +65,15 @@ int ReserveLogFile(const CDirectoryHandle& directory, const std::string& directo
     return error;
 }
 
+// Opens the log directory, created first when it is missing (one that
+// cannot be created shows as the failure to save). It is opened once: its
+// path may pass through links the user chose, but every file below it is
+// reached through the open directory. 0 or the system error code.
+int OpenLogDirectory(const std::string& path, CDirectoryHandle& directory) {
+    CreatePath(ToLongPath(path));
+    return directory.Open(ToLongPath(path));
+}
+
 // Creates the log file in `directory` and writes the run's log into it.
 // `path` becomes the file's path. 0 or the system error code.
 int SaveRunLog(RunState& run, const CDirectoryHandle& directory, const std::string& directoryPath,
@@ -85,17 +94,16 @@ RunLogResult WriteRunLog(RunState& run, const LogEnvironment& env) {
 
     const std::string directory = CFileName(result.path).RootAndDirectory();
     // A directory refused as a target (the root, a system directory) gets
-    // no log file either.
-    if (run.resultCode == kResultTargetNotAllowed && PathsEqual(directory, run.targetRoot)) {
+    // no log file either, and neither does a path the run was refused for
+    // because it holds a NUL.
+    const bool hasNul = directory.find('\0') != std::string::npos;
+    if ((run.resultCode == kResultTargetNotAllowed && PathsEqual(directory, run.targetRoot)) ||
+        (run.resultCode == kResultInvalidPath && hasNul)) {
         result.path.clear();
         return result;
     }
-    // A directory that cannot be created shows as the failure to save. The
-    // directory is opened once; its path may pass through links the user
-    // chose, but every file below it is reached through the open directory.
-    CreatePath(ToLongPath(directory));
     CDirectoryHandle logDirectory;
-    result.error = logDirectory.Open(ToLongPath(directory));
+    result.error = hasNul ? err::kInvalidName : OpenLogDirectory(directory, logDirectory);
     if (result.error == 0)
         result.error = SaveRunLog(run, logDirectory, directory, result.path);
     if (result.error != 0) {
