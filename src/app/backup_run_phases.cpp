@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/file_checker.h"
 #include "engine/file_copier.h"
@@ -22,6 +23,7 @@
 #include "log/log_path.h"
 #include "log/log_rotation.h"
 #include "log/log_writer.h"
+#include "platform/directory_identity.h"
 #include "platform/error_codes.h"
 #include "platform/home_directory.h"
 #include "platform/path_style.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int kTextTargetLeftOut = 1615;
 constexpr int kTextLogLeftOut = 1616;
+constexpr int kTextOwnLogsLeftOut = 1641;
 
 // The log files in the target are no copies, and a cleanup that starts at
 // the target root would otherwise take them for copies of files that are
@@ -58,6 +61,33 @@ TargetFileKeeper RunFileKeeper(const RunState& run, const LogEnvironment& env) {
     };
 }
 
+// A log directory that is an include directory itself cannot be left out
+// of the scan whole: the job's own log files in it are, by their name and
+// content, wherever the scan meets that directory (also as an include
+// directory given through a link). Other files there are backed up.
+void LeaveOutOwnLogs(RunState& run, const std::string& logDirectory) {
+    run.sourceFileLeftOut = nullptr;
+    if (logDirectory.empty())
+        return;
+    std::vector<std::string> scanned;
+    for (const std::string& include : run.job.directories.Includes()) {
+        if (!IsSameDirectory(include, logDirectory))
+            continue;
+        scanned.push_back(include);
+        run.AddLogNote(FormatText(kTextOwnLogsLeftOut, logDirectory.c_str(), include.c_str()));
+    }
+    if (scanned.empty())
+        return;
+    run.sourceFileLeftOut = [scanned, jobName = LogJobName(run.job.jobPath)](
+                                std::string_view directory, std::string_view name) {
+        const bool inLogDirectory =
+            std::any_of(scanned.begin(), scanned.end(),
+                        [directory](const std::string& d) { return PathsEqual(d, directory); });
+        return inLogDirectory && IsLogFileOf(name, jobName) &&
+               HasRunLogContent(std::string(directory) + std::string(name));
+    };
+}
+
 }  // namespace
 
 CBackupRunPhases::CBackupRunPhases(const CSettings& settings)
@@ -79,7 +109,9 @@ int CBackupRunPhases::ResolveTarget(RunState& run) {
 }
 
 // A backup must not back up itself, nor its own logs: run after run, each
-// backup would hold the previous one a level deeper.
+// backup would hold the previous one a level deeper. A directory inside an
+// include directory is left out whole; of a log directory that is an
+// include directory, the job's own logs.
 void CBackupRunPhases::ExcludeRunDirectories(RunState& run) const {
     const CTargetSafety safety(HomeDirectory());
     const std::array<std::pair<std::string, int>, 2> directories = {
@@ -96,6 +128,7 @@ void CBackupRunPhases::ExcludeRunDirectories(RunState& run) const {
         run.job.directories.AddExclude(inside->path);
         run.AddLogNote(FormatText(textId, dir.c_str(), inside->include.c_str()));
     }
+    LeaveOutOwnLogs(run, directories[1].first);
 }
 
 // Two runs on one target would each take the other's fresh copies for

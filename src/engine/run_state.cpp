@@ -22,6 +22,7 @@ void RunState::Reset() {
     resultMessage.clear();
     targetDriveMissing = false;
     logNotes.clear();
+    sourceFileLeftOut = nullptr;
     backupSet = CFileArray();
     copyList = CFileArray();
     deleteList = CFileArray();

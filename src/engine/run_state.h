@@ -3,8 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/file_array.h"
@@ -163,6 +165,11 @@ public:
     // Lines the log adds at its end: what the run left alone and why (a
     // target inside a source directory, copies protected from cleanup).
     std::vector<std::string> logNotes;
+    // Files the source scan leaves out although the filters select them
+    // (the job's own logs where the log directory is an include directory),
+    // asked with the directory as the scan meets it and the file's name.
+    // Empty: none.
+    std::function<bool(std::string_view directory, std::string_view name)> sourceFileLeftOut;
 
     CFileArray backupSet;
     CFileArray copyList;

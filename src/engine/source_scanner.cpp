@@ -7,9 +7,16 @@
 #include "engine/folder_info_reader.h"
 #include "engine/run_state.h"
 #include "job/settings.h"
+#include "job/string_table.h"
 #include "platform/volumes.h"
 
 namespace vm {
+
+namespace {
+
+constexpr int kTextSpecialFileLeftOut = 1640;
+
+}  // namespace
 
 ScanSettings ScanSettings::FromSettings(const CSettings& settings) {
     return ScanSettings{settings.ShowHiddenDir(), settings.ShowSystemDir(),
@@ -156,14 +163,8 @@ void CSourceScanner::PopFrame() {
 int CSourceScanner::ReadListing(const CDirectoryHandle& handle, std::vector<DirEntry>& entries,
                                 std::vector<const DirEntry*>& order) const {
     const int error = handle.List([&](const DirEntry& entry) {
-        // Files, directories and symbolic links are backed up; a link is
-        // never followed but copied as itself. Devices, sockets and FIFOs
-        // are left out.
-        const EntryType type = entry.info.type;
-        if (type == EntryType::kOther && entry.statError == 0)
-            return true;
         entries.push_back(entry);
-        if (type == EntryType::kDirectory)
+        if (entry.info.type == EntryType::kDirectory)
             entries.back().name += style_.separator;
         return true;
     });
@@ -204,11 +205,20 @@ void CSourceScanner::EnterSubdirectory(const DirEntry& entry, const FilterLists&
 void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& entry,
                                        const FilterLists& lists) {
     const FileInfo& info = entry.info;
-    if (info.type != EntryType::kFile && info.type != EntryType::kSymlink)
-        return;
     CDateTime time;
     time.FromFileTime(info.lastWrite.seconds);
     if (!selection_.IsSelected(lists, entry.name, time, info.size, info.attributes))
+        return;
+    // Files, directories and symbolic links are backed up; a link is never
+    // followed but copied as itself. A device, FIFO or socket has no content
+    // a copy could hold: the log names it, and the run goes on without an
+    // error, as it would for a file the filters leave out.
+    if (info.type == EntryType::kOther) {
+        run_.AddLogNote(FormatText(kTextSpecialFileLeftOut, (dir + entry.name).c_str()));
+        return;
+    }
+    if (run_.sourceFileLeftOut && info.type == EntryType::kFile &&
+        run_.sourceFileLeftOut(dir, entry.name))
         return;
 
     ENTRY file;

@@ -36,12 +36,12 @@ struct ScanSettings {
 // stack of its own rather than recursing, so trees of any depth are
 // scanned; only the deepest of them keep their descriptors open.
 // Symbolic links met inside a tree are never followed: they are backed up
-// as links. An include directory that is itself a link is scanned through
-// it. Another file system mounted inside a tree counts
-// as a reparse point too (as a volume mounted into a folder does on
-// Windows), and pseudo file systems such as /proc are never entered.
-// Directories that cannot be read land in AccessErrorList with their error
-// code, and the scan goes on.
+// as links. Devices, FIFOs and sockets are not backed up; each one the
+// filters select is named in a note of the log. An include directory that is itself a link is
+// scanned through it. Another file system mounted inside a tree counts as a reparse point too (as a
+// volume mounted into a folder does on Windows), and pseudo file systems such as /proc are never
+// entered. Directories that cannot be read land in AccessErrorList with their error code, and the
+// scan goes on.
 class CSourceScanner {
 public:
     CSourceScanner(RunState& run, const ScanSettings& settings,

@@ -223,6 +223,8 @@ constexpr TextEntry kTexts[] = {
     {1618, "Cleanup left %s alone: its source %s is missing."},
     {1619, "Cleanup left %s alone: the drive of its source %s is not mounted."},
     {1630, "The backup target %s no longer leads to the directory checked at the start of the run (it was replaced by a link or another directory, moved or unmounted). The run was ended so that nothing is written to or deleted from the directory it leads to now."},
+    {1640, "%s was not backed up: it is a device, a FIFO or a socket, which holds no content to copy."},
+    {1641, "The log directory %s is the source directory %s: the job's own log files there are left out of the backup."},
     {1660, "The archive %s did not open with the job's password. It was written anew with the job's current settings."},
     {1661, "%d files of the old archive %s are no longer backed up and could not be carried over without the old password."},
     {1680, "The drive that held the backup target %s at the last run of this job is not attached: %s, mounted at %s.\nWithout it the target would lie on the drive mounted at %s; nothing was written there.\nPlease attach the drive and run the job again."},

@@ -1,40 +1,44 @@
 #include "log/log_file.h"
 
-#include <cerrno>
+#include <string_view>
 
-#include "job/utf8_file.h"
 #include "log/log_text_escape.h"
 #include "platform/error_codes.h"
+#include "platform/file.h"
 
 namespace vm {
 
 namespace {
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
 // A failure the file object could not name still must not read as success.
-int ErrorOf(const CUTF8File& file) {
+int ErrorOf(const CFile& file) {
     return file.LastError() != 0 ? file.LastError() : err::kIoError;
 }
 
 }  // namespace
 
-int SaveLogText(const std::string& path, const std::vector<std::string>& elements) {
-    std::string text;
+int WriteLogText(CFile& file, const std::vector<std::string>& elements) {
+    std::string text(kBom);
     for (const std::string& element : elements) {
         if (&element != &elements.front())
             text += "\r\n";
         text += EscapeForLog(element, false);
     }
-    CUTF8File file;
-    if (!file.OpenWrite(path))
-        return ErrorOf(file);
-    if (!file.WriteString(text)) {
+    if (!file.Write(text)) {
         const int error = ErrorOf(file);
         file.Abort();
         return error;
     }
-    if (!file.Close())
+    return file.Close() ? 0 : ErrorOf(file);
+}
+
+int SaveLogText(const std::string& path, const std::vector<std::string>& elements) {
+    CFile file;
+    if (!file.OpenWrite(path))
         return ErrorOf(file);
-    return 0;
+    return WriteLogText(file, elements);
 }
 
 }  // namespace vm

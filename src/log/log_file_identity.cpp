@@ -19,13 +19,13 @@ constexpr std::array<std::string_view, 7> kSections = {
     "[BackupActions]", "[CleanupActions]",     "[Notes]"};
 constexpr std::array<int, 7> kSectionTexts = {499, 537, 540, 560, 541, 561, 1608};
 
-}  // namespace
+// How much of a file tells whether it is a log.
+constexpr size_t kStartSize = 256;
 
-bool HasRunLogContent(const std::string& path) {
-    const std::string start = ReadFileStart(path, 256);
-    if (!std::string_view(start).starts_with(kBom))
+bool IsRunLogStart(std::string_view start) {
+    if (!start.starts_with(kBom))
         return false;
-    std::string_view firstLine = std::string_view(start).substr(kBom.size());
+    std::string_view firstLine = start.substr(kBom.size());
     if (firstLine.empty())
         return true;
     const size_t end = firstLine.find("\r\n");
@@ -37,6 +37,16 @@ bool HasRunLogContent(const std::string& path) {
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool HasRunLogContent(const std::string& path) {
+    return IsRunLogStart(ReadFileStart(path, kStartSize));
+}
+
+bool HasRunLogContent(const CDirectoryHandle& directory, std::string_view name) {
+    return IsRunLogStart(ReadFileStartAt(directory, name, kStartSize));
 }
 
 }  // namespace vm

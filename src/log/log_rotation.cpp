@@ -6,6 +6,7 @@
 #include "engine/target_mapping.h"
 #include "job/date_time.h"
 #include "platform/file_system.h"
+#include "platform/open_directory.h"
 #include "platform/path_style.h"
 
 namespace vm {
@@ -73,12 +74,12 @@ bool IsLogFileOf(std::string_view fileName, std::string_view jobName) {
     return true;
 }
 
-int RotateLogs(const std::string& directory, const std::string& jobName, int keep,
+int RotateLogs(const CDirectoryHandle& directory, const std::string& jobName, int keep,
                const std::function<bool(const std::string& name)>& isLog) {
     // The log just written is among those found; it must survive.
     const size_t limit = static_cast<size_t>(std::max(keep, 1));
     std::vector<DirEntry> entries;
-    if (ListDirectory(directory, entries) != 0)
+    if (directory.List(entries) != 0)
         return 0;
     std::vector<FoundLog> logs;
     for (DirEntry& entry : entries) {
@@ -91,10 +92,18 @@ int RotateLogs(const std::string& directory, const std::string& jobName, int kee
     std::stable_sort(logs.begin(), logs.end(), Newer);
     int deleted = 0;
     for (size_t i = limit; i < logs.size(); ++i) {
-        if (RemoveFile(ToLongPath(directory + logs[i].name)) == 0)
+        if (RemoveFileAt(directory, logs[i].name) == 0)
             ++deleted;
     }
     return deleted;
+}
+
+int RotateLogs(const std::string& directory, const std::string& jobName, int keep,
+               const std::function<bool(const std::string& name)>& isLog) {
+    CDirectoryHandle handle;
+    if (handle.Open(ToLongPath(directory)) != 0)
+        return 0;
+    return RotateLogs(handle, jobName, keep, isLog);
 }
 
 }  // namespace vm

@@ -17,23 +17,25 @@
 #include "platform/error_codes.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/open_directory.h"
 
 namespace vm {
 
 namespace {
 
-// Whether a file with a log's name in the log directory is a log the job
-// wrote, and no backup copy: where the log directory is also a directory
-// of copies, a copy of a source file that exists, or one whose content is
-// no log, is left alone.
-bool IsOwnLogFile(const RunState& run, const std::string& path) {
-    if (!HasRunLogContent(path))
+// Whether the file `name` of the log directory `directory` (at
+// `directoryPath`) is a log the job wrote, and no backup copy: where the log
+// directory is also a directory of copies, a copy of a source file that
+// exists, or one whose content is no log, is left alone.
+bool IsOwnLogFile(const RunState& run, const CDirectoryHandle& directory,
+                  const std::string& directoryPath, const std::string& name) {
+    if (!HasRunLogContent(directory, name))
         return false;
     if (run.targetRoot.empty())
         return true;
     const CTargetMapping mapping(TargetLayout::FromJob(run.job), run.targetRoot,
                                  run.commonDirectory.Path());
-    const std::optional<std::string> source = mapping.MapToSource(path);
+    const std::optional<std::string> source = mapping.MapToSource(directoryPath + name);
     FileInfo info;
     return !source || QueryFileInfo(*source, info) != 0;
 }
@@ -41,25 +43,45 @@ bool IsOwnLogFile(const RunState& run, const std::string& path) {
 // How many seconds past its start a run looks for a free log name.
 constexpr int kMaxStampShift = 3600;
 
-// Takes the log's name by creating the file, so that no other run can. Two
+// Takes the log's name by creating the file in the log directory, so that
+// no other run can, and keeps it open in `file` for the log's text: nothing
+// that takes the name meanwhile (a link planted there) is ever written. Two
 // runs of a job that start in the same second would share a name; the later
 // one takes the next free second instead, a name that rotation and the log
 // view still find. `path` is the run's own log path and becomes the one
 // taken. 0 or the system error code.
-int ReserveLogFile(const std::string& directory, const std::string& jobName, const CDateTime& start,
-                   std::string& path) {
+int ReserveLogFile(const CDirectoryHandle& directory, const std::string& directoryPath,
+                   const std::string& jobName, const CDateTime& start, std::string& path,
+                   CFile& file) {
     int error = err::kFileExists;
     for (int shift = 0; shift < kMaxStampShift && error == err::kFileExists; ++shift) {
-        const std::string candidate =
-            shift == 0 ? path : directory + LogFileName(jobName, start.Add(CDateTimeSpan(shift)));
-        CFile file;
-        if (file.OpenCreateNew(ToLongPath(candidate))) {
-            path = candidate;
-            return file.Close() ? 0 : file.LastError();
+        const std::string name = LogFileName(jobName, start.Add(CDateTimeSpan(shift)));
+        if (file.OpenCreateNewAt(directory, name)) {
+            path = directoryPath + name;
+            return 0;
         }
         error = file.LastError();
     }
     return error;
+}
+
+// Opens the log directory, created first when it is missing (one that
+// cannot be created shows as the failure to save). It is opened once: its
+// path may pass through links the user chose, but every file below it is
+// reached through the open directory. 0 or the system error code.
+int OpenLogDirectory(const std::string& path, CDirectoryHandle& directory) {
+    CreatePath(ToLongPath(path));
+    return directory.Open(ToLongPath(path));
+}
+
+// Creates the log file in `directory` and writes the run's log into it.
+// `path` becomes the file's path. 0 or the system error code.
+int SaveRunLog(RunState& run, const CDirectoryHandle& directory, const std::string& directoryPath,
+               std::string& path) {
+    CFile file;
+    const int error = ReserveLogFile(directory, directoryPath, LogJobName(run.job.jobPath),
+                                     run.Statistics().startTime, path, file);
+    return error != 0 ? error : WriteLogText(file, BuildRunLog(run));
 }
 
 }  // namespace
@@ -72,18 +94,18 @@ RunLogResult WriteRunLog(RunState& run, const LogEnvironment& env) {
 
     const std::string directory = CFileName(result.path).RootAndDirectory();
     // A directory refused as a target (the root, a system directory) gets
-    // no log file either.
-    if (run.resultCode == kResultTargetNotAllowed && PathsEqual(directory, run.targetRoot)) {
+    // no log file either, and neither does a path the run was refused for
+    // because it holds a NUL.
+    const bool hasNul = directory.find('\0') != std::string::npos;
+    if ((run.resultCode == kResultTargetNotAllowed && PathsEqual(directory, run.targetRoot)) ||
+        (run.resultCode == kResultInvalidPath && hasNul)) {
         result.path.clear();
         return result;
     }
-    // A directory that cannot be created shows as the failure to save.
-    CreatePath(ToLongPath(directory));
-
-    result.error = ReserveLogFile(directory, LogJobName(run.job.jobPath),
-                                  run.Statistics().startTime, result.path);
+    CDirectoryHandle logDirectory;
+    result.error = hasNul ? err::kInvalidName : OpenLogDirectory(directory, logDirectory);
     if (result.error == 0)
-        result.error = SaveLogText(ToLongPath(result.path), BuildRunLog(run));
+        result.error = SaveRunLog(run, logDirectory, directory, result.path);
     if (result.error != 0) {
         const std::string systemText = SystemMessageText(result.error);
         if (!systemText.empty())
@@ -91,8 +113,10 @@ RunLogResult WriteRunLog(RunState& run, const LogEnvironment& env) {
         return result;
     }
     if (run.job.limitNumLogfiles) {
-        RotateLogs(directory, LogJobName(run.job.jobPath), run.job.numLogfiles,
-                   [&](const std::string& name) { return IsOwnLogFile(run, directory + name); });
+        RotateLogs(logDirectory, LogJobName(run.job.jobPath), run.job.numLogfiles,
+                   [&](const std::string& name) {
+                       return IsOwnLogFile(run, logDirectory, directory, name);
+                   });
     }
     return result;
 }

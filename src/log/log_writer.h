@@ -26,7 +26,10 @@ struct RunLogResult {
 // saved is reported with message 1070 through the run (no box for quiet
 // runs or runs that power the computer down), and no log is then removed.
 // Nothing is written when the job writes no logs or the log directory
-// cannot be determined.
+// cannot be determined, into a directory refused as the target, or into a
+// path with a NUL when the run was refused for such a path; a path with a
+// NUL otherwise fails to save with err::kInvalidName, and nothing is made
+// at the part of it before the NUL.
 RunLogResult WriteRunLog(RunState& run, const LogEnvironment& env);
 
 }  // namespace vm

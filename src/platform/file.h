@@ -7,6 +7,8 @@
 
 namespace vm {
 
+class CDirectoryHandle;
+
 // One open file. Move-only; the destructor does what Abort does.
 //
 // Besides plain reading and writing it offers an atomic replace: the bytes go
@@ -33,6 +35,11 @@ public:
     // Creates a new file for writing; fails with err::kFileExists when the
     // name is taken (also by a symbolic link).
     bool OpenCreateNew(const std::string& path);
+    // OpenCreateNew for the entry `name` of the open directory `directory`,
+    // reached through the directory rather than its path. Whatever holds the
+    // name already, a symbolic link included, gives err::kFileExists and is
+    // left as it is.
+    bool OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view name);
     // Opens for writing a temporary file that Commit turns into `path`.
     // An existing target keeps its permission bits and, as far as the
     // system allows, its owner; a new one gets 0666 less the umask. When
@@ -79,9 +86,12 @@ private:
     std::string targetPath_;  // replace mode only: the file Commit replaces
 };
 
-// Up to `size` bytes from the start of the file `path`, read with one call;
-// empty when it cannot be read. A symbolic link at the end of the path is
-// not followed, and a FIFO is read without waiting for a writer.
+// Up to `size` bytes from the start of the regular file `path`, read with
+// one call; empty when it cannot be read or is no regular file. A symbolic
+// link at the end of the path is not followed, and opening a FIFO does not
+// wait for a writer.
 std::string ReadFileStart(const std::string& path, size_t size);
+// ReadFileStart for the entry `name` of the open directory `directory`.
+std::string ReadFileStartAt(const CDirectoryHandle& directory, std::string_view name, size_t size);
 
 }  // namespace vm

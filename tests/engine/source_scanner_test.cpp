@@ -225,6 +225,52 @@ TEST_F(SourceScannerTest, SymbolicLinksAreNeverFollowed) {
 #endif
 }
 
+// A FIFO has nothing a copy could hold: one that the filters select is
+// named in the log's notes, and the scan counts no error for it.
+TEST_F(SourceScannerTest, SpecialFilesTheFiltersSelectAreNamedInNotes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX's";
+#else
+    tree_.File("src/a.txt");
+    tree_.File("src/sub/b.txt");
+    for (const char* fifo : {"pipe.txt", "pipe.skip", "sub/pipe.txt"})
+        ASSERT_EQ(mkfifo(Src(fifo).c_str(), 0644), 0) << fifo;
+    run_.job.filters.AddOrReplace(NameFilter("{TXT}", "*.txt"));
+    run_.job.defaultIncludeFilters.Insert("{TXT}", false);
+    Include(src_);
+
+    Scan();
+
+    EXPECT_EQ(PathsOf(run_.backupSet), (std::vector<std::string>{Src("a.txt"), Src("sub/b.txt")}));
+    const std::string note =
+        " was not backed up: it is a device, a FIFO or a socket, which holds no content to copy.";
+    EXPECT_EQ(run_.logNotes,
+              (std::vector<std::string>{Src("pipe.txt") + note, Src("sub/pipe.txt") + note}));
+    EXPECT_TRUE(run_.accessErrorList.Empty());
+    EXPECT_EQ(run_.resultCode, kResultNoError);
+#endif
+}
+
+// The files a run leaves out of its scan (its own logs) are asked for with
+// the directory as the scan meets it.
+TEST_F(SourceScannerTest, FilesTheRunLeavesOutAreNotBackedUp) {
+    tree_.File("src/a.txt");
+    tree_.File("src/own.log");
+    tree_.File("src/sub/own.log");
+    std::vector<std::string> asked;
+    run_.sourceFileLeftOut = [&](std::string_view directory, std::string_view name) {
+        asked.push_back(std::string(directory) + std::string(name));
+        return directory == src_ && name == "own.log";
+    };
+    Include(src_);
+
+    Scan();
+
+    EXPECT_EQ(PathsOf(run_.backupSet),
+              (std::vector<std::string>{Src("a.txt"), Src("sub/own.log")}));
+    EXPECT_EQ(asked, (std::vector<std::string>{Src("a.txt"), Src("own.log"), Src("sub/own.log")}));
+}
+
 // A file system mounted inside the tree is entered only when reparse points
 // are shown; a pseudo file system never.
 TEST_F(SourceScannerTest, MountedFileSystemsCountAsReparsePoints) {

@@ -8,9 +8,11 @@
 
 #include "../engine/recording_run_listener.h"
 #include "engine/run_options.h"
+#include "engine/run_result.h"
 #include "engine/run_state.h"
 #include "log/log_builder.h"
 #include "log/log_file.h"
+#include "platform/error_codes.h"
 #include "platform/text_convert.h"
 #include "support/temp_dir.h"
 
@@ -127,6 +129,30 @@ TEST_F(LogWriterTest, RotationKeepsTheNewestIncludingTheNewLog) {
     run_.statistics.startTime.SetTime(14, 0, 0);
     ASSERT_TRUE(WriteRunLog(run_, LogEnvironment()).Written());
     EXPECT_EQ(Names(logs).size(), 5u);
+}
+
+// A NUL would cut the path short: nothing is made at the part before it.
+// A run refused for such a path writes no log and shows nothing more; any
+// other run reports the log it cannot save.
+TEST_F(LogWriterTest, APathWithANulIsNeverCutShort) {
+    run_.job.logFixedPath = temp_.PathOf("logs") + std::string("\0x", 2);
+    const struct {
+        int resultCode;
+        int error;
+        size_t boxes;
+    } cases[] = {{0, err::kInvalidName, 1}, {kResultInvalidPath, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resultCode);
+        RecordingRunListener listener;
+        run_.listener = &listener;
+        run_.resultCode = c.resultCode;
+        const RunLogResult result = WriteRunLog(run_, LogEnvironment());
+        EXPECT_FALSE(result.Written());
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.path.empty(), c.error == 0);
+        EXPECT_EQ(listener.Boxes().size(), c.boxes);
+        EXPECT_TRUE(Names(temp_.Path()).empty());
+    }
 }
 
 }  // namespace

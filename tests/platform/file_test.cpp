@@ -15,6 +15,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace vm {
 namespace {
 
@@ -321,6 +323,69 @@ TEST_F(FileTest, ReplaceRefusesWhatItCannotReplace) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(Tree(), before);
     }
+}
+
+// A new file made inside an open directory never comes to be through a
+// link that holds its name, and nothing already there is changed.
+TEST_F(FileTest, CreateNewAtTakesOnlyAFreeName) {
+    const std::string victim = WriteFile("victim.txt", "outside");
+    WriteFile("plain.log", "a file");
+    fs::create_symlink(victim, dir_ / "link.log");
+    fs::create_symlink(dir_ / "absent.txt", dir_ / "dangling.log");
+    fs::create_directory(dir_ / "folder.log");
+    const std::vector<std::string> before = Tree();
+    CDirectoryHandle directory;
+    ASSERT_EQ(directory.Open(dir_.string()), 0);
+    const struct {
+        std::string_view name;
+        int error;
+    } cases[] = {
+        {"plain.log", EEXIST},   {"link.log", EEXIST}, {"dangling.log", EEXIST},
+        {"folder.log", EEXIST},  {"", EINVAL},         {"..", EINVAL},
+        {"sub/new.log", EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFile file;
+        EXPECT_FALSE(file.OpenCreateNewAt(directory, c.name));
+        EXPECT_EQ(file.LastError(), c.error);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(ReadFile(victim), "outside");
+
+    CFile file;
+    ASSERT_TRUE(file.OpenCreateNewAt(directory, "new.log"));
+    ASSERT_TRUE(file.Write("written"));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadFile(PathOf("new.log")), "written");
+}
+
+// The start of a file is read only from a regular file itself: never
+// through a link, never from a FIFO (without waiting for a writer) or a
+// device.
+TEST_F(FileTest, FileStartIsReadFromRegularFilesOnly) {
+    const std::string plain = WriteFile("plain.log", "0123456789");
+    fs::create_symlink(plain, dir_ / "link.log");
+    ASSERT_EQ(::mkfifo(PathOf("fifo.log").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.log");
+    CDirectoryHandle directory;
+    ASSERT_EQ(directory.Open(dir_.string()), 0);
+    const struct {
+        std::string_view name;
+        std::string start;
+    } cases[] = {
+        {"plain.log", "0123"}, {"link.log", ""},   {"fifo.log", ""},
+        {"folder.log", ""},    {"absent.log", ""}, {"../plain.log", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadFileStartAt(directory, c.name, 4), c.start);
+        if (c.name.find('/') == std::string_view::npos) {
+            EXPECT_EQ(ReadFileStart(PathOf(std::string(c.name)), 4), c.start);
+        }
+    }
+    EXPECT_EQ(ReadFileStart("/dev/zero", 4), "");
 }
 
 }  // namespace

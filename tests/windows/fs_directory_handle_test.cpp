@@ -7,6 +7,7 @@
 
 #include "fs_test_tree.h"
 #include "platform/error_codes.h"
+#include "platform/file.h"
 #include "platform/open_directory.h"
 
 namespace vm {
@@ -83,6 +84,23 @@ TEST_F(DirectoryHandleTest, RefusesWhatIsNoSingleNameOrTheWrongKind) {
     EXPECT_EQ(test::FsTestTree::Read(tree_.Root() + "dir\\victim.txt"), "planted");
     EXPECT_TRUE(Exists("moved\\victim.txt"));
     EXPECT_TRUE(Exists("moved\\sub"));
+}
+
+TEST_F(DirectoryHandleTest, CreatesAndReadsFilesOfTheOpenedDirectory) {
+    EXPECT_EQ(ReadFileStartAt(dir_, "sub", 6), "");
+    EXPECT_EQ(ReadFileStartAt(dir_, "..\\dir\\victim.txt", 6), "");
+    CFile taken;
+    EXPECT_FALSE(taken.OpenCreateNewAt(dir_, "victim.txt"));
+    EXPECT_EQ(taken.LastError(), err::kFileExists);
+    CFile created;
+    ASSERT_TRUE(created.OpenCreateNewAt(dir_, "new.log"));
+    ASSERT_TRUE(created.Write("new log"));
+    ASSERT_TRUE(created.Close());
+    if (RunsUnderWine() && !Exists("moved\\new.log"))
+        GTEST_SKIP() << "Wine reaches an entry by the path its directory had when it was opened";
+    EXPECT_FALSE(Exists("dir\\new.log"));
+    EXPECT_EQ(test::FsTestTree::Read(tree_.Root() + "moved\\new.log"), "new log");
+    EXPECT_EQ(ReadFileStartAt(dir_, "victim.txt", 6), "opened");
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ set(VM_POSIX_ONLY_TESTS
   job/date_time_test.cpp
   job/ini_file_test.cpp
   log/log_writer_same_second_test.cpp
+  # A forked process of another user races the runs.
+  log/log_writer_link_race_test.cpp
+  # FIFOs, unix sockets, device nodes and symbolic links in the sources.
+  cli/log_directory_test.cpp
+  cli/special_files_test.cpp
   # POSIX paths and the C library's error texts in their expected output.
   log/log_builder_test.cpp
   log/log_path_test.cpp

@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "platform/error_codes.h"
+#include "platform/file_system.h"
+#include "platform/posix/entry_name.h"
 #include "platform/posix/long_path.h"
+#include "platform/posix/unique_descriptor.h"
 
 namespace vm {
 
@@ -118,10 +121,28 @@ int TakeOverAttributes(int fd, const std::string& target) {
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// After EINTR the descriptor is gone on Linux; retrying could close a
-// descriptor another thread has just opened. So EINTR counts as closed.
-int CloseDescriptor(int fd) {
-    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+// openat, again after an interruption; the descriptor, or -1 with errno.
+int OpenAt(int dir, const char* name, int flags) {
+    int fd = -1;
+    do {
+        fd = ::openat(dir, name, flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Up to `size` bytes from the start of the open file `fd` when it is a
+// regular file; closes it.
+std::string ReadRegularStart(int fd, size_t size) {
+    if (fd < 0)
+        return {};
+    const CUniqueDescriptor owned(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    std::string start(size, '\0');
+    const ssize_t got = ::read(fd, start.data(), start.size());
+    start.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return start;
 }
 
 }  // namespace
@@ -132,9 +153,7 @@ bool CFile::Open(const std::string& path, int flags) {
     writeFailed_ = false;
     int fd = -1;
     const int error = AtPath(path, [&fd, flags](int dir, const char* name) {
-        do {
-            fd = ::openat(dir, name, flags | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        fd = OpenAt(dir, name, flags);
         return fd >= 0 ? 0 : errno;
     });
     if (error != 0)
@@ -177,6 +196,24 @@ bool CFile::OpenWrite(const std::string& path) {
 
 bool CFile::OpenCreateNew(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+bool CFile::OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view name) {
+    Abort();
+    lastError_ = 0;
+    writeFailed_ = false;
+    if (!directory.IsOpen())
+        return Fail(EBADF);
+    const std::string entry = EntryName(name);
+    if (entry.empty())
+        return Fail(EINVAL);
+    // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so.
+    const int fd =
+        OpenAt(directory.Descriptor(), entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (fd < 0)
+        return Fail(errno);
+    fd_ = fd;
+    return true;
 }
 
 bool CFile::OpenReplace(const std::string& path) {
@@ -324,14 +361,16 @@ void CFile::Abort() {
 }
 
 std::string ReadFileStart(const std::string& path, size_t size) {
-    std::string start(size, '\0');
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    return ReadRegularStart(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC),
+                            size);
+}
+
+std::string ReadFileStartAt(const CDirectoryHandle& directory, std::string_view name, size_t size) {
+    const std::string entry = EntryName(name);
+    if (!directory.IsOpen() || entry.empty())
         return {};
-    const ssize_t got = read(fd, start.data(), start.size());
-    close(fd);
-    start.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return start;
+    return ReadRegularStart(
+        OpenAt(directory.Descriptor(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK), size);
 }
 
 }  // namespace vm

@@ -6,23 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
+#include "platform/posix/entry_name.h"
 #include "platform/posix/user_streams.h"
 
 namespace vm {
 
 namespace {
-
-// A single name of an entry as the system takes it; empty when `name` is
-// none (empty, with a separator, "." or "..", or too long).
-std::string EntryName(std::string_view name) {
-    if (name.empty() || name.size() > NAME_MAX || name == "." || name == ".." ||
-        name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-        return {};
-    }
-    return std::string(name);
-}
 
 timespec ToTimespec(FileTime time) {
     timespec ts{};

@@ -21,7 +21,7 @@ int MarkForDeletion(HANDLE entry) {
 }  // namespace
 
 int OpenEntry(const CDirectoryHandle& directory, std::string_view name, ACCESS_MASK access,
-              ULONG options, CUniqueHandle& entry) {
+              ULONG options, CUniqueHandle& entry, ULONG disposition) {
     entry.Reset();
     const DirectoryRecord* record = RecordOf(directory);
     if (record == nullptr)
@@ -42,7 +42,7 @@ int OpenEntry(const CDirectoryHandle& directory, std::string_view name, ACCESS_M
     HANDLE opened = nullptr;
     const NTSTATUS result =
         NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &status, nullptr, 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
                      options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
                          FILE_SYNCHRONOUS_IO_NONALERT,
                      nullptr, 0);

@@ -17,8 +17,10 @@ namespace vm {
 // Opens the entry `name` of `directory` relative to its handle with
 // `access` (the entry itself when it is a link, never what it points to).
 // `options` may add FILE_DIRECTORY_FILE or FILE_NON_DIRECTORY_FILE.
+// `disposition` FILE_CREATE creates a new file instead, which fails with
+// err::kFileExists when anything, a link included, holds the name.
 int OpenEntry(const CDirectoryHandle& directory, std::string_view name, ACCESS_MASK access,
-              ULONG options, CUniqueHandle& entry);
+              ULONG options, CUniqueHandle& entry, ULONG disposition = FILE_OPEN);
 
 // The access the removals below need on the entry's handle.
 inline constexpr ACCESS_MASK kRemoveAccess = DELETE | FILE_READ_ATTRIBUTES;

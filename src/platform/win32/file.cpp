@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_codes.h"
+#include "platform/win32/entry_handle.h"
 #include "platform/win32/open_directory_record.h"
 #include "platform/win32/unique_name.h"
 
@@ -55,6 +56,21 @@ std::wstring DirectoryOf(const std::wstring& path) {
 std::wstring NameOf(const std::wstring& path) {
     const std::size_t separator = path.rfind(L'\\');
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Up to `size` bytes from the start of `file` when it is a regular file.
+std::string ReadRegularStart(CUniqueHandle file, size_t size) {
+    if (!file.Valid())
+        return {};
+    FileInfo info;
+    if (QueryHandleInfo(file.Get(), info) != 0 || info.type != EntryType::kFile)
+        return {};
+    std::string start(size, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), start.data(), static_cast<DWORD>(size), &got, nullptr))
+        got = 0;
+    start.resize(got);
+    return start;
 }
 
 }  // namespace
@@ -125,6 +141,23 @@ bool CFile::OpenWrite(const std::string& path) {
 
 bool CFile::OpenCreateNew(const std::string& path) {
     return Open(path, CREATE_NEW | 0x100);
+}
+
+bool CFile::OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view name) {
+    Abort();
+    lastError_ = 0;
+    writeFailed_ = false;
+    CUniqueHandle entry;
+    if (const int error =
+            OpenEntry(directory, name, GENERIC_WRITE, FILE_NON_DIRECTORY_FILE, entry, FILE_CREATE);
+        error != 0) {
+        return Fail(error);
+    }
+    const int fd = AdoptHandle(entry.Release());
+    if (fd < 0)
+        return Fail(err::kBadHandle);
+    fd_ = fd;
+    return true;
 }
 
 bool CFile::OpenReplace(const std::string& path) {
@@ -285,19 +318,15 @@ void CFile::Abort() {
 }
 
 std::string ReadFileStart(const std::string& path, size_t size) {
-    const CUniqueHandle file =
-        OpenPath(SystemPath(path), GENERIC_READ, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (!file.Valid())
+    return ReadRegularStart(OpenPath(SystemPath(path), GENERIC_READ, FILE_FLAG_OPEN_REPARSE_POINT),
+                            size);
+}
+
+std::string ReadFileStartAt(const CDirectoryHandle& directory, std::string_view name, size_t size) {
+    CUniqueHandle file;
+    if (OpenEntry(directory, name, GENERIC_READ, FILE_NON_DIRECTORY_FILE, file) != 0)
         return {};
-    FileInfo info;
-    if (QueryHandleInfo(file.Get(), info) != 0 || info.type != EntryType::kFile)
-        return {};
-    std::string start(size, '\0');
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), start.data(), static_cast<DWORD>(size), &got, nullptr))
-        got = 0;
-    start.resize(got);
-    return start;
+    return ReadRegularStart(std::move(file), size);
 }
 
 }  // namespace vm
