@@ -40,26 +40,25 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# vm_add_library(<name> <folder>): a static library of every source file of a
-# folder (and of the platform's own sub-folder, when it has one).
-function(vm_add_library name folder)
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+# vm_add_library(<name> <folder>...): a static library of every source file
+# of its folders (and of each folder's platform sub-folder, when it has one).
+function(vm_add_library name)
   if(WIN32)
     set(platform_folder win32)
   else()
     set(platform_folder posix)
   endif()
-  if(EXISTS ${PROJECT_SOURCE_DIR}/src/${folder}/${platform_folder})
-    file(GLOB platform_sources CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/src/${folder}/${platform_folder}/*.cpp)
-    list(APPEND sources ${platform_sources})
-  endif()
-  if(NOT sources)
-    # A folder that has no code yet still gives a library to link.
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${sources} "")
-  endif()
+  set(sources)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB folder_sources CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/src/${folder}/${platform_folder})
+      file(GLOB platform_sources CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/src/${folder}/${platform_folder}/*.cpp)
+      list(APPEND sources ${platform_sources})
+    endif()
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC vm_common)
 endfunction()

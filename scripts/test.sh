@@ -35,8 +35,9 @@ vm_fuzz_run 10 "$VM_FUZZ_BUILD/ci-corpus"
 # warns about constructs ThreadSanitizer cannot see into).
 stage "ThreadSanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVM_TSAN=ON -DVM_BUILD_TESTS=ON
-cmake --build build/tsan --target vm_engine_tests vm_app_tests
-for program in vm_engine_tests vm_app_tests; do
+cmake --build build/tsan --target vm_engine_tests vm_engine_archive_tests vm_app_tests \
+  vm_presentation_tests
+for program in vm_engine_tests vm_engine_archive_tests vm_app_tests vm_presentation_tests; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LC_ALL=C.UTF-8 \
     "build/tsan/tests/$program" --gtest_brief=1
 done

@@ -6,9 +6,9 @@
 
 #include "actions/action_run.h"
 #include "actions/smtp_error.h"
-#include "job/captions.h"
+#include "base/captions.h"
 #include "job/mail_account_map.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/error_codes.h"
 #include "platform/temp_directory.h"
 

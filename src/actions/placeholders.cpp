@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "job/str_printf.h"
-#include "job/string_table.h"
+#include "base/str_printf.h"
+#include "base/string_table.h"
 #include "platform/last_path_part.h"
 #include "platform/path_style.h"
 #include "platform/program_paths.h"

@@ -1,6 +1,6 @@
 #include "actions/smtp_error.h"
 
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/error_codes.h"
 
 namespace vm {

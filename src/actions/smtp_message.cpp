@@ -6,7 +6,7 @@
 #include "actions/smtp_charset.h"
 #include "actions/smtp_error.h"
 #include "actions/smtp_mime_encoding.h"
-#include "job/str_printf.h"
+#include "base/str_printf.h"
 #include "platform/file.h"
 #include "platform/guid.h"
 #include "platform/last_path_part.h"

@@ -18,7 +18,7 @@
 #include "engine/target_check.h"
 #include "engine/target_safety.h"
 #include "engine/target_scanner.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "log/log_file_identity.h"
 #include "log/log_path.h"
 #include "log/log_rotation.h"

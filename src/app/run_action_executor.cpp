@@ -4,8 +4,8 @@
 
 #include "actions/action_run.h"
 #include "actions/action_runner.h"
-#include "archive/archive_engine.h"
-#include "engine/archive_progress.h"
+#include "engine/archive/archive_engine.h"
+#include "engine/archive/archive_progress.h"
 #include "engine/run_state.h"
 #include "engine/scan_phases.h"
 #include "log/log_builder.h"

@@ -1,7 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "app/command_line.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 

@@ -5,8 +5,8 @@
 
 #include "cli/console_output.h"
 #include "engine/run_state.h"
-#include "job/str_printf.h"
-#include "job/string_table.h"
+#include "base/str_printf.h"
+#include "base/string_table.h"
 #include "log/log_text_escape.h"
 #include "platform/console.h"
 

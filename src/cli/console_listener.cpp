@@ -1,7 +1,7 @@
 #include "cli/console_listener.h"
 
 #include "cli/console_output.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #include "cli/load_failure_text.h"
 
-#include "job/str_printf.h"
-#include "job/utf8_file.h"
+#include "base/str_printf.h"
+#include "base/utf8_file.h"
 #include "platform/error_codes.h"
 
 namespace vm {

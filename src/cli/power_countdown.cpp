@@ -5,7 +5,7 @@
 
 #include "cli/console_output.h"
 #include "engine/run_options.h"
-#include "job/str_printf.h"
+#include "base/str_printf.h"
 
 namespace vm {
 

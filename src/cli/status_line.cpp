@@ -1,9 +1,9 @@
 #include "cli/status_line.h"
 
-#include "job/str_printf.h"
+#include "base/str_printf.h"
 #include "log/log_text_escape.h"
 #include "log/log_time_format.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/text_convert.h"
 
 namespace vm {

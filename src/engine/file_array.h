@@ -5,7 +5,7 @@
 
 #include "engine/shared_string.h"
 #include "engine/sorted_path_array.h"
-#include "job/date_time.h"
+#include "base/date_time.h"
 #include "platform/error_codes.h"
 
 namespace vm {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/file_array.h"
-#include "job/date_time.h"
+#include "base/date_time.h"
 
 namespace vm {
 

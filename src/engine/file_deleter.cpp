@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/archive_cleanup.h"
+#include "engine/archive/archive_cleanup.h"
 #include "engine/run_state.h"
 #include "engine/target_check.h"
 #include "engine/target_scanner.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "job/captions.h"
+#include "base/captions.h"
 
 namespace vm {
 

@@ -1,6 +1,6 @@
 #include "engine/run_result.h"
 
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 

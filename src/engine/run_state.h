@@ -14,7 +14,7 @@
 #include "engine/folder_array.h"
 #include "engine/run_listener.h"
 #include "job/backup_job.h"
-#include "job/date_time.h"
+#include "base/date_time.h"
 #include "platform/directory_stack.h"
 
 namespace vm {

@@ -6,8 +6,8 @@
 #include "engine/file_name.h"
 #include "engine/folder_info_reader.h"
 #include "engine/run_state.h"
-#include "job/settings.h"
-#include "job/string_table.h"
+#include "settings/settings.h"
+#include "base/string_table.h"
 #include "platform/volumes.h"
 
 namespace vm {

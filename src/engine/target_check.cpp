@@ -2,7 +2,7 @@
 
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/error_codes.h"
 
 namespace vm {

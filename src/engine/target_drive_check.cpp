@@ -1,7 +1,7 @@
 #include "engine/target_drive_check.h"
 
 #include "engine/run_result.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/file_name.h"
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
 

@@ -5,7 +5,7 @@
 
 #include "job/backup_job.h"
 #include "job/directory_list.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 

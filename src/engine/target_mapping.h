@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/file_name.h"
-#include "job/sorted_string_array.h"
+#include "base/sorted_string_array.h"
 #include "platform/path_style.h"
 
 namespace vm {

@@ -4,8 +4,8 @@
 
 #include "engine/file_name.h"
 #include "engine/run_result.h"
-#include "job/sorted_string_array.h"
-#include "job/string_table.h"
+#include "base/sorted_string_array.h"
+#include "base/string_table.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
 #include "platform/system_directories.h"

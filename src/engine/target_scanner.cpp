@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/archive_cleanup.h"
+#include "engine/archive/archive_cleanup.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_check.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
 #include "platform/volumes.h"

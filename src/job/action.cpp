@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "job/ini_file.h"
-#include "job/string_table.h"
+#include "base/ini_file.h"
+#include "base/string_table.h"
 #include "platform/guid.h"
 
 namespace vm {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "job/ini_file.h"
-#include "job/string_table.h"
+#include "base/ini_file.h"
+#include "base/string_table.h"
 
 namespace vm {
 namespace {

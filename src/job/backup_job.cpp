@@ -4,9 +4,9 @@
 #include <string_view>
 #include <variant>
 
-#include "job/ini_file.h"
-#include "job/scramble.h"
-#include "job/string_table.h"
+#include "base/ini_file.h"
+#include "base/scramble.h"
+#include "base/string_table.h"
 
 namespace vm {
 namespace {

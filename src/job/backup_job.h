@@ -9,8 +9,8 @@
 #include "job/directory_list.h"
 #include "job/file_filter_map.h"
 #include "job/mail_account_map.h"
-#include "job/sorted_string_array.h"
-#include "job/string_array_ex.h"
+#include "base/sorted_string_array.h"
+#include "base/string_array_ex.h"
 
 namespace vm {
 

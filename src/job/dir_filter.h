@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "job/hash_map17.h"
-#include "job/sorted_string_array.h"
+#include "base/hash_map17.h"
+#include "base/sorted_string_array.h"
 
 namespace vm {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/sorted_string_array.h"
+#include "base/sorted_string_array.h"
 #include "platform/path_style.h"
 
 namespace vm {

@@ -1,7 +1,7 @@
 #include "job/file_filter.h"
 
-#include "job/ini_file.h"
-#include "job/string_tokenizer.h"
+#include "base/ini_file.h"
+#include "base/string_tokenizer.h"
 #include "platform/guid.h"
 #include "platform/text_convert.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "job/date_time.h"
-#include "job/date_time_span.h"
+#include "base/date_time.h"
+#include "base/date_time_span.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "job/file_filter.h"
-#include "job/guid_name_map.h"
+#include "base/guid_name_map.h"
 
 namespace vm {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "job/date_time.h"
+#include "base/date_time.h"
 #include "job/dir_filter.h"
 #include "job/file_filter_map.h"
-#include "job/sorted_string_array.h"
+#include "base/sorted_string_array.h"
 #include "platform/path_style.h"
 
 namespace vm {

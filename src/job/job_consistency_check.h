@@ -4,7 +4,7 @@
 #include <string>
 
 #include "job/backup_job.h"
-#include "job/sorted_string_array.h"
+#include "base/sorted_string_array.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #include "job/mail_account.h"
 
-#include "job/ini_file.h"
-#include "job/scramble.h"
+#include "base/ini_file.h"
+#include "base/scramble.h"
 #include "platform/guid.h"
 
 namespace vm {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 
 namespace vm {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/guid_name_map.h"
+#include "base/guid_name_map.h"
 #include "job/mail_account.h"
 
 namespace vm {

@@ -1,6 +1,6 @@
 #include "job/mail_encoding.h"
 
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 namespace {

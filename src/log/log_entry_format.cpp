@@ -1,7 +1,7 @@
 #include "log/log_entry_format.h"
 
 #include "engine/run_state.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "log/log_text_escape.h"
 #include "log/result_code_text.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/file.h"
 
 namespace vm {

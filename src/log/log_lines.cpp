@@ -1,7 +1,7 @@
 #include "log/log_lines.h"
 
-#include "job/str_printf.h"
-#include "job/string_table.h"
+#include "base/str_printf.h"
+#include "base/string_table.h"
 
 namespace vm {
 

@@ -4,7 +4,7 @@
 #include "engine/run_state.h"
 #include "engine/scan_phases.h"
 #include "job/backup_job.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "log/log_time_format.h"
 #include "platform/last_path_part.h"
 #include "platform/path_style.h"

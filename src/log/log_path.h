@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "job/date_time.h"
+#include "base/date_time.h"
 #include "log/log_environment.h"
 
 namespace vm {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/target_mapping.h"
-#include "job/date_time.h"
+#include "base/date_time.h"
 #include "platform/file_system.h"
 #include "platform/open_directory.h"
 #include "platform/path_style.h"

@@ -5,7 +5,7 @@
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
-#include "job/str_printf.h"
+#include "base/str_printf.h"
 #include "log/log_lines.h"
 #include "log/log_path.h"
 #include "log/log_text_escape.h"

@@ -1,6 +1,6 @@
 #include "log/log_text_escape.h"
 
-#include "job/str_printf.h"
+#include "base/str_printf.h"
 #include "platform/text_convert.h"
 
 namespace vm {

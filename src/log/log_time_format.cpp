@@ -1,6 +1,6 @@
 #include "log/log_time_format.h"
 
-#include "job/str_printf.h"
+#include "base/str_printf.h"
 
 namespace vm {
 

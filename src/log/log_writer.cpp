@@ -7,7 +7,7 @@
 #include "engine/run_result.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "log/log_builder.h"
 #include "log/log_file.h"
 #include "log/log_file_identity.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/archive_result.h"
+#include "engine/archive/archive_result.h"
 
 namespace vm {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_action_run.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/error_codes.h"
 #include "platform/process.h"
 #include "smtp_test_server.h"

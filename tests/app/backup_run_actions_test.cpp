@@ -20,8 +20,8 @@
 #include "engine/run_controller.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
-#include "job/settings.h"
-#include "job/string_table.h"
+#include "settings/settings.h"
+#include "base/string_table.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run_request.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 
 namespace vm {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/run_result.h"
 #include "engine/run_state.h"
 #include "engine/target_check.h"
-#include "job/settings.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace vm {

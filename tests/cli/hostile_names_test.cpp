@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_result.h"
+#include "engine/archive/archive_result.h"
 #include "cli_job_fixture.h"
 #include "hostile_names_support.h"
 #include "job/backup_job.h"

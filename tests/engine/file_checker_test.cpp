@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "copy_test_run.h"
-#include "job/date_time_span.h"
+#include "base/date_time_span.h"
 
 namespace vm {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "job/backup_job.h"
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "recording_run_listener.h"
 
 namespace vm {

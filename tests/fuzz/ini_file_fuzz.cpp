@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 #include "platform/text_convert.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/settings.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

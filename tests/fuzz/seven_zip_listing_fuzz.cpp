@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "archive/seven_zip_output.h"
+#include "engine/archive/seven_zip_output.h"
 
 // Feeds arbitrary program output to the listing and failure parsers. Checks
 // that the listing never holds more members than the output has lines and

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/seven_zip_progress.h"
+#include "engine/archive/seven_zip_progress.h"
 
 // Feeds an arbitrary progress stream to the progress parser, once whole and
 // once split after every byte. Percentages must stay in range, and both

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/update_check.h"
+#include "presentation/options/update_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view response(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include "job/action_condition.h"
 #include "job/action_map.h"
 #include "job/action_validation.h"
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vm {

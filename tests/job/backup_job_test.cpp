@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "job/hash_map17.h"
-#include "job/ini_file.h"
-#include "job/scramble.h"
-#include "job/string_table.h"
+#include "base/hash_map17.h"
+#include "base/ini_file.h"
+#include "base/scramble.h"
+#include "base/string_table.h"
 #include "support/temp_dir.h"
 
 namespace vm {

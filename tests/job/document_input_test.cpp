@@ -9,9 +9,9 @@
 #include <string>
 
 #include "job/backup_job.h"
-#include "job/ini_file.h"
-#include "job/settings.h"
-#include "job/utf8_file.h"
+#include "base/ini_file.h"
+#include "settings/settings.h"
+#include "base/utf8_file.h"
 #include "platform/error_codes.h"
 #include "support/temp_dir.h"
 

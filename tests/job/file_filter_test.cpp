@@ -7,7 +7,7 @@
 #include <string>
 
 #include "job/file_filter_map.h"
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 #include "platform/guid.h"
 #include "support/temp_dir.h"
 

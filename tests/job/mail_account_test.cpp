@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 #include "job/mail_account_map.h"
 #include "job/mail_encoding.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "job/backup_job.h"
-#include "job/ini_file.h"
+#include "base/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vm {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "job/backup_job.h"
-#include "job/ini_file.h"
-#include "job/scramble.h"
+#include "base/ini_file.h"
+#include "base/scramble.h"
 #include "support/temp_dir.h"
 
 namespace vm {

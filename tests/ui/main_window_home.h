@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "app/app_context.h"
-#include "job/settings.h"
+#include "presentation/program/app_context.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace vm::test {

@@ -1,4 +1,4 @@
-#include "app/desktop_link.h"
+#include "presentation/options/desktop_link.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "job/string_table.h"
+#include "base/string_table.h"
 #include "platform/desktop_link_file.h"
 #include "platform/win32/com_scope.h"
 #include "platform/win32/wide_text.h"

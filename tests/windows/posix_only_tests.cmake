@@ -1,12 +1,14 @@
 # What the Windows build leaves out of the tests.
 #
-# The folders whose tests are built for Windows: the portable core (job
-# model, logs, platform pieces with a Windows counterpart, the engine, the
-# archive engine, the actions, the application layer), the console runner's
+# The folders whose tests are built for Windows: the portable core (base
+# utilities, job model, settings, logs, platform pieces with a Windows
+# counterpart, the engine, the archive engine, the actions, the application
+# layer and the window rules), the console runner's
 # end-to-end runs and the Windows behaviour of the platform layer
 # (tests/windows). What needs POSIX trees, processes or shell scripts is
 # left out below, or skips case by case with its reason.
-set(VM_WINDOWS_TEST_FOLDERS platform job log windows engine archive actions app cli)
+set(VM_WINDOWS_TEST_FOLDERS platform base job settings log windows engine engine/archive actions app
+  presentation cli)
 
 # Test files of those folders that check POSIX behaviour only (symbolic
 # links, permission bits, FIFOs, extended attributes, /proc, mounts, XDG
@@ -30,8 +32,8 @@ set(VM_POSIX_ONLY_TESTS
   platform/volumes_test.cpp
   job/document_input_test.cpp
   # IANA time zones through TZ, the C library's code sets.
-  job/date_time_test.cpp
-  job/ini_file_test.cpp
+  base/date_time_test.cpp
+  base/ini_file_test.cpp
   log/log_writer_same_second_test.cpp
   # A forked process of another user races the runs.
   log/log_writer_link_race_test.cpp
@@ -54,15 +56,15 @@ set(VM_POSIX_ONLY_TESTS
   actions/smtp_client_test.cpp
   app/backup_run_actions_test.cpp
   # XDG desktop entries.
-  app/desktop_link_test.cpp
+  presentation/desktop_link_test.cpp
   # HOME and XDG_CONFIG_HOME give the POSIX settings directory.
   app/settings_without_home_test.cpp
   # Targets replaced by symbolic links under a run, and the real 7zz.
   app/target_replaced_test.cpp
   # The real 7zz (no Windows build on the test machines) on POSIX trees:
   # symbolic links, names Windows refuses, /proc scans of its command line.
-  archive/archive_symlink_test.cpp
-  archive/seven_zip_test.cpp
+  engine/archive/archive_symlink_test.cpp
+  engine/archive/seven_zip_test.cpp
   # The console runner's signals and POSIX helpers: Ctrl-C through SIGINT
   # (a missed cancel would power the machine off), shell pipes, stopped
   # and killed 7zz helpers followed through /proc.

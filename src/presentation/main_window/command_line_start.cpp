@@ -1,0 +1,40 @@
+#include "presentation/main_window/command_line_start.h"
+
+#include "app/command_line.h"
+#include "settings/settings.h"
+#include "platform/power.h"
+
+namespace vm {
+
+CCommandLineStart::CCommandLineStart(const std::vector<std::string>& arguments) {
+    const ParsedCommandLine parsed = ClassifyArguments(arguments);
+    if (parsed.result != kCommandLineOk) {
+        errorTextId_ = CommandLineResultTextId(parsed.result);
+        return;
+    }
+    jobFile_ = parsed.jobFile;
+    flags_ = parsed.flags;
+    request_ = RunRequestFromFlags(parsed.flags);
+}
+
+bool CCommandLineStart::ChecksConsistencyAfterLoad(const CSettings& settings) const {
+    return !WantsRun() && settings.CheckJobConsistencyOnLoad();
+}
+
+int CCommandLineStart::LoadErrorSeconds() const {
+    return IsUnattended(request_.options) ? kUnattendedErrorSeconds : 0;
+}
+
+bool CCommandLineStart::PowerCountdownAfterLoadError() const {
+    return (request_.options & run_options::kPowerBits) != 0;
+}
+
+bool CCommandLineStart::QuitsAfterLoadError() const {
+    return (request_.options & run_options::kExitWhenDone) != 0;
+}
+
+bool CCommandLineStart::QuitsAfterPowerState() const {
+    return RequestedPowerState(request_.options) == PowerState::kPowerOff;
+}
+
+}  // namespace vm

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "job/backup_job.h"
+#include "settings/window_rect.h"
+
+namespace vm {
+
+class CSettings;
+
+// The window of a running backup ("Backup Job"): a modeless dialog the main
+// window creates for each run. It owns the run (controller, worker, clock),
+// shows its status, counters, speed and times, asks the confirmation lists,
+// and lets the user pause, cancel, choose the power state and open the log.
+//
+// Life: constructed with the run's job copy, operation, options and the
+// cleanup confirmation's rectangle; placed and shown by the main window,
+// which then calls StartRun. Run progress is forwarded to the parent as
+// WM_RUN_PROGRESS events. When the window has ended (closed by the user or
+// by itself, and the worker and clock threads have ended) it hides and
+// posts WM_RUN_ENDED (a CRunEvent) to its parent; the parent reads the
+// values below and deletes it. The user-interface thread never blocks on
+// the worker.
+class CBackupDlg : public QDialog {
+    Q_OBJECT
+public:
+    CBackupDlg(const CBackupJob& job, int runOperation, std::uint32_t runOptions,
+               const CSettings& settings, WindowRect cleanupConfirmationRect,
+               QWidget* parent = nullptr);
+    ~CBackupDlg() override;
+
+    // Starts the worker and the clock.
+    void StartRun();
+
+    // True from StartRun until the worker has returned.
+    bool IsWorkerRunning() const;
+    // The main window is closing during the run: stops the run without the
+    // cancel question and ends the window once the worker has returned.
+    void StopAndClose();
+
+    // The run's options, power bits as last chosen in the window.
+    std::uint32_t RunOptions() const;
+    // The run's result code (valid once the worker has returned).
+    int ResultCode() const;
+    // The run's operation (run_operation bits).
+    int RunOperation() const;
+    // The user said at the end that the target has moved to where the job
+    // now puts it (CTargetMoveQuestion): the run is to start again.
+    bool RunsAgain() const;
+    // The window's last rectangle (kept when it ends).
+    WindowRect LastRect() const;
+    // The cleanup confirmation list's last rectangle.
+    WindowRect CleanupConfirmationRect() const;
+
+    // Escape and the close box act as the Cancel button.
+    void reject() override;
+
+protected:
+    // The run's messages (CRunEvent) and the worker's message boxes.
+    bool event(QEvent* event) override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vm

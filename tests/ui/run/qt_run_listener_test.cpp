@@ -1,0 +1,130 @@
+#include "ui/run/qt_run_listener.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/run_listener.h"
+#include "ui/widgets/message_box.h"
+#include "ui/run/run_event.h"
+
+namespace vm {
+namespace {
+
+// A window that takes the run's events as the run window does.
+class Target : public QWidget {
+public:
+    std::vector<std::uint32_t> messages;
+    bool showBoxes = true;
+
+protected:
+    bool event(QEvent* event) override {
+        if (CQtRunListener::HandleMessageBoxEvent(event, this, showBoxes))
+            return true;
+        if (event->type() >= QEvent::Type(WM_RUN_STATUS) &&
+            event->type() <= QEvent::Type(WM_CHECK_FOR_UPDATES)) {
+            messages.push_back(static_cast<CRunEvent*>(event)->Message());
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+class QtRunListenerTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetMessageBoxHook({}); }
+};
+
+TEST_F(QtRunListenerTest, PostsFromAnyThreadUntilDetached) {
+    Target target;
+    CQtRunListener listener(&target);
+    std::thread worker([&] {
+        listener.Post(WM_RUN_STATUS, 0, 220);
+        listener.Post(WM_RUN_STATISTICS, 0, 0);
+    });
+    worker.join();
+    QCoreApplication::sendPostedEvents(&target);
+    EXPECT_EQ(target.messages, (std::vector<std::uint32_t>{WM_RUN_STATUS, WM_RUN_STATISTICS}));
+
+    listener.Detach();
+    listener.Post(WM_RUN_FINISHED, 0, 0);
+    QCoreApplication::sendPostedEvents(&target);
+    EXPECT_EQ(target.messages.size(), 2u);
+}
+
+TEST_F(QtRunListenerTest, WorkerWaitsForTheBoxShownOnTheWindowsThread) {
+    Target target;
+    CQtRunListener listener(&target);
+    std::vector<QString> shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown.push_back(request.caption + QLatin1Char('|') + request.text);
+        EXPECT_EQ(request.icon, QMessageBox::Critical);
+        EXPECT_EQ(request.parent, &target);
+        return QMessageBox::Ok;
+    });
+    std::atomic<bool> returned = false;
+    std::thread worker([&] {
+        listener.ShowMessageBox("Can't save the log file.", 900);
+        returned = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Error|Can't save the log file.")}));
+}
+
+// The window goes while the worker waits for its box, before the box was
+// shown: the worker is let go, and the request shows nothing afterwards.
+TEST_F(QtRunListenerTest, DetachLetsAWaitingWorkerGo) {
+    Target target;
+    CQtRunListener listener(&target);
+    int shown = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++shown;
+        return QMessageBox::Ok;
+    });
+    std::atomic<bool> returned = false;
+    std::thread worker([&] {
+        listener.ShowMessageBox("text", 900);
+        returned = true;
+    });
+    // Whether the request is queued already or comes after: the window has
+    // not looked at it and never will.
+    std::this_thread::yield();
+    listener.Detach();
+    worker.join();
+    EXPECT_TRUE(returned);
+    QCoreApplication::sendPostedEvents(&target);
+    EXPECT_EQ(shown, 0);
+
+    // Later requests return at once.
+    listener.ShowMessageBox("later", 900);
+    QCoreApplication::sendPostedEvents(&target);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(QtRunListenerTest, EndingWindowLetsTheWorkerGoWithoutTheBox) {
+    Target target;
+    target.showBoxes = false;
+    CQtRunListener listener(&target);
+    int shown = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++shown;
+        return QMessageBox::Ok;
+    });
+    std::atomic<bool> returned = false;
+    std::thread worker([&] {
+        listener.ShowMessageBox("text", 900);
+        returned = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(shown, 0);
+}
+
+}  // namespace
+}  // namespace vm
