@@ -14,10 +14,10 @@ require() {
     done
 }
 
-# build_release_cli <build dir>: configures the directory as a release build,
-# builds vaultmoor-cli in it and sets cli to the program.
+# build_release_cli <build dir>: configures the directory as a release build
+# (the preset release), builds vaultmoor-cli in it and sets cli to the program.
 build_release_cli() {
-    cmake -S "$repo" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$repo" --preset release -B "$1" >/dev/null
     cmake --build "$1" --target vaultmoor-cli -j2 >/dev/null
     cli=$1/vaultmoor-cli
 }

@@ -9,8 +9,9 @@
 #   bench/scan_bench.sh [build-dir] [tree-dir]
 #
 # The build directory (default build-bench) is configured as a release build
-# with the benchmarks; the tree (default a temporary directory) is made when
-# it is empty, and removed at the end unless it was given.
+# with the benchmarks (the preset bench); the tree (default a temporary
+# directory) is made when it is empty, and removed at the end unless it was
+# given.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,8 +20,7 @@ tree=${2:-}
 files=100000
 runs=${RUNS:-3}
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVM_BUILD_BENCH=ON -DVM_BUILD_TESTS=OFF >/dev/null
+cmake -S "$repo" --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target vm_scan_bench -j2 >/dev/null
 bench=$build/bench/vm_scan_bench
 

@@ -6,7 +6,8 @@
 #
 # DIRECTORY defaults to doc/english/images; NAMEs pick single windows (the
 # file names without .png). Builds the screenshot tool in build/screenshots
-# unless VM_BUILD_DIR names a configured build directory to use.
+# (the preset screenshots) unless VM_BUILD_DIR names a configured build
+# directory to use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,7 @@ out="${1:-doc/english/images}"
 
 build="${VM_BUILD_DIR:-build/screenshots}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVM_BUILD_TESTS=OFF -DVM_BUILD_SCREENSHOTS=ON >/dev/null
+  cmake --preset screenshots -B "$build" >/dev/null
 fi
 cmake --build "$build" --target vaultmoor-screenshots -j "${VM_JOBS:-2}"
 

@@ -59,6 +59,6 @@ if [ ${#missing[@]} -gt 0 ] || [ ${#windows_missing[@]} -gt 0 ]; then
 fi
 
 if [ "${VM_SETUP_NO_BUILD:-0}" != "1" ] && [ "$WINDOWS" != "1" ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVM_BUILD_TESTS=OFF
-  cmake --build build/release
+  cmake --preset release
+  cmake --build --preset release
 fi

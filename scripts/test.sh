@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds the test
-# configuration (warnings as errors, AddressSanitizer and
+# The one test command: installs what is missing, checks the formatting of
+# the sources, builds the test configuration (warnings as errors, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test; then runs each fuzz
 # target briefly over its seeds, and the engine's and the application's
 # tests under ThreadSanitizer; last cross-builds the Windows programs and runs
@@ -16,12 +16,14 @@ stage() {
 
 VM_SETUP_NO_BUILD=1 scripts/setup.sh --windows
 
+stage "format"
+scripts/check-format.sh
+
+# The configurations are the presets of CMakePresets.json.
 stage "build and ctest"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVM_WERROR=ON -DVM_SANITIZE=ON -DVM_BUILD_TESTS=ON
-cmake --build build/test
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/test --output-on-failure -j2 --timeout 600
+cmake --preset test
+cmake --build --preset test
+ctest --preset test
 
 # Every reader of outside input meets 10 s of fuzzed input, starting from
 # its seeds alone.
@@ -34,9 +36,8 @@ vm_fuzz_run 10 "$VM_FUZZ_BUILD/ci-corpus"
 # any data race fails the run. Warnings are left to the build above (GCC
 # warns about constructs ThreadSanitizer cannot see into).
 stage "ThreadSanitizer"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVM_TSAN=ON -DVM_BUILD_TESTS=ON
-cmake --build build/tsan --target vm_engine_tests vm_engine_archive_tests vm_app_tests \
-  vm_presentation_tests
+cmake --preset tsan
+cmake --build --preset tsan
 for program in vm_engine_tests vm_engine_archive_tests vm_app_tests vm_presentation_tests; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LC_ALL=C.UTF-8 \
     "build/tsan/tests/$program" --gtest_brief=1

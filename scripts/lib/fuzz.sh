@@ -12,11 +12,10 @@ vm_fuzz_targets() {
   done
 }
 
-# Configures build/fuzz with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and builds every target.
+# Configures build/fuzz (the preset fuzz: clang, libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer) and builds every target.
 vm_fuzz_build() {
-  CC=clang CXX=clang++ cmake -S . -B "$VM_FUZZ_BUILD" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_FUZZ=ON -DVM_BUILD_TESTS=ON >/dev/null
+  cmake --preset fuzz >/dev/null
   # shellcheck disable=SC2046
   cmake --build "$VM_FUZZ_BUILD" --target $(vm_fuzz_targets)
 }
