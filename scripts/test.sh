@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, checks the formatting of
-# the sources, builds the test configuration (warnings as errors, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test; then runs each fuzz
-# target briefly over its seeds, and the engine's and the application's
-# tests under ThreadSanitizer; last cross-builds the Windows programs and runs
-# their tests under Wine. Exits non-zero on any failure.
+# the sources, builds the test configuration (warnings as errors,
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test; then
+# runs each fuzz target briefly over its seeds, and the engine's and the
+# application's tests under ThreadSanitizer; last cross-builds the Windows
+# programs and runs their tests under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/fuzz.sh
