@@ -4,14 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "actions/smtp_authentication.h"
 #include "actions/smtp_message.h"
 
 namespace vm {
-
-// Authentication of CSmtpClient::Connect.
-inline constexpr int kSmtpAuthNone = 0;     // no login
-inline constexpr int kSmtpAuthCramMd5 = 1;  // CRAM-MD5 only
-inline constexpr int kSmtpAuthBest = 5;     // the best the server offers
 
 // Connection security: the values of CMailAccount::connectionSecurity
 // (0 plain, 1 TLS from the start, 2 STARTTLS after the greeting).

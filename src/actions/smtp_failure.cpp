@@ -1,6 +1,6 @@
 #include "actions/smtp_failure.h"
 
-#include "actions/smtp_client.h"
+#include "actions/smtp_authentication.h"
 #include "platform/error_codes.h"
 
 namespace vm {

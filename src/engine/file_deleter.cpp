@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "engine/archive/archive_cleanup.h"
 #include "engine/run_state.h"
 #include "engine/target_check.h"
 #include "engine/target_scanner.h"
@@ -87,9 +87,10 @@ int RemoveTargetDirectory(const std::string& path, bool force) {
     return RemoveForced(path, force, [](const std::string& p) { return RemoveEmptyDirectory(p); });
 }
 
-CFileDeleter::CFileDeleter(RunState& run, PathStyle style)
+CFileDeleter::CFileDeleter(RunState& run, PathStyle style, ArchiveMemberMarker markMember)
     : run_(run),
       style_(style),
+      markMember_(std::move(markMember)),
       mapping_(TargetLayout::FromJob(run.job), run.targetRoot, run.commonDirectory.Path(), style),
       cursor_(style, run.targetIdentity) {}
 
@@ -148,7 +149,8 @@ void CFileDeleter::DeleteListedFiles() {
         } else {
             // An archive member is deleted by its archive's packer in one
             // operation per archive, after this loop; here it is marked.
-            MarkArchiveMember(entry);
+            if (markMember_)
+                markMember_(entry);
         }
         ReportFileProcessed();
     }
@@ -237,8 +239,8 @@ bool CFileDeleter::MustStop() const {
     return run_.IsStopped();
 }
 
-void DeleteFiles(RunState& run) {
-    CFileDeleter(run).Delete();
+void DeleteFiles(RunState& run, const ArchiveMemberMarker& markMember) {
+    CFileDeleter(run, PathStyle::Native(), markMember).Delete();
 }
 
 }  // namespace vm

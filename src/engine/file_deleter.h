@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "engine/directory_cursor.h"
 #include "engine/file_array.h"
 #include "engine/target_mapping.h"
-#include "engine/directory_cursor.h"
 #include "platform/path_style.h"
 
 namespace vm {
 
 class RunState;
+
+// Marks a DeleteList entry of an archive member (one with a packer) in its
+// packer; the compressed job's own step deletes the marked members later.
+using ArchiveMemberMarker = std::function<void(const ENTRY&)>;
 
 // Deletes one file of the target. A write-protected file is refused with
 // the access-denied error unless `force` is set; then its write protection
@@ -28,7 +33,8 @@ int RemoveTargetDirectory(const std::string& path, bool force);
 // through a symbolic link.
 class CFileDeleter {
 public:
-    explicit CFileDeleter(RunState& run, PathStyle style = PathStyle::Native());
+    explicit CFileDeleter(RunState& run, PathStyle style = PathStyle::Native(),
+                          ArchiveMemberMarker markMember = {});
 
     void Delete();
 
@@ -51,6 +57,7 @@ private:
 
     RunState& run_;
     PathStyle style_;
+    ArchiveMemberMarker markMember_;
     CTargetMapping mapping_;
     // The directory of the entry being deleted, held open.
     CDirectoryCursor cursor_;
@@ -59,7 +66,8 @@ private:
 };
 
 // The deletion step of a run's cleanup. (Status 224 is posted by the
-// caller, and progress 100 after it.)
-void DeleteFiles(RunState& run);
+// caller, and progress 100 after it.) A compressed job passes how its
+// archive members are marked.
+void DeleteFiles(RunState& run, const ArchiveMemberMarker& markMember = {});
 
 }  // namespace vm

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/run_options.h"
-#include "engine/target_check.h"
+#include "engine/target_changed_message.h"
 
 namespace vm {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/target_changed_message.h"
 #include "platform/directory_chain.h"
 
 namespace vm {
@@ -28,9 +29,6 @@ int OpenTargetChain(RunState& run, CDirectoryChain& chain, const std::string& ro
 // Whether `directory`, opened by the target root's path, is the checked
 // directory.
 bool IsCheckedTarget(RunState& run, const CDirectoryHandle& directory);
-
-// What the user and the log are told of a target that changed.
-std::string TargetChangedMessage(const std::string& targetRoot);
 
 // Passes on an error of opening the target root; a root that was not the
 // checked directory (err::kDirectoryReplaced) ends the run.

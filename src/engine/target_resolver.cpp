@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include "engine/file_name.h"
 #include "engine/run_result.h"
+#include "engine/target_changed_message.h"
 #include "engine/target_check.h"
 #include "engine/target_drive_check.h"
 #include "engine/target_drive_memory.h"
+#include "engine/target_locator.h"
 #include "engine/target_mapping.h"
 #include "engine/target_safety.h"
 #include "job/backup_job.h"
@@ -77,40 +80,14 @@ ResolvedTarget CTargetResolver::Resolve(const CBackupJob& job) const {
 }
 
 std::string CTargetResolver::TargetRootOf(const CBackupJob& job, int& resultCode) const {
-    std::string root;
-    switch (job.targetType) {
-        case CBackupJob::kTargetFixedPath:
-            root = Expand(job.targetFixedPath);
-            if (root.empty())
-                resultCode = kResultTargetNotSpecified;
-            break;
-        case CBackupJob::kTargetDriveLabel: {
-            if (job.targetDriveLabel.empty()) {
-                resultCode = kResultTargetNotSpecified;
-                break;
-            }
-            const std::string drive =
-                FindDriveByLabel(Expand(job.targetDriveLabel), env_.drivesToIgnore);
-            if (!drive.empty())
-                root = BelowDrive(drive, Expand(job.targetDriveLabelDirectory));
-            if (root.empty())
-                resultCode = kResultTargetDriveNotFound;
-            break;
-        }
-        case CBackupJob::kTargetProgramDrive: {
-            // A program whose drive cannot be told has no target to offer.
-            const std::string drive = MountPointOf(env_.programPath);
-            if (drive.empty())
-                resultCode = kResultTargetDriveNotFound;
-            else
-                root = BelowDrive(drive, Expand(job.targetProgramDriveDirectory));
-            break;
-        }
-        default:
-            resultCode = kResultTargetNotSpecified;
-            break;
-    }
-    return root;
+    DriveLookup lookup = DriveLookup::ForSystem();
+    lookup.programDirectory = CFileName(env_.programPath, env_.style).RootAndDirectory();
+    LocatedTarget target =
+        CTargetLocator(std::move(lookup), env_.drivesToIgnore, env_.expand, env_.style)
+            .TargetRoot(job);
+    if (target.resultCode != kResultNoError)
+        resultCode = target.resultCode;
+    return std::move(target.root);
 }
 
 int CTargetResolver::CheckTargetDirectory(const std::string& targetRoot) const {
@@ -134,23 +111,6 @@ std::optional<TargetProblem> CTargetResolver::CheckRememberedDrive(
     if (!remembered || !ReadVolumeIdentity(canonical, current))
         return std::nullopt;
     return CheckTargetDrive(canonical, *remembered, current, env_.style);
-}
-
-std::string CTargetResolver::Expand(std::string_view text) const {
-    return env_.expand ? env_.expand(text) : std::string(text);
-}
-
-std::string CTargetResolver::BelowDrive(const std::string& driveRoot,
-                                        std::string_view directory) const {
-    // The drive root ends in a separator already; a directory written with a
-    // leading one would otherwise double it.
-    while (!directory.empty() && env_.style.IsSeparator(directory.front()))
-        directory.remove_prefix(1);
-    std::string root = driveRoot;
-    if (!root.empty() && !env_.style.IsSeparator(root.back()) && !directory.empty())
-        root += env_.style.separator;
-    root += directory;
-    return root;
 }
 
 size_t CountCharacters(std::string_view utf8) {

@@ -82,9 +82,6 @@ private:
     // successful run is missing and the target would lie on the drive below.
     std::optional<TargetProblem> CheckRememberedDrive(const std::string& jobPath,
                                                       const std::string& targetRoot) const;
-    std::string Expand(std::string_view text) const;
-    // A drive root followed by a directory given relative to it.
-    std::string BelowDrive(const std::string& driveRoot, std::string_view directory) const;
 
     TargetEnvironment env_;
 };

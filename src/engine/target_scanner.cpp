@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/archive/archive_cleanup.h"
+#include "base/string_table.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_check.h"
-#include "base/string_table.h"
 #include "platform/error_codes.h"
 #include "platform/file_copy.h"
 #include "platform/volumes.h"
@@ -81,6 +80,17 @@ namespace {
 constexpr int kTextUnreadable = 1617;
 constexpr int kTextMissing = 1618;
 constexpr int kTextNotMounted = 1619;
+
+// In a compressed job, also the archive that holds the files of the source
+// directory `sourceDir` itself, which a directory area of its copy does not
+// cover when the directory level puts that archive higher up.
+void AddArchiveArea(CProtectedTargets& areas, const CTargetMapping& mapping,
+                    const std::string& sourceDir) {
+    if (!mapping.Layout().compressionEnable)
+        return;
+    // Any name stands for the directory's own files.
+    areas.Add(mapping.ArchivePath(CFileName(sourceDir + "_", mapping.Style())));
+}
 
 // Leaves the copy of the source path `source` alone, and its archives.
 void Protect(CProtectedTargets& areas, const CTargetMapping& mapping, const std::string& source,
@@ -346,14 +356,21 @@ void CTargetScanner::DecideFile(const CDirectoryHandle& handle, const std::strin
 
 bool CTargetScanner::DirectoryBelongsToJob(const std::string& dir,
                                            const std::string& source) const {
-    if (run_.job.compressionEnable)
-        return ArchiveDirectoryBelongsToJob(run_, mapping_, dir, source);
+    if (run_.job.compressionEnable) {
+        // A directory that is the base of archives belongs to the job when
+        // the source scan met it or a folder below it, any other when an
+        // archive of the run lies below it.
+        const PathStyle style = mapping_.Style();
+        if (!PathsEqual(mapping_.ArchiveBaseDir(CFileName(source, style)), source, style))
+            return run_.archiveList.FindPrefix(dir) >= 0;
+    }
     return run_.folderList.FindPrefix(source) >= 0;
 }
 
 bool CTargetScanner::FileBelongsToRun(const std::string& path, const std::string& source) {
+    // In a compressed job the run's own files are its archives.
     if (run_.job.compressionEnable)
-        return IsRunArchive(run_, path);
+        return run_.archiveList.Find(path) >= 0;
     const std::ptrdiff_t found = run_.backupSet.FindFrom(backupSetHint_, source);
     backupSetHint_ = found >= 0 ? found + 1 : ~found;
     return found >= 0;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "engine/archive/file_packer.h"
 #include "engine/archive/archive_list.h"
+#include "engine/archive/file_packer.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
@@ -116,7 +116,7 @@ bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiv
     if (name.size() > extension.size() && name.ends_with(extension))
         stem = name.substr(0, name.size() - extension.size());
     std::string path = std::string(directory) + std::string(name);
-    if (stem.empty() || IsRunArchive(run, path))
+    if (stem.empty() || run.archiveList.Find(path) >= 0)
         return false;
     // An archive holds the files of the source of its directory (under the
     // default name) or the tree of the source directory of its name; the
@@ -134,26 +134,6 @@ bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiv
     // Its members are judged like those of the run's archives.
     AddListedArchive(run, engine, std::move(path), *base);
     return true;
-}
-
-bool IsRunArchive(const RunState& run, std::string_view path) {
-    return run.archiveList.Find(path) >= 0;
-}
-
-bool ArchiveDirectoryBelongsToJob(const RunState& run, const CTargetMapping& mapping,
-                                  const std::string& dir, const std::string& source) {
-    const PathStyle style = mapping.Style();
-    if (PathsEqual(mapping.ArchiveBaseDir(CFileName(source, style)), source, style))
-        return run.folderList.FindPrefix(source) >= 0;
-    return run.archiveList.FindPrefix(dir) >= 0;
-}
-
-void AddArchiveArea(CProtectedTargets& areas, const CTargetMapping& mapping,
-                    const std::string& sourceDir) {
-    if (!mapping.Layout().compressionEnable)
-        return;
-    // Any name stands for the directory's own files.
-    areas.Add(mapping.ArchivePath(CFileName(sourceDir + "_", mapping.Style())));
 }
 
 void ScanArchiveMembers(RunState& run, const CTargetMapping& mapping) {

@@ -6,16 +6,12 @@
 namespace vm {
 
 class CArchiveEngine;
-class CProtectedTargets;
 class CTargetMapping;
 class RunState;
 struct ENTRY;
 
 // The cleanup of a compressed job's target, next to the target scan and the
 // deletion of plain files.
-
-// True when the target file `path` is one of the run's archives.
-bool IsRunArchive(const RunState& run, std::string_view path);
 
 // Whether the target file `name` in the target directory `directory` is an
 // archive outside the run that stays as a whole: in the cleanup mode that
@@ -26,19 +22,6 @@ bool IsRunArchive(const RunState& run, std::string_view path);
 // those of the run's archives.
 bool KeepArchiveOutsideRun(RunState& run, const CTargetMapping& mapping, CArchiveEngine& engine,
                            std::string_view directory, std::string_view name);
-
-// Whether the source directory `source` of the target directory `dir`
-// holds something of the job: a directory that is the base of archives
-// when the source scan met it or a folder below it, any other when an
-// archive of the run lies below `dir`.
-bool ArchiveDirectoryBelongsToJob(const RunState& run, const CTargetMapping& mapping,
-                                  const std::string& dir, const std::string& source);
-
-// Adds to `areas` the archive that holds the files of the source directory
-// `sourceDir` itself, which a directory area of its copy does not cover
-// when the directory level puts that archive higher up.
-void AddArchiveArea(CProtectedTargets& areas, const CTargetMapping& mapping,
-                    const std::string& sourceDir);
 
 // After the directory scan: every member of the run's archives whose
 // source is gone (or, with "Cleanup all files that do not match", is not

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/archive/archive_replacement.h"
 #include "engine/archive/archive_checker.h"
 #include "engine/archive/archive_cleanup.h"
 #include "engine/archive/archive_copier.h"
 #include "engine/archive/archive_list.h"
 #include "engine/archive/archive_progress.h"
+#include "engine/archive/archive_replacement.h"
 #include "engine/file_copier.h"
 #include "engine/file_deleter.h"
 #include "engine/run_state.h"
@@ -52,7 +52,7 @@ void CArchivePhases::ScanTarget(RunState& run, const CTargetMapping& mapping,
 }
 
 void CArchivePhases::DeleteFiles(RunState& run) {
-    vm::DeleteFiles(run);
+    vm::DeleteFiles(run, MarkArchiveMember);
     DeleteArchiveMembers(run);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/target_locator.h"
 
 namespace vm {
 
@@ -25,27 +26,10 @@ struct LogPageEnabling {
 
 LogPageEnabling LogPageEnablingFor(std::int32_t logTarget);
 
-// How the logging page finds drives; tests replace the system's answers.
-struct DriveLookup {
-    // The mount point holding an absolute path (ending in the separator),
-    // empty when there is none.
-    std::function<std::string(const std::string& path)> mountPointOf;
-    // The mount point of the first drive carrying `label`, skipping the
-    // drives named in `drivesToIgnore`; empty when none carries it.
-    std::function<std::string(const std::string& label, std::string_view drivesToIgnore)>
-        driveByLabel;
-    // The directory the program file lies in.
-    std::string programDirectory;
-
-    // The answers of the running system.
-    static DriveLookup ForSystem();
-};
-
 // The root of the drive the job's current target settings point at, where
-// the browser for the log directory on the backup drive starts: for a fixed
-// target the mount point holding it, for a labelled drive the first drive
-// with that label (with the job's directory on it), for the program's drive
-// the mount point holding the program. Empty when no drive is found.
+// the browser for the log directory on the backup drive starts: the drive
+// holding the target root as the settings are written (placeholders are not
+// replaced). Empty when no drive is found. See CTargetLocator::BackupDrive.
 std::string LogBackupDrive(const CBackupJob& job, std::string_view drivesToIgnore,
                            const DriveLookup& lookup);
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "actions/placeholders.h"
-#include "presentation/job_settings/log_page_rules.h"
+#include "engine/target_locator.h"
 
 namespace vm {
 
@@ -16,8 +16,9 @@ class CBackupJob;
 // backup drive. Only the placeholders that need no run are expanded
 // (APP_PATH, APP_DRIVE, JOB_NAME, JOB_DESCRIPTION, HOST_NAME); the others
 // stay in the text. `program` carries the program's values; the job's own
-// come from `job`. Empty when the job writes no logs or when the drive of a
-// labelled target is not attached.
+// come from `job`. Empty when the job writes no logs, when the drive of a
+// labelled target is not attached, or for a directory that is not absolute
+// (as the run writes no log there). See CTargetLocator::LogDirectory.
 std::string LogViewDirectory(const CBackupJob& job, const PlaceholderValues& program,
                              const DriveLookup& lookup, std::string_view drivesToIgnore);
 

@@ -372,7 +372,7 @@ protected:
 
 TEST_F(MemberDeletionTest, DeletedMembersCountAndTheArchiveIsListedAgain) {
     Prepare();
-    DeleteFiles(run_);
+    DeleteFiles(run_, MarkArchiveMember);
     DeleteArchiveMembers(run_);
     EXPECT_EQ(Results(), (std::vector<std::int32_t>{0, 0}));
     EXPECT_EQ(engine_.archives[archive_].size(), 1u);
@@ -402,7 +402,7 @@ TEST_F(MemberDeletionTest, FailedDeletionGivesTheArchiveResult) {
         Prepare();
         engine_.deleteExitCode = exit_code::kFatalError;
         engine_.deleteRemoves = c.removes;
-        DeleteFiles(run_);
+        DeleteFiles(run_, MarkArchiveMember);
         if (!c.listable)
             engine_.unreadable.insert(archive_);
         DeleteArchiveMembers(run_);
@@ -414,7 +414,7 @@ TEST_F(MemberDeletionTest, FailedDeletionGivesTheArchiveResult) {
 TEST_F(MemberDeletionTest, StoppedRunDeletesNoMember) {
     Prepare();
     run_.stop = true;
-    DeleteFiles(run_);
+    DeleteFiles(run_, MarkArchiveMember);
     DeleteArchiveMembers(run_);
     EXPECT_EQ(Results(), (std::vector<std::int32_t>{err::kCancelled, err::kCancelled}));
     EXPECT_EQ(engine_.archives[archive_].size(), 3u);
