@@ -36,6 +36,13 @@ int CheckCopyTarget(const SharedDirectory& directory, std::string_view name) {
     return singleName ? 0 : err::kInvalidArgument;
 }
 
+int CheckLinkCopyTarget(const SharedDirectory& directory, std::string_view name,
+                        std::string_view text) {
+    if (const int error = CheckCopyTarget(directory, name); error != 0)
+        return error;
+    return text.empty() || text.find('\0') != std::string_view::npos ? err::kInvalidArgument : 0;
+}
+
 CPendingCopy::CPendingCopy(CPendingCopy&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       directory_(std::move(other.directory_)),

@@ -446,10 +446,8 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
 int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
                          std::string_view name, CPendingCopy& copy) {
     copy = CPendingCopy();
-    if (const int error = CheckCopyTarget(directory, name); error != 0)
+    if (const int error = CheckLinkCopyTarget(directory, name, text); error != 0)
         return error;
-    if (text.empty() || text.find('\0') != std::string::npos)
-        return EINVAL;
     CPendingCopy written;
     std::string temporary = TemporaryNameTemplate(name);
     if (CreateUniqueSymlinkAt(text, directory->Descriptor(), temporary) != 0)

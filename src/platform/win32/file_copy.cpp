@@ -220,10 +220,8 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
 int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
                          std::string_view name, CPendingCopy& copy) {
     copy = CPendingCopy();
-    if (const int error = CheckCopyTarget(directory, name); error != 0)
+    if (const int error = CheckLinkCopyTarget(directory, name, text); error != 0)
         return error;
-    if (text.empty() || text.find('\0') != std::string::npos)
-        return err::kInvalidArgument;
     const DirectoryRecord* record = RecordOf(*directory);
     // A link to a directory is made as one, judged by what the text leads
     // to from the link's place.

@@ -20,6 +20,7 @@
 #include "platform/job_association.h"
 #include "support/temp_dir.h"
 #include "support/xdg_home.h"
+#include "ui/find_widget.h"
 #include "ui/widgets/color_select_button.h"
 #include "ui/widgets/folder_browser.h"
 #include "ui/widgets/message_box.h"
@@ -65,9 +66,7 @@ protected:
     }
     template <class W>
     W* Find(const char* name) {
-        W* widget = dlg_->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return test::Find<W>(*dlg_, name);
     }
     // A click on the button itself (a wide check box takes clicks only on
     // its box and text).
