@@ -64,8 +64,7 @@ TEST_F(EditMailAccountDlgTest, ShowsAndReturnsTheAccount) {
     CEditMailAccountDlg dialog(account);
     // The stored port stays although the security was chosen on opening.
     EXPECT_EQ(Find<QLineEdit>(dialog, "portEdit")->text(), QStringLiteral("587"));
-    EXPECT_EQ(Find<QComboBox>(dialog, "securityCombo")->currentText(),
-              QStringLiteral("STARTTLS"));
+    EXPECT_EQ(Find<QComboBox>(dialog, "securityCombo")->currentText(), QStringLiteral("STARTTLS"));
     EXPECT_EQ(dialog.Account(), account);
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "job/backup_job.h"
-#include "settings/settings.h"
 #include "platform/volumes.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 #include "ui/find_widget.h"
 #include "ui/widgets/folder_browser.h"

@@ -16,16 +16,16 @@
 #include <memory>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "platform/job_association.h"
+#include "presentation/program/app_context.h"
 #include "support/temp_dir.h"
 #include "support/xdg_home.h"
 #include "ui/find_widget.h"
+#include "ui/main_window/vaultmoor_dlg.h"
 #include "ui/widgets/color_select_button.h"
 #include "ui/widgets/folder_browser.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {

@@ -31,9 +31,9 @@
 #include "support/temp_dir.h"
 #include "ui/find_widget.h"
 #include "ui/run/confirm_action_dlg.h"
+#include "ui/run/run_event.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
-#include "ui/run/run_event.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
