@@ -78,6 +78,15 @@ public:
 private:
     bool Open(const std::string& path, int flags);
     bool Fail(int code);
+    // Aborts what is open and forgets the last error, before an open.
+    void Restart();
+    // Closes the open file. Returns 0 or the system error code.
+    int CloseFile();
+    // Replace mode: flushes the temporary file to the disk, closes it and
+    // renames it over the target. Returns 0 or the system error code.
+    int ReplaceTarget();
+    // Replace mode: deletes the temporary file.
+    void RemoveTemporary() const;
 
     int fd_ = -1;
     int lastError_ = 0;

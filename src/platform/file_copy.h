@@ -78,6 +78,9 @@ private:
     friend int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
                                     std::string_view name, CPendingCopy& copy);
     void Discard();
+    // Renames the closed copy over its target within their directory.
+    // Returns 0 or the system error code.
+    int RenameOverTarget() const;
 
     int fd_ = -1;
     SharedDirectory directory_;

@@ -33,6 +33,7 @@ struct AssociationKey {
     bool machine = true;
     std::string classesKey = "Software\\Classes";
 };
+using AssociationPlace = AssociationKey;
 
 // HKEY_CURRENT_USER\Software\Classes and HKEY_LOCAL_MACHINE\Software\Classes.
 AssociationKey UserAssociationKey();
@@ -40,13 +41,6 @@ AssociationKey SystemAssociationKey();
 // Whether the program writes the association for everybody: always, unless
 // kAssociationScopeVariable asks for the per-user one.
 bool WritesSystemAssociation();
-
-// The helper's work: `arguments` are its command-line arguments after the
-// program name ("Create" or "Delete", then the program path). Text for
-// standard output is appended to `output`. Returns the exit code: 0,
-// kBadArguments, or the registry's error code of the failing step.
-int RunExtbinder(const std::vector<std::string>& arguments, const AssociationKey& key,
-                 std::string& output);
 
 // Creates (or opens) the four keys in the order above and sets their
 // values; the first key that cannot be created ends it with its error
@@ -76,6 +70,7 @@ struct AssociationDirs {
     std::string data;    // holds mime/packages/ and applications/
     std::string config;  // holds mimeapps.list
 };
+using AssociationPlace = AssociationDirs;
 
 // Per user: $XDG_DATA_HOME (or ~/.local/share) and $XDG_CONFIG_HOME (or
 // ~/.config). System-wide: /usr/local/share and /etc/xdg, never the package
@@ -85,13 +80,6 @@ AssociationDirs SystemAssociationDirs();
 // Whether this process writes the system-wide association: it runs as root
 // and kAssociationScopeVariable does not ask for the per-user one.
 bool WritesSystemAssociation();
-
-// The helper's work: `arguments` are its command-line arguments after the
-// program name ("Create" or "Delete", then the program path). Text for
-// standard output is appended to `output`. Returns the exit code: 0,
-// kBadArguments, or the system error code of the failing step.
-int RunExtbinder(const std::vector<std::string>& arguments, const AssociationDirs& dirs,
-                 std::string& output);
 
 // Writes the MIME package, the desktop entry and the default application,
 // each file atomically. Returns 0 or the error code of the first failure.
@@ -106,6 +94,14 @@ int DeleteJobAssociation(const AssociationDirs& dirs);
 std::string AssociationExecValue(std::string_view programPath);
 
 #endif
+
+// The helper's work: `arguments` are its command-line arguments after the
+// program name ("Create" or "Delete", then the program path). Text for
+// standard output is appended to `output`. Returns the exit code: 0,
+// kBadArguments, or the error code of the failing step (on Windows the
+// registry's).
+int RunExtbinder(const std::vector<std::string>& arguments, const AssociationPlace& place,
+                 std::string& output);
 
 // Whether job files open with `programPath` in the user's view: per-user
 // files override system ones, as the desktop reads them ($XDG_CONFIG_HOME,

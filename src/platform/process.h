@@ -87,6 +87,10 @@ private:
     friend int StartCommand(CProcess& process, const std::string& command,
                             const std::string& parameters, const std::string& workingDirectory);
 
+    // Start once the path of `program` is known.
+    int Launch(const std::string& program, const std::string& path,
+               const std::vector<std::string>& arguments, const std::string& workingDirectory,
+               Streams streams, std::string_view input);
     // Notes how a reaped process ended (a status from waitpid; on Windows
     // the exit code).
     void Ended(int status);
@@ -109,9 +113,13 @@ private:
 #endif
 };
 
+// Whether `program` is a path rather than a name to look up in PATH: it
+// holds a '/' (on Windows also a '\\' or a ':').
+bool IsProgramPath(std::string_view program);
+
 // The path of an executable file `name` in the directories of PATH; empty
-// when there is none. On Windows a name without extension is tried with
-// ".exe" and ".com".
+// when there is none or `name` is a path. On Windows a name without
+// extension is tried with ".exe" and ".com".
 std::string FindProgram(std::string_view name);
 
 // Starts a command the way the desktop opens it: an executable file (a path,

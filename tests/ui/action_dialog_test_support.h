@@ -1,14 +1,15 @@
 #pragma once
-// Helpers of the action dialog tests: answering nested modal dialogs and
-// reaching controls by their object names.
+// Helpers of the action dialog tests: answering nested modal dialogs, and
+// reaching controls by their object names (ui/find_widget.h).
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+
+#include "ui/find_widget.h"
 
 namespace vm::test {
 
@@ -26,18 +27,6 @@ inline void OnModal(const QString& name, std::function<void(QWidget*)> answer) {
         answer(modal);
     });
     timer->start();
-}
-
-template <typename T>
-T* Find(const QWidget* parent, const char* name) {
-    T* control = parent->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
-inline void Press(const QWidget* parent, const char* name) {
-    if (auto* button = Find<QAbstractButton>(parent, name))
-        button->click();
 }
 
 }  // namespace vm::test

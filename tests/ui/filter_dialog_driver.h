@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "ui/find_widget.h"
+
 namespace vm::test {
 
 // Runs `act` with the modal dialog once it is open.
@@ -26,21 +28,15 @@ inline void WhenModal(std::function<void(QWidget&)> act) {
     });
 }
 
-inline void ClickChild(QWidget& parent, const char* name) {
-    auto* button = parent.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-}
-
 // Answers the next Edit Filter dialog with a file-name filter and OK.
 inline void AnswerEditFilter(const QString& name, const QString& patterns) {
     WhenModal([name, patterns](QWidget& dlg) {
-        dlg.findChild<QLineEdit*>(QStringLiteral("filterNameEdit"))->setText(name);
-        auto* check = dlg.findChild<QCheckBox*>(QStringLiteral("fileNamesCheck"));
+        Find<QLineEdit>(dlg, "filterNameEdit")->setText(name);
+        auto* check = Find<QCheckBox>(dlg, "fileNamesCheck");
         if (!check->isChecked())
             check->click();
-        dlg.findChild<QLineEdit*>(QStringLiteral("fileNamesEdit"))->setText(patterns);
-        ClickChild(dlg, "okButton");
+        Find<QLineEdit>(dlg, "fileNamesEdit")->setText(patterns);
+        Press(dlg, "okButton");
     });
 }
 

@@ -148,9 +148,7 @@ std::string ReadRegularStart(int fd, size_t size) {
 }  // namespace
 
 bool CFile::Open(const std::string& path, int flags) {
-    Abort();
-    lastError_ = 0;
-    writeFailed_ = false;
+    Restart();
     int fd = -1;
     const int error = AtPath(path, [&fd, flags](int dir, const char* name) {
         fd = OpenAt(dir, name, flags);
@@ -199,9 +197,7 @@ bool CFile::OpenCreateNew(const std::string& path) {
 }
 
 bool CFile::OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view name) {
-    Abort();
-    lastError_ = 0;
-    writeFailed_ = false;
+    Restart();
     if (!directory.IsOpen())
         return Fail(EBADF);
     const std::string entry = EntryName(name);
@@ -217,9 +213,7 @@ bool CFile::OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view 
 }
 
 bool CFile::OpenReplace(const std::string& path) {
-    Abort();
-    lastError_ = 0;
-    writeFailed_ = false;
+    Restart();
 
     std::string target;
     if (const int rc = ResolveLinks(path, target); rc != 0)
@@ -309,55 +303,29 @@ std::int64_t CFile::Length() const {
     return info.st_size;
 }
 
-bool CFile::Commit() {
-    if (!IsReplacing())
-        return Close();
-    // A file cut short must never take the place of a whole one.
-    if (writeFailed_) {
-        Abort();
-        return false;
-    }
+int CFile::ReplaceTarget() {
     int rc = TakeOverAttributes(fd_, targetPath_);
-    while (rc == 0 && ::fsync(fd_) != 0) {
-        if (errno != EINTR)
-            rc = errno;
-    }
     if (rc == 0)
-        rc = CloseDescriptor(std::exchange(fd_, -1));
+        rc = SyncDescriptor(fd_);
+    if (rc == 0)
+        rc = CloseFile();
     if (rc == 0) {
         rc = AtPaths(tempPath_, targetPath_,
                      [](int fromDir, const char* fromName, int toDir, const char* toName) {
                          return ::renameat(fromDir, fromName, toDir, toName) == 0 ? 0 : errno;
                      });
     }
-    if (rc != 0) {
-        lastError_ = rc;
-        Abort();
-        return false;
-    }
-    tempPath_.clear();
-    SyncDirectory(DirectoryOf(std::exchange(targetPath_, {})));
-    return true;
+    if (rc == 0)
+        SyncDirectory(DirectoryOf(targetPath_));
+    return rc;
 }
 
-bool CFile::Close() {
-    if (IsReplacing())
-        return Commit();
-    if (fd_ < 0)
-        return true;
-    if (const int rc = CloseDescriptor(std::exchange(fd_, -1)); rc != 0)
-        return Fail(rc);
-    return true;
+int CFile::CloseFile() {
+    return CloseDescriptor(std::exchange(fd_, -1));
 }
 
-void CFile::Abort() {
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
-    if (IsReplacing()) {
-        UnlinkPath(tempPath_);
-        tempPath_.clear();
-        targetPath_.clear();
-    }
+void CFile::RemoveTemporary() const {
+    UnlinkPath(tempPath_);
 }
 
 std::string ReadFileStart(const std::string& path, size_t size) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/copy_target.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 #include "platform/posix/long_path.h"
@@ -40,11 +41,6 @@ std::string_view ShortenUtf8(std::string_view name, size_t maxBytes) {
     return name.substr(0, end);
 }
 
-bool IsValidTargetName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
 // The temporary name of a copy of `name`, with the random part still to be
 // filled in.
 std::string TemporaryNameTemplate(std::string_view name) {
@@ -63,18 +59,6 @@ int CreateTemporaryFile(const CDirectoryHandle& directory, std::string_view name
                         std::string& temporary) {
     temporary = TemporaryNameTemplate(name);
     return CreateUniqueFileAt(directory.Descriptor(), temporary, O_CLOEXEC);
-}
-
-// The directory that holds `path` and the path's last name.
-int SplitTarget(const std::string& path, SharedDirectory& directory, std::string_view& name) {
-    const size_t slash = path.rfind('/');
-    name = slash == std::string::npos ? std::string_view(path)
-                                      : std::string_view(path).substr(slash + 1);
-    auto handle = std::make_shared<CDirectoryHandle>();
-    const int error =
-        handle->Open(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
-    directory = std::move(handle);
-    return error;
 }
 
 // Moves the data from one descriptor to the other, chunk by chunk, with
@@ -411,39 +395,19 @@ int CPendingCopy::FlushFileSystem() const {
     return ::syncfs(fd_) == 0 ? 0 : errno;
 }
 
-int CPendingCopy::Publish() {
-    if (const int error = Close(); error != 0)
-        return error;
-    if (directory_ == nullptr || temporaryName_.empty())
-        return EBADF;
+int CPendingCopy::RenameOverTarget() const {
     const int dir = directory_->Descriptor();
     // A link of the target's name is replaced itself; the file it points to
     // is never touched.
-    if (::renameat(dir, temporaryName_.c_str(), dir, name_.c_str()) != 0)
-        return errno;
-    temporaryName_.clear();
-    return 0;
-}
-
-int WriteTemporaryCopy(const std::string& source, const std::string& target,
-                       const CopyProgressCallback& progress, const CopyOptions& options,
-                       CPendingCopy& copy) {
-    copy = CPendingCopy();
-    SharedDirectory directory;
-    std::string_view name;
-    if (const int error = SplitTarget(target, directory, name); error != 0)
-        return error;
-    return WriteTemporaryCopyAt(source, directory, name, progress, options, copy);
+    return ::renameat(dir, temporaryName_.c_str(), dir, name_.c_str()) == 0 ? 0 : errno;
 }
 
 int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& directory,
                          std::string_view name, const CopyProgressCallback& progress,
                          const CopyOptions& options, CPendingCopy& copy) {
     copy = CPendingCopy();
-    if (directory == nullptr || !directory->IsOpen())
-        return EBADF;
-    if (!IsValidTargetName(name))
-        return EINVAL;
+    if (const int error = CheckCopyTarget(directory, name); error != 0)
+        return error;
     struct stat info {};
     const int sourceFd = OpenSource(source, info);
     if (sourceFd < 0)
@@ -482,10 +446,8 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
 int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
                          std::string_view name, CPendingCopy& copy) {
     copy = CPendingCopy();
-    if (directory == nullptr || !directory->IsOpen())
-        return EBADF;
-    if (!IsValidTargetName(name) || text.empty() || text.find('\0') != std::string::npos)
-        return EINVAL;
+    if (const int error = CheckLinkCopyTarget(directory, name, text); error != 0)
+        return error;
     CPendingCopy written;
     std::string temporary = TemporaryNameTemplate(name);
     if (CreateUniqueSymlinkAt(text, directory->Descriptor(), temporary) != 0)

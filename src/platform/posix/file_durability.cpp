@@ -16,11 +16,7 @@ int FlushOpened(const std::string& path, int flags) {
     const CUniqueDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (fd.Get() < 0)
         return errno;
-    while (::fsync(fd.Get()) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
+    return SyncDescriptor(fd.Get());
 }
 
 int CopyData(int from, int to) {

@@ -381,18 +381,6 @@ int DeleteJobAssociation(const AssociationDirs& dirs) {
     return RemoveDefaultApplication(dirs);
 }
 
-int RunExtbinder(const std::vector<std::string>& arguments, const AssociationDirs& dirs,
-                 std::string& output) {
-    if (arguments.size() < 2) {
-        output += "Wrong arguments\n";
-        return kBadArguments;
-    }
-    if (arguments[0] == "Create")
-        return CreateJobAssociation(arguments[1], dirs);
-    if (arguments[0] == "Delete")
-        return DeleteJobAssociation(dirs);
-    return kBadArguments;
-}
 
 bool QueryJobAssociation(const std::string& programPath) {
     const AssociationDirs user = UserAssociationDirs();

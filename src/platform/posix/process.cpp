@@ -213,7 +213,7 @@ pid_t WaitForChild(pid_t pid, int options, int& status) {
 // The absolute path of `command` when it names an executable file; empty
 // otherwise. Absolute, because the program starts in its working directory.
 std::string ExecutablePath(const std::string& command, const std::string& workingDirectory) {
-    if (command.find('/') == std::string::npos)
+    if (!IsProgramPath(command))
         return FindProgram(command);
     std::filesystem::path path(command);
     if (path.is_relative() && !workingDirectory.empty())
@@ -227,28 +227,9 @@ std::string ExecutablePath(const std::string& command, const std::string& workin
 
 }  // namespace
 
-CProcess::~CProcess() {
-    if (piped_)
-        Kill();
-    Detach();
-    CloseStreams();
-}
-
-int CProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingDirectory, Streams streams, std::string_view input) {
-    if (piped_)
-        Kill();
-    Detach();
-    CloseStreams();
-    if (program.empty())
-        return ENOENT;
-
-    // The path is looked up here: the child may not allocate.
-    const std::string path =
-        program.find('/') == std::string::npos ? FindProgram(program) : program;
-    if (path.empty())
-        return ENOENT;
-
+int CProcess::Launch(const std::string& program, const std::string& path,
+                     const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                     Streams streams, std::string_view input) {
     Pipe in, out, err;
     ChildSetup setup;
     if (streams == Streams::kPipes) {
@@ -438,8 +419,12 @@ void CProcess::CloseStreams() {
     CloseFd(errorFd_);
 }
 
+bool IsProgramPath(std::string_view program) {
+    return program.find('/') != std::string_view::npos;
+}
+
 std::string FindProgram(std::string_view name) {
-    if (name.empty() || name.find('/') != std::string_view::npos)
+    if (name.empty() || IsProgramPath(name))
         return {};
     const char* variable = std::getenv("PATH");
     const std::string_view searchPath = variable != nullptr ? variable : kDefaultSearchPath;

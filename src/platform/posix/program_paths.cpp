@@ -17,12 +17,6 @@ std::string ProgramPath() {
     return buffer;
 }
 
-std::string ProgramDirectory() {
-    const std::string path = ProgramPath();
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string UserSettingsDirectory() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {

@@ -1,12 +1,11 @@
 #include "platform/sound.h"
 
 #include <array>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/wave_file.h"
+#include "platform/wave_player.h"
 
 namespace vm {
 
@@ -29,14 +28,8 @@ const std::array<Player, 3>& Players() {
 
 }  // namespace
 
-bool PlaySoundFile(const std::string& path) {
-    return PlaySoundFile(path, {});
-}
-
-bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped) {
-    const std::optional<std::chrono::milliseconds> duration = WaveDuration(path);
-    if (!duration)
-        return false;
+bool PlayWaveFile(const std::string& path, std::chrono::milliseconds duration,
+                  const std::function<bool()>& stopped) {
     for (const Player& player : Players()) {
         const std::string program = FindProgram(player.name);
         if (program.empty())
@@ -46,7 +39,7 @@ bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped
         CProcess process;
         if (process.Start(program, arguments, {}, CProcess::Streams::kSilent) != 0)
             continue;
-        if (!process.Wait(*duration + kSoundMargin, stopped)) {
+        if (!process.Wait(duration + kSoundMargin, stopped)) {
             // A player that hangs (a stalled audio service) would hang every
             // further one too.
             process.Kill();

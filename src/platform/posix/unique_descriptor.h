@@ -14,6 +14,16 @@ inline int CloseDescriptor(int fd) {
     return ::close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
+// Writes a descriptor's data to the disk, again after an interruption.
+// Returns 0 or the system error code.
+inline int SyncDescriptor(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 // Owns an open descriptor (or -1) and closes it when it goes. Move-only.
 class CUniqueDescriptor {
 public:

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "platform/directory_identity.h"
-#include "platform/drives_to_ignore.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -334,18 +333,6 @@ bool ReadVolumeIdentity(const std::string& path, VolumeIdentity& identity) {
         ValueFromUdevLinks(volume.source, "/dev/disk/by-uuid/", identity.uuid);
     ReadVolumeLabel(volume, identity.label);
     return true;
-}
-
-std::string FindDriveByLabel(const std::string& label, std::string_view drivesToIgnore) {
-    if (label.empty())
-        return {};
-    for (const MountedVolume& drive : ListDrives()) {
-        const bool ignored = IsDriveIgnored(drivesToIgnore, drive.mountPoint, PathStyle::Posix());
-        std::string driveLabel;
-        if (!ignored && ReadVolumeLabel(drive, driveLabel) && driveLabel == label)
-            return drive.mountPoint;
-    }
-    return {};
 }
 
 std::vector<std::string> UnmountedMountPoints() {

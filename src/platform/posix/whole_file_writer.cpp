@@ -24,21 +24,13 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-int Sync(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 // Writes, sets the mode and flushes the open temporary file.
 int Fill(int fd, std::string_view bytes, std::uint32_t mode) {
     if (const int error = WriteAll(fd, bytes); error != 0)
         return error;
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
         return errno;
-    return Sync(fd);
+    return SyncDescriptor(fd);
 }
 
 }  // namespace
@@ -69,7 +61,7 @@ int WriteWholeFile(const std::string& path, std::string_view bytes, std::uint32_
     const CUniqueDescriptor dir(
         ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)
-        Sync(dir.Get());
+        SyncDescriptor(dir.Get());
     return 0;
 }
 

@@ -78,9 +78,7 @@ std::string ReadRegularStart(CUniqueHandle file, size_t size) {
 // `flags` holds the creation disposition in its low bits and, above them,
 // whether to write.
 bool CFile::Open(const std::string& path, int flags) {
-    Abort();
-    lastError_ = 0;
-    writeFailed_ = false;
+    Restart();
     const DWORD disposition = static_cast<DWORD>(flags & 0xFF);
     const bool write = (flags & 0x100) != 0;
     const std::wstring systemPath = SystemPath(path);
@@ -144,9 +142,7 @@ bool CFile::OpenCreateNew(const std::string& path) {
 }
 
 bool CFile::OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view name) {
-    Abort();
-    lastError_ = 0;
-    writeFailed_ = false;
+    Restart();
     CUniqueHandle entry;
     if (const int error =
             OpenEntry(directory, name, GENERIC_WRITE, FILE_NON_DIRECTORY_FILE, entry, FILE_CREATE);
@@ -161,9 +157,7 @@ bool CFile::OpenCreateNewAt(const CDirectoryHandle& directory, std::string_view 
 }
 
 bool CFile::OpenReplace(const std::string& path) {
-    Abort();
-    lastError_ = 0;
-    writeFailed_ = false;
+    Restart();
 
     const std::wstring target = ResolveLinks(SystemPath(path));
     FileInfo info;
@@ -262,17 +256,10 @@ std::int64_t CFile::Length() const {
     return size.QuadPart;
 }
 
-bool CFile::Commit() {
-    if (!IsReplacing())
-        return Close();
-    // A file cut short must never take the place of a whole one.
-    if (writeFailed_) {
-        Abort();
-        return false;
-    }
+int CFile::ReplaceTarget() {
     int rc = FlushFileBuffers(HandleOf(fd_)) ? 0 : LastSystemError();
-    if (rc == 0 && _close(std::exchange(fd_, -1)) != 0)
-        rc = err::kIoError;
+    if (rc == 0)
+        rc = CloseFile();
     if (rc == 0) {
         const std::wstring temp = SystemPath(tempPath_);
         const std::wstring target = SystemPath(targetPath_);
@@ -287,34 +274,15 @@ bool CFile::Commit() {
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             rc = LastSystemError();
     }
-    if (rc != 0) {
-        lastError_ = rc;
-        Abort();
-        return false;
-    }
-    tempPath_.clear();
-    targetPath_.clear();
-    return true;
+    return rc;
 }
 
-bool CFile::Close() {
-    if (IsReplacing())
-        return Commit();
-    if (fd_ < 0)
-        return true;
-    if (_close(std::exchange(fd_, -1)) != 0)
-        return Fail(err::kIoError);
-    return true;
+int CFile::CloseFile() {
+    return _close(std::exchange(fd_, -1)) == 0 ? 0 : err::kIoError;
 }
 
-void CFile::Abort() {
-    if (fd_ >= 0)
-        _close(std::exchange(fd_, -1));
-    if (IsReplacing()) {
-        DeleteFileW(SystemPath(tempPath_).c_str());
-        tempPath_.clear();
-        targetPath_.clear();
-    }
+void CFile::RemoveTemporary() const {
+    DeleteFileW(SystemPath(tempPath_).c_str());
 }
 
 std::string ReadFileStart(const std::string& path, size_t size) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/copy_target.h"
 #include "platform/error_codes.h"
 #include "platform/file_system.h"
 #include "platform/open_directory.h"
@@ -25,10 +26,6 @@ HANDLE HandleOf(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-bool IsValidTargetName(std::string_view name) {
-    return IsSingleName(name);
-}
-
 // The temporary name of a copy of `name` with a fresh random part.
 std::wstring TemporaryName(std::string_view name) {
     std::wstring wide = WideText(name);
@@ -40,18 +37,6 @@ std::wstring TemporaryName(std::string_view name) {
             wide.pop_back();
     }
     return L"." + wide + WideText(kTemporaryCopyMarker) + UniqueSuffix();
-}
-
-// The directory that holds `path` and the path's last name.
-int SplitTarget(const std::string& path, SharedDirectory& directory, std::string_view& name) {
-    const size_t separator = path.find_last_of("\\/");
-    name = separator == std::string::npos ? std::string_view(path)
-                                          : std::string_view(path).substr(separator + 1);
-    auto handle = std::make_shared<CDirectoryHandle>();
-    const int error = handle->Open(separator == std::string::npos ? std::string(".")
-                                                                  : path.substr(0, separator + 1));
-    directory = std::move(handle);
-    return error;
 }
 
 struct ProgressContext {
@@ -157,41 +142,19 @@ int CPendingCopy::FlushFileSystem() const {
     return Flush();
 }
 
-int CPendingCopy::Publish() {
-    if (const int error = Close(); error != 0)
-        return error;
-    if (directory_ == nullptr || temporaryName_.empty())
-        return err::kBadHandle;
+int CPendingCopy::RenameOverTarget() const {
     int error = 0;
     const std::wstring from = EntryPath(*directory_, temporaryName_, error);
     const std::wstring to = error == 0 ? EntryPath(*directory_, name_, error) : std::wstring();
-    if (error != 0)
-        return error;
-    if (const int replaced = ReplaceWith(from, to); replaced != 0)
-        return replaced;
-    temporaryName_.clear();
-    return 0;
-}
-
-int WriteTemporaryCopy(const std::string& source, const std::string& target,
-                       const CopyProgressCallback& progress, const CopyOptions& options,
-                       CPendingCopy& copy) {
-    copy = CPendingCopy();
-    SharedDirectory directory;
-    std::string_view name;
-    if (const int error = SplitTarget(target, directory, name); error != 0)
-        return error;
-    return WriteTemporaryCopyAt(source, directory, name, progress, options, copy);
+    return error != 0 ? error : ReplaceWith(from, to);
 }
 
 int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& directory,
                          std::string_view name, const CopyProgressCallback& progress,
                          const CopyOptions& options, CPendingCopy& copy) {
     copy = CPendingCopy();
-    if (directory == nullptr || !directory->IsOpen())
-        return err::kBadHandle;
-    if (!IsValidTargetName(name))
-        return err::kInvalidArgument;
+    if (const int error = CheckCopyTarget(directory, name); error != 0)
+        return error;
     const std::wstring sourcePath = SystemPath(source);
     FileInfo info;
     if (const int error = QueryPathInfo(sourcePath, info); error != 0)
@@ -257,10 +220,8 @@ int WriteTemporaryCopyAt(const std::string& source, const SharedDirectory& direc
 int WriteTemporaryLinkAt(const std::string& text, const SharedDirectory& directory,
                          std::string_view name, CPendingCopy& copy) {
     copy = CPendingCopy();
-    if (directory == nullptr || !directory->IsOpen())
-        return err::kBadHandle;
-    if (!IsValidTargetName(name) || text.empty() || text.find('\0') != std::string::npos)
-        return err::kInvalidArgument;
+    if (const int error = CheckLinkCopyTarget(directory, name, text); error != 0)
+        return error;
     const DirectoryRecord* record = RecordOf(*directory);
     // A link to a directory is made as one, judged by what the text leads
     // to from the link's place.

@@ -185,18 +185,6 @@ bool QueryJobAssociation(const AssociationKey& key) {
     return QueryThrough(Hive(key), SubKey(key, ""));
 }
 
-int RunExtbinder(const std::vector<std::string>& arguments, const AssociationKey& key,
-                 std::string& output) {
-    if (arguments.size() < 2) {
-        output += "Wrong arguments\n";
-        return kBadArguments;
-    }
-    if (arguments[0] == "Create")
-        return CreateJobAssociation(arguments[1], key);
-    if (arguments[0] == "Delete")
-        return DeleteJobAssociation(key);
-    return kBadArguments;
-}
 
 bool QueryJobAssociation(const std::string&) {
     return QueryThrough(HKEY_CLASSES_ROOT, L"");

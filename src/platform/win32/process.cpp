@@ -163,10 +163,6 @@ HANDLE CreateKillOnCloseJob() {
     return job;
 }
 
-bool HasPathSeparator(std::string_view name) {
-    return name.find_first_of("\\/:") != std::string_view::npos;
-}
-
 bool IsFile(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -215,25 +211,9 @@ SuspendFunction NtProcessFunction(const char* name) {
 
 }  // namespace
 
-CProcess::~CProcess() {
-    if (piped_)
-        Kill();
-    Detach();
-    CloseStreams();
-}
-
-int CProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingDirectory, Streams streams, std::string_view input) {
-    if (piped_)
-        Kill();
-    Detach();
-    CloseStreams();
-    if (program.empty())
-        return err::kFileNotFound;
-    const std::string path = HasPathSeparator(program) ? program : FindProgram(program);
-    if (path.empty())
-        return err::kFileNotFound;
-
+int CProcess::Launch(const std::string& program, const std::string& path,
+                     const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                     Streams streams, std::string_view input) {
     HandleList handles;
     HANDLE childInput = nullptr;
     HANDLE childOutput = nullptr;
@@ -454,8 +434,12 @@ void CProcess::CloseStreams() {
     CloseOnce(errors_);
 }
 
+bool IsProgramPath(std::string_view program) {
+    return program.find_first_of("\\/:") != std::string_view::npos;
+}
+
 std::string FindProgram(std::string_view name) {
-    if (name.empty() || HasPathSeparator(name))
+    if (name.empty() || IsProgramPath(name))
         return {};
     const std::wstring wideName = WideText(name);
     std::vector<std::wstring> candidates{wideName};

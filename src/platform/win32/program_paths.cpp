@@ -38,12 +38,6 @@ std::string ProgramPath() {
     }
 }
 
-std::string ProgramDirectory() {
-    const std::string path = ProgramPath();
-    const size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 std::string UserSettingsDirectory() {
     const std::string appData = KnownFolderPath(FOLDERID_RoamingAppData);
     if (appData.empty())

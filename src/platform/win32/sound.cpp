@@ -1,13 +1,11 @@
-#include "platform/sound.h"
-
 #include <windows.h>
+
+#include "platform/wave_player.h"
 // These need windows.h before them.
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <optional>
 
-#include "platform/wave_file.h"
 #include "platform/win32/wide_text.h"
 
 namespace vm {
@@ -19,14 +17,8 @@ constexpr DWORD kStopPollMs = 20;
 
 }  // namespace
 
-bool PlaySoundFile(const std::string& path) {
-    return PlaySoundFile(path, {});
-}
-
-bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped) {
-    const std::optional<std::chrono::milliseconds> duration = WaveDuration(path);
-    if (!duration)
-        return false;
+bool PlayWaveFile(const std::string& path, std::chrono::milliseconds duration,
+                  const std::function<bool()>& stopped) {
     const std::wstring file = WideText(path);
     // Never the system's default sound in place of a file that fails.
     constexpr DWORD kFlags = SND_FILENAME | SND_NODEFAULT;
@@ -36,7 +28,7 @@ bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopped
     // tells when it has finished.
     if (!::PlaySoundW(file.c_str(), nullptr, kFlags | SND_ASYNC))
         return false;
-    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(duration->count());
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(duration.count());
     for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
         if (stopped()) {
             ::PlaySoundW(nullptr, nullptr, 0);

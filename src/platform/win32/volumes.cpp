@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/drives_to_ignore.h"
 #include "platform/win32/wide_text.h"
 
 namespace vm {
@@ -119,18 +118,6 @@ bool ReadVolumeLabel(const MountedVolume& volume, std::string& label) {
         return false;
     label = Utf8Text(name);
     return true;
-}
-
-std::string FindDriveByLabel(const std::string& label, std::string_view drivesToIgnore) {
-    if (label.empty())
-        return {};
-    for (const MountedVolume& drive : ListDrives()) {
-        const bool ignored = IsDriveIgnored(drivesToIgnore, drive.mountPoint, PathStyle::Windows());
-        std::string driveLabel;
-        if (!ignored && ReadVolumeLabel(drive, driveLabel) && driveLabel == label)
-            return drive.mountPoint;
-    }
-    return {};
 }
 
 std::vector<std::string> UnmountedMountPoints() {

@@ -22,6 +22,7 @@
 namespace vm {
 namespace {
 
+using test::Find;
 using test::OnModal;
 
 void Click(QWidget* parent, const char* name) {
@@ -52,13 +53,6 @@ protected:
         return account;
     }
 
-    template <typename T>
-    static T* Control(QWidget& dialog, const char* name) {
-        T* control = dialog.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
-
     std::vector<MessageBoxRequest> messages;
 };
 
@@ -69,16 +63,15 @@ TEST_F(EditMailAccountDlgTest, ShowsAndReturnsTheAccount) {
     account.useSecureAuthentication = true;
     CEditMailAccountDlg dialog(account);
     // The stored port stays although the security was chosen on opening.
-    EXPECT_EQ(Control<QLineEdit>(dialog, "portEdit")->text(), QStringLiteral("587"));
-    EXPECT_EQ(Control<QComboBox>(dialog, "securityCombo")->currentText(),
-              QStringLiteral("STARTTLS"));
+    EXPECT_EQ(Find<QLineEdit>(dialog, "portEdit")->text(), QStringLiteral("587"));
+    EXPECT_EQ(Find<QComboBox>(dialog, "securityCombo")->currentText(), QStringLiteral("STARTTLS"));
     EXPECT_EQ(dialog.Account(), account);
 }
 
 TEST_F(EditMailAccountDlgTest, SecurityChoiceSetsThePort) {
     CEditMailAccountDlg dialog(ValidAccount());
-    auto* security = Control<QComboBox>(dialog, "securityCombo");
-    auto* port = Control<QLineEdit>(dialog, "portEdit");
+    auto* security = Find<QComboBox>(dialog, "securityCombo");
+    auto* port = Find<QLineEdit>(dialog, "portEdit");
     struct Step {
         const char* choice;
         const char* port;
@@ -100,7 +93,7 @@ TEST_F(EditMailAccountDlgTest, PasswordShowsBulletsAndKeepsTheClearText) {
     CEditMailAccountDlg dialog(CMailAccount{});
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto* password = Control<CPwdEdit>(dialog, "passwordEdit");
+    auto* password = Find<CPwdEdit>(dialog, "passwordEdit");
     QTest::keyClicks(password, QStringLiteral("pa55"));
     EXPECT_EQ(password->displayText(), QString(4, QChar(0x2022)));
     EXPECT_EQ(dialog.Account().password, "pa55");
@@ -121,7 +114,7 @@ TEST_F(EditMailAccountDlgTest, OkClosesOnlyForAValidAccount) {
         messages.clear();
         CEditMailAccountDlg dialog(ValidAccount());
         dialog.show();
-        Control<QLineEdit>(dialog, c.edit)->setText(QString::fromLatin1(c.text));
+        Find<QLineEdit>(dialog, c.edit)->setText(QString::fromLatin1(c.text));
         Click(&dialog, "okButton");
         if (c.message == 0) {
             EXPECT_TRUE(messages.empty()) << c.edit;
@@ -175,7 +168,7 @@ TEST_F(EditMailAccountDlgTest, TestMailGoesToTheServerOnLoopback) {
     // A wrong password is reported with the server's answer; the receiver
     // of the previous test is offered again.
     messages.clear();
-    Control<QLineEdit>(dialog, "passwordEdit")->setText(QStringLiteral("wrong"));
+    Find<QLineEdit>(dialog, "passwordEdit")->setText(QStringLiteral("wrong"));
     OnModal(QStringLiteral("sendTestMailDlg"), [](QWidget* ask) {
         EXPECT_EQ(ask->findChild<QLineEdit*>(QStringLiteral("testReceiverEdit"))->text(),
                   QStringLiteral("tester@example.org"));
@@ -190,7 +183,7 @@ TEST_F(EditMailAccountDlgTest, TestMailGoesToTheServerOnLoopback) {
 
     // An invalid account sends nothing and asks for no receiver.
     messages.clear();
-    Control<QLineEdit>(dialog, "serverEdit")->clear();
+    Find<QLineEdit>(dialog, "serverEdit")->clear();
     Click(&dialog, "sendTestMailButton");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, UiText(942));

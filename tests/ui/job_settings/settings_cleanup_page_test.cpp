@@ -7,16 +7,12 @@
 
 #include "job/backup_job.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 
 namespace vm {
 namespace {
 
-template <typename T>
-T* Find(const QWidget& page, const char* name) {
-    T* widget = page.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using test::Find;
 
 const char* const kFilesRadios[] = {"cleanupDeletedFiles", "cleanupUnmatchedFiles"};
 const char* const kDirectoriesRadios[] = {"cleanupFromIncludes", "cleanupFromTarget"};

@@ -11,6 +11,7 @@
 
 #include "job/backup_job.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 
 namespace vm {
 namespace {
@@ -25,9 +26,7 @@ protected:
 
     template <typename T>
     T* Control(const QString& name) {
-        T* control = page.findChild<T*>(name);
-        EXPECT_NE(control, nullptr) << name.toStdString();
-        return control;
+        return test::Find<T>(page, name);
     }
     QCheckBox* Check(const QString& name) { return Control<QCheckBox>(name); }
     QRadioButton* Radio(const QString& name) { return Control<QRadioButton>(name); }

@@ -107,7 +107,7 @@ TEST_F(SettingsFiltersPageTest, DirectoryChoiceStoresAndRemovesRecords) {
     test::WhenModal([](QWidget& dlg) {
         auto* rows = dlg.findChild<QListWidget*>(QStringLiteral("filterList"));
         rows->item(1)->setCheckState(Qt::Checked);  // Texts
-        test::ClickChild(dlg, "okButton");
+        test::Press(dlg, "okButton");
     });
     Find<QPushButton>(page, "directoryExcludeAddButton")->click();
     EXPECT_EQ(Items(*Find<QListWidget>(page, "directoryExcludeList")), QStringList({"Texts"}));
@@ -166,11 +166,11 @@ TEST_F(SettingsFiltersPageTest, CancelInSelectFiltersLeavesTheJobsFiltersUnchang
     const CSortedStringArray includeBefore = job_.defaultIncludeFilters;
     test::WhenModal([](QWidget& dlg) {
         test::AnswerEditFilter(QStringLiteral("Fresh"), QStringLiteral("*.new"));
-        test::ClickChild(dlg, "newButton");
+        test::Press(dlg, "newButton");
         auto* rows = dlg.findChild<QListWidget*>(QStringLiteral("filterList"));
         rows->setCurrentRow(0);
-        test::ClickChild(dlg, "deleteButton");
-        test::ClickChild(dlg, "cancelButton");
+        test::Press(dlg, "deleteButton");
+        test::Press(dlg, "cancelButton");
     });
     Find<QPushButton>(page, "defaultIncludeAddButton")->click();
     EXPECT_TRUE(job_.filters == before);
@@ -185,8 +185,8 @@ TEST_F(SettingsFiltersPageTest, DeletedFilterLeavesTheJobAndTheEditedList) {
     test::WhenModal([](QWidget& dlg) {
         auto* rows = dlg.findChild<QListWidget*>(QStringLiteral("filterList"));
         rows->setCurrentRow(2);  // Videos
-        test::ClickChild(dlg, "deleteButton");
-        test::ClickChild(dlg, "okButton");
+        test::Press(dlg, "deleteButton");
+        test::Press(dlg, "okButton");
     });
     Find<QPushButton>(page, "defaultIncludeAddButton")->click();
     EXPECT_EQ(job_.filters.GetByGuid("{V}"), nullptr);
@@ -211,7 +211,7 @@ TEST_F(SettingsFiltersPageTest, KeysAddRemoveAndEdit) {
 
     test::WhenModal([](QWidget& dlg) {
         EXPECT_EQ(dlg.objectName(), QStringLiteral("selectFiltersDlg"));
-        test::ClickChild(dlg, "cancelButton");
+        test::Press(dlg, "cancelButton");
     });
     QTest::keyClick(include, Qt::Key_Insert);
     EXPECT_EQ(Items(*include), QStringList({"Movies"}));

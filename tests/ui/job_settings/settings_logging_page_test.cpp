@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "job/backup_job.h"
-#include "settings/settings.h"
 #include "platform/volumes.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 #include "ui/widgets/folder_browser.h"
 
 namespace vm {
@@ -31,9 +32,7 @@ protected:
 
     template <typename T>
     T* Control(const char* name) {
-        T* control = page.findChild<T*>(name);
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        return test::Find<T>(page, name);
     }
     QLineEdit* Edit(const char* name) { return Control<QLineEdit>(name); }
     void Click(const char* name) {

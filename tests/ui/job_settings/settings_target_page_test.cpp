@@ -23,6 +23,7 @@
 #include "platform/volumes.h"
 #include "support/labelled_loop_mount.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 #include "ui/widgets/folder_browser.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/wrapped_tool_tip.h"
@@ -30,12 +31,7 @@
 namespace vm {
 namespace {
 
-template <typename T>
-T* Find(const QWidget& page, const char* name) {
-    T* widget = page.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using test::Find;
 
 void Click(const QWidget& page, const char* name) {
     Find<QAbstractButton>(page, name)->click();

@@ -10,6 +10,7 @@
 
 #include "job/backup_job.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 
 namespace vm {
 namespace {
@@ -24,9 +25,7 @@ protected:
 
     template <typename T>
     T* Control(const char* name) {
-        T* control = page.findChild<T*>(name);
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        return test::Find<T>(page, name);
     }
     QCheckBox* Check(const char* name) { return Control<QCheckBox>(name); }
     QComboBox* Combo(const char* name) { return Control<QComboBox>(name); }

@@ -139,11 +139,7 @@ protected:
         window_ = std::make_unique<CVaultmoorDlg>(app_, std::move(arguments));
         boxes_.clear();
     }
-    void Trigger(const char* name) {
-        QAction* action = window_->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
+    void Trigger(const char* name) { test::Trigger(*window_, name); }
     // The next Job Consistency Check dialog records its lists and is closed
     // with `button`.
     void Answer(const char* button) {

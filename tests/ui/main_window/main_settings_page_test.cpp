@@ -23,6 +23,7 @@
 #include "settings/settings.h"
 #include "support/scoped_tmpfs.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 #include "ui/main_window/folder_tree_ctrl.h"
 #include "ui/run/run_event.h"
 
@@ -81,7 +82,7 @@ protected:
     CFolderTreeCtrl* Tree() {
         return page_->findChild<CFolderTreeCtrl*>(QStringLiteral("folderTree"));
     }
-    QPushButton* Button(const char* name) { return page_->findChild<QPushButton*>(name); }
+    QPushButton* Button(const char* name) { return test::Find<QPushButton>(*page_, name); }
     QPlainTextEdit* Description() {
         return page_->findChild<QPlainTextEdit*>(QStringLiteral("descriptionEdit"));
     }

@@ -23,25 +23,26 @@
 #include <string>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
-#include "ui/main_window_home.h"
+#include "presentation/program/app_context.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
-#include "ui/program/about_box.h"
-#include "ui/widgets/auto_close_msg_box.h"
-#include "ui/run/backup_dlg.h"
-#include "ui/widgets/desktop_open.h"
+#include "ui/find_widget.h"
 #include "ui/main_window/file_dialog.h"
 #include "ui/main_window/folder_tree_ctrl.h"
-#include "ui/widgets/message_box.h"
 #include "ui/main_window/mount_watcher.h"
+#include "ui/main_window_home.h"
+#include "ui/options/update_check_dlg.h"
+#include "ui/program/about_box.h"
+#include "ui/run/backup_dlg.h"
 #include "ui/run/run_event.h"
 #include "ui/run/shutdown_dlg.h"
+#include "ui/widgets/auto_close_msg_box.h"
+#include "ui/widgets/desktop_open.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/options/update_check_dlg.h"
 
 namespace vm {
 namespace {
@@ -165,11 +166,7 @@ protected:
     }
 
     QAction* Action(const char* name) { return window_->findChild<QAction*>(name); }
-    void Trigger(const char* name) {
-        QAction* action = Action(name);
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
+    void Trigger(const char* name) { test::Trigger(*window_, name); }
     QPlainTextEdit* Description() {
         return window_->findChild<QPlainTextEdit*>(QStringLiteral("descriptionEdit"));
     }
@@ -819,7 +816,7 @@ TEST_F(VaultmoorDlgTest, UpdateCheckOpensTheDownloadOrTheHomepageOfTheHostSettin
         answerer.Then([button](QWidget* modal) {
             auto* dialog = qobject_cast<CUpdateCheckDlg*>(modal);
             if (dialog != nullptr)
-                dialog->findChild<QPushButton*>(button)->click();
+                test::Press(dialog, button);
             return dialog != nullptr;
         });
         Trigger("checkUpdatesAction");

@@ -16,15 +16,16 @@
 #include <memory>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "platform/job_association.h"
+#include "presentation/program/app_context.h"
 #include "support/temp_dir.h"
 #include "support/xdg_home.h"
+#include "ui/find_widget.h"
+#include "ui/main_window/vaultmoor_dlg.h"
 #include "ui/widgets/color_select_button.h"
 #include "ui/widgets/folder_browser.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -65,9 +66,7 @@ protected:
     }
     template <class W>
     W* Find(const char* name) {
-        W* widget = dlg_->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return test::Find<W>(*dlg_, name);
     }
     // A click on the button itself (a wide check box takes clicks only on
     // its box and text).

@@ -12,6 +12,7 @@
 
 #include "presentation/program/program_version.h"
 #include "support/http_test_server.h"
+#include "ui/find_widget.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
@@ -45,7 +46,7 @@ public:
                 return;
             ++seen_;
             timer_.stop();
-            dialog->findChild<QPushButton*>(button)->click();
+            test::Press(dialog, button);
         });
         timer_.start();
     }
@@ -65,10 +66,10 @@ protected:
     void SetUp() override { ASSERT_EQ(server_.Start(), ""); }
 
     QString Label(CUpdateCheckDlg& dialog, const char* name) {
-        return dialog.findChild<QLabel*>(name)->text();
+        return test::Find<QLabel>(dialog, name)->text();
     }
     bool Shown(CUpdateCheckDlg& dialog, const char* button) {
-        return !dialog.findChild<QPushButton*>(button)->isHidden();
+        return !test::Find<QPushButton>(dialog, button)->isHidden();
     }
 
     test::HttpTestServer server_;

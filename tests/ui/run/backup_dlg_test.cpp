@@ -29,10 +29,11 @@
 #include "engine/scan_test_tree.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
+#include "ui/find_widget.h"
 #include "ui/run/confirm_action_dlg.h"
+#include "ui/run/run_event.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
-#include "ui/run/run_event.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
@@ -135,9 +136,7 @@ protected:
 
     template <class T = QLabel>
     T* Child(const char* name) const {
-        T* child = dlg_->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return test::Find<T>(*dlg_, name);
     }
     QString Text(const char* name) const { return Child<QLabel>(name)->text(); }
 

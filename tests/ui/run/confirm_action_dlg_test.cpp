@@ -20,6 +20,7 @@
 
 #include "engine/run_state.h"
 #include "support/file_array_paths.h"
+#include "ui/find_widget.h"
 #include "ui/widgets/message_box.h"
 
 namespace vm {
@@ -59,14 +60,9 @@ protected:
         ASSERT_NE(view_, nullptr);
     }
 
-    QPushButton* Button(const char* name) const {
-        auto* button = dlg_->findChild<QPushButton*>(name);
-        EXPECT_NE(button, nullptr) << name;
-        return button;
-    }
+    QPushButton* Button(const char* name) const { return test::Find<QPushButton>(*dlg_, name); }
     QString Label(const char* name) const {
-        auto* label = dlg_->findChild<QLabel*>(name);
-        EXPECT_NE(label, nullptr) << name;
+        const auto* label = test::Find<QLabel>(*dlg_, name);
         return label != nullptr ? label->text() : QString();
     }
     int RowOf(const QString& path) const {
