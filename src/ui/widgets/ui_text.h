@@ -6,13 +6,20 @@
 
 namespace vm {
 
-// A user-visible text of the window layer, looked up by number (a language
-// pack may have replaced it).
+// A user-visible text of the window layer (a language pack may have replaced
+// it).
+inline QString UiText(TextId id) {
+    return QString::fromUtf8(LoadText(id));
+}
 inline QString UiText(int id) {
     return QString::fromUtf8(LoadText(id));
 }
 
 // A text with its printf placeholders filled in (numbers and C strings).
+template <typename... Args>
+QString UiFormat(TextId id, Args... args) {
+    return QString::fromUtf8(FormatText(id, args...));
+}
 template <typename... Args>
 QString UiFormat(int id, Args... args) {
     return QString::fromUtf8(FormatText(id, args...));
@@ -21,10 +28,14 @@ QString UiFormat(int id, Args... args) {
 // Menu and button texts carry "&" marks for keyboard access as Qt does; a
 // menu text may end in "\t" followed by the shortcut it shows, which Qt
 // takes from the action's shortcut instead.
-inline QString UiMenuText(int id) {
+inline QString UiMenuText(TextId id) {
     const QString text = UiText(id);
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     return tab < 0 ? text : text.left(tab);
+}
+
+inline QString UiMenuText(int id) {
+    return UiMenuText(static_cast<TextId>(id));
 }
 
 }  // namespace vm
