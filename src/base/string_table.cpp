@@ -644,10 +644,6 @@ std::string_view LoadText(TextId id) {
     return LoadTextByNumber(static_cast<int>(id));
 }
 
-std::string_view LoadText(int id) {
-    return LoadTextByNumber(id);
-}
-
 void SetTextOverrides(std::map<int, std::string> overrides) {
     std::erase_if(overrides, [](const auto& entry) {
         const std::string_view builtIn = BuiltInText(entry.first);

@@ -30,7 +30,6 @@ std::string_view LoadText(TextId id);
 // The same for a number that comes from outside the program (a language pack,
 // the table's own checks).
 std::string_view LoadTextByNumber(int number);
-std::string_view LoadText(int id);
 
 // Installs the texts of a language pack, replacing any earlier set. Call it at
 // start-up before other threads read texts. A replacement is dropped when the
@@ -55,11 +54,6 @@ std::string FormatText(TextId id, Args... args) {
     } else {
         return StrPrintf(LoadText(id).data(), args...);
     }
-}
-
-template <typename... Args>
-std::string FormatText(int id, Args... args) {
-    return FormatText(static_cast<TextId>(id), args...);
 }
 
 }  // namespace vm

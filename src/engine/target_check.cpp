@@ -1,20 +1,16 @@
 #include "engine/target_check.h"
 
+#include "base/string_table.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
-#include "base/string_table.h"
 #include "platform/error_codes.h"
 
 namespace vm {
 
-namespace {
-
-constexpr int kTextTargetChanged = 1630;
-
-}  // namespace
+namespace {}  // namespace
 
 std::string TargetChangedMessage(const std::string& targetRoot) {
-    return FormatText(kTextTargetChanged, targetRoot.c_str());
+    return FormatText(TextId::kTargetChanged, targetRoot.c_str());
 }
 
 bool TargetPathUnchanged(const RunState& run) {

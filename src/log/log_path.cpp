@@ -1,10 +1,10 @@
 #include "log/log_path.h"
 
+#include "base/string_table.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
 #include "engine/scan_phases.h"
 #include "job/backup_job.h"
-#include "base/string_table.h"
 #include "log/log_time_format.h"
 #include "platform/last_path_part.h"
 #include "platform/path_style.h"
@@ -12,8 +12,6 @@
 namespace vm {
 
 namespace {
-
-constexpr int kTextUntitled = 202;
 
 // `drive` + `directory`, without doubling the separator between them.
 std::string JoinDriveDirectory(std::string drive, std::string_view directory) {
@@ -29,7 +27,7 @@ std::string JoinDriveDirectory(std::string drive, std::string_view directory) {
 
 std::string LogJobName(const std::string& jobPath) {
     if (jobPath.empty())
-        return std::string(LoadText(kTextUntitled));
+        return std::string(LoadText(TextId::kUntitled));
     // Windows paths may separate with '/' too ("C:/jobs/Daily.vmj").
     return CFileName(std::string(LastPathPart(jobPath))).Name();
 }

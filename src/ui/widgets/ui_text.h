@@ -11,17 +11,10 @@ namespace vm {
 inline QString UiText(TextId id) {
     return QString::fromUtf8(LoadText(id));
 }
-inline QString UiText(int id) {
-    return QString::fromUtf8(LoadText(id));
-}
 
 // A text with its printf placeholders filled in (numbers and C strings).
 template <typename... Args>
 QString UiFormat(TextId id, Args... args) {
-    return QString::fromUtf8(FormatText(id, args...));
-}
-template <typename... Args>
-QString UiFormat(int id, Args... args) {
     return QString::fromUtf8(FormatText(id, args...));
 }
 
@@ -32,10 +25,6 @@ inline QString UiMenuText(TextId id) {
     const QString text = UiText(id);
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     return tab < 0 ? text : text.left(tab);
-}
-
-inline QString UiMenuText(int id) {
-    return UiMenuText(static_cast<TextId>(id));
 }
 
 }  // namespace vm

@@ -154,7 +154,7 @@ TEST_F(EditActionDlgTest, OkShowsTheFirstBrokenRule) {
     Find<QTabWidget>(&dialog, "actionSheet")->setCurrentIndex(2);
     Press(&dialog, "okButton");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, UiText(937));
+    EXPECT_EQ(messages[0].text, UiText(TextId::kActionNoMailAccount));
 }
 
 TEST_F(EditActionDlgTest, WithoutConditionTheGroupIsHiddenAndTheWindowLower) {

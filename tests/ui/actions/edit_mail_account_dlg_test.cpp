@@ -193,7 +193,7 @@ TEST_F(EditMailAccountDlgTest, TestMailGoesToTheServerOnLoopback) {
     Control<QLineEdit>(dialog, "serverEdit")->clear();
     Click(&dialog, "sendTestMailButton");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, UiText(942));
+    EXPECT_EQ(messages[0].text, UiText(TextId::kAccountNoServer));
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 

@@ -142,7 +142,7 @@ TEST_F(EditFilterDlgTest, OkComplainsAndStaysOpen) {
         Find<QPushButton>(dlg, "okButton")->click();
         ASSERT_EQ(boxes_.size(), 1u) << c.text;
         EXPECT_EQ(boxes_[0].text, UiText(c.text));
-        EXPECT_EQ(boxes_[0].caption, UiText(900));
+        EXPECT_EQ(boxes_[0].caption, UiText(TextId::kCaptionError));
         EXPECT_EQ(boxes_[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(dlg.isVisible()) << c.text;
         EXPECT_NE(dlg.result(), QDialog::Accepted);

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "engine/run_options.h"
 #include "engine/run_state.h"
 #include "job/backup_job.h"
 #include "log/log_writer.h"
+#include "presentation/program/app_context.h"
 #include "support/temp_dir.h"
+#include "ui/main_window/vaultmoor_dlg.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -190,7 +190,7 @@ TEST_F(LogViewPageTest, ListsTheJobsLogsNewestFirst) {
     EXPECT_NE(Cell(1, 0), Cell(2, 0));
     for (int column = 0; column < CMainLogViewPage::kColumnCount; ++column)
         EXPECT_EQ(View()->model()->headerData(column, Qt::Horizontal).toString(),
-                  UiText(170 + column));
+                  UiText(TextId::kColumnDate + column));
     EXPECT_GE(View()->columnWidth(0), 125);
     EXPECT_GE(View()->columnWidth(5), 84);
     EXPECT_GT(View()->columnWidth(0), View()->fontMetrics().horizontalAdvance(Cell(1, 0)));
@@ -222,8 +222,8 @@ TEST_F(LogViewPageTest, DeletesTheSelectedLogsAfterOneQuestion) {
     answer = QMessageBox::No;
     QTest::keyClick(View(), Qt::Key_Delete);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, UiText(280));
-    EXPECT_EQ(boxes[0].caption, UiText(901));
+    EXPECT_EQ(boxes[0].text, UiText(TextId::kDeleteLogsQuestion));
+    EXPECT_EQ(boxes[0].caption, UiText(TextId::kCaptionQuestion));
     EXPECT_EQ(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(page.RowCount(), 4);
 
@@ -281,7 +281,7 @@ TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
         QTest::keyClick(View(), Qt::Key_Enter, Qt::KeypadModifier);
         ASSERT_EQ(boxes.size(), 1u) << c.text;
         EXPECT_EQ(boxes[0].text, UiText(c.text));
-        EXPECT_EQ(boxes[0].caption, UiText(900));
+        EXPECT_EQ(boxes[0].caption, UiText(TextId::kCaptionError));
         EXPECT_EQ(opened.size(), c.opened) << c.text;
     }
 }
@@ -297,8 +297,8 @@ TEST_F(LogViewPageTest, ContextMenuWithOpenAndDelete) {
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), UiMenuText(7000));
-    EXPECT_EQ(actions[1]->text(), UiMenuText(7001));
+    EXPECT_EQ(actions[0]->text(), UiMenuText(TextId::kLogMenuOpen));
+    EXPECT_EQ(actions[1]->text(), UiMenuText(TextId::kLogMenuDelete));
     actions[0]->trigger();
     EXPECT_EQ(opened.size(), 1u);
     actions[1]->trigger();

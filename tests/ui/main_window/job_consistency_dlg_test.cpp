@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/action_dialog_test_support.h"
-#include "presentation/program/app_context.h"
 #include "job/backup_job.h"
-#include "ui/main_window_home.h"
+#include "presentation/program/app_context.h"
 #include "support/temp_dir.h"
+#include "ui/action_dialog_test_support.h"
 #include "ui/main_window/file_dialog.h"
+#include "ui/main_window/vaultmoor_dlg.h"
+#include "ui/main_window_home.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -198,7 +198,7 @@ TEST_F(JobConsistencyCheckWindowTest, FixErrorsRemovesTheReferencesAndSavesTheJo
     Trigger("checkConsistencyAction");
     EXPECT_EQ(dialogs_, 1);
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1031));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kJobHasNoErrors));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Vaultmoor"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Information);
 }

@@ -23,25 +23,25 @@
 #include <string>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
-#include "ui/main_window_home.h"
+#include "presentation/program/app_context.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
-#include "ui/program/about_box.h"
-#include "ui/widgets/auto_close_msg_box.h"
-#include "ui/run/backup_dlg.h"
-#include "ui/widgets/desktop_open.h"
 #include "ui/main_window/file_dialog.h"
 #include "ui/main_window/folder_tree_ctrl.h"
-#include "ui/widgets/message_box.h"
 #include "ui/main_window/mount_watcher.h"
+#include "ui/main_window_home.h"
+#include "ui/options/update_check_dlg.h"
+#include "ui/program/about_box.h"
+#include "ui/run/backup_dlg.h"
 #include "ui/run/run_event.h"
 #include "ui/run/shutdown_dlg.h"
+#include "ui/widgets/auto_close_msg_box.h"
+#include "ui/widgets/desktop_open.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/options/update_check_dlg.h"
 
 namespace vm {
 namespace {
@@ -295,7 +295,7 @@ TEST_P(SaveQuestionTest, NewJobAfterAnEdit) {
     answers_ = {c.answer};
     Trigger("newJobAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1076));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveChangesQuestion));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Question"));
     EXPECT_EQ(boxes_[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 
@@ -374,7 +374,7 @@ TEST_F(VaultmoorDlgTest, OpenOfAnUnreadableFileKeepsTheJob) {
     answers_ = {QMessageBox::No};  // do not save the edit
     Trigger("openJobAction");
     ASSERT_EQ(boxes_.size(), 2U);
-    EXPECT_EQ(boxes_[1].text, UiFormat(1063, missing.c_str()));
+    EXPECT_EQ(boxes_[1].text, UiFormat(TextId::kJobLoadError, missing.c_str()));
     EXPECT_EQ(boxes_[1].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes_[1].icon, QMessageBox::Critical);
     EXPECT_EQ(DescriptionText(), "kept");
@@ -388,7 +388,7 @@ TEST_F(VaultmoorDlgTest, SaveOfAnUntitledJobAsksForANameAndReportsAFailure) {
     chosenFiles_ = {QString::fromStdString(bad)};
     Trigger("saveJobAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiFormat(1064, bad.c_str()));
+    EXPECT_EQ(boxes_[0].text, UiFormat(TextId::kJobSaveError, bad.c_str()));
     EXPECT_EQ(Title(), QStringLiteral("Vaultmoor - Untitled"));
 
     const std::string good = temp_.PathOf("job.vmj");
@@ -480,7 +480,7 @@ TEST_F(VaultmoorDlgTest, DeletedRecentJobOffersRemoval) {
     answers_ = {QMessageBox::No};
     Trigger("recentJobAction0");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiFormat(1075, path.c_str()));
+    EXPECT_EQ(boxes_[0].text, UiFormat(TextId::kRecentLoadQuestion, path.c_str()));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Question);
     EXPECT_EQ(boxes_[0].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -507,7 +507,7 @@ TEST_F(VaultmoorDlgTest, DefaultJobIsCopiedFromTheProgramDirectoryAtStart) {
 TEST_F(VaultmoorDlgTest, CommandLineErrorIsShownAndTheDefaultJobOpens) {
     Open({"-b"});
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1061));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kJobFileNotSpecified));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes_[0].parent, window_.get());
     QCoreApplication::processEvents();
@@ -539,7 +539,8 @@ TEST_F(VaultmoorDlgTest, MissingJobWithBackupShowsTheErrorAndStaysOpen) {
         seconds = box->SecondsLeft();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
         for (const QLabel* label : box->findChildren<QLabel*>())
-            textShown = textShown || label->text() == UiFormat(1063, missing.c_str());
+            textShown =
+                textShown || label->text() == UiFormat(TextId::kJobLoadError, missing.c_str());
         box->accept();
         return true;
     });
@@ -778,7 +779,7 @@ TEST_F(VaultmoorDlgTest, ConsistencyCheckReportsAndFixesInvalidDirectories) {
     boxes_.clear();
     Trigger("checkConsistencyAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1031));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kJobHasNoErrors));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Vaultmoor"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Information);
 }
@@ -787,7 +788,7 @@ TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHelpCommandsOpenTheirPages) {
     Open();
     Trigger("createLinkAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1065));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveJobFirst));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Warning"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
 
@@ -901,7 +902,7 @@ TEST_F(VaultmoorDlgTest, TicksInTheFolderTreeAreEditsOfTheJob) {
     answers_ = {QMessageBox::Yes};
     window_->close();
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1076));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveChangesQuestion));
     CBackupJob onDisk;
     ASSERT_TRUE(onDisk.Load(path));
     EXPECT_TRUE(onDisk.directories.IsSelected(extra));

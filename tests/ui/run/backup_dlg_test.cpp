@@ -30,9 +30,9 @@
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 #include "ui/run/confirm_action_dlg.h"
+#include "ui/run/run_event.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
-#include "ui/run/run_event.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
@@ -141,7 +141,9 @@ protected:
     }
     QString Text(const char* name) const { return Child<QLabel>(name)->text(); }
 
-    bool Finished() const { return Child<QPushButton>("cancelButton")->text() == UiText(302); }
+    bool Finished() const {
+        return Child<QPushButton>("cancelButton")->text() == UiText(TextId::kOk);
+    }
     bool Ended() const { return parent_.Count(WM_RUN_ENDED) > 0; }
     // Waits for the run's end as the window shows it: the OK button, or the
     // window gone by itself.
@@ -312,7 +314,7 @@ TEST_F(BackupDlgTest, PauseAndCancelAnsweredNoKeepThePauseState) {
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_EQ(asked_.size(), 1u);
         EXPECT_EQ(asked_[0].caption, QStringLiteral("Question"));
-        EXPECT_EQ(asked_[0].text, UiText(1100));
+        EXPECT_EQ(asked_[0].text, UiText(TextId::kCancelRunQuestion));
         asked_.clear();
         EXPECT_EQ(pause->text(), paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));
         EXPECT_TRUE(dlg_->isVisible());
@@ -384,7 +386,7 @@ TEST_F(BackupDlgTest, TargetProblemShowsItsMessageUnlessUnattended) {
         if (c.box) {
             ASSERT_EQ(asked_.size(), 1u) << c.options;
             EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
-            EXPECT_EQ(asked_[0].text, UiText(1015));
+            EXPECT_EQ(asked_[0].text, UiText(TextId::kTargetNotSpecifiedMessage));
             EXPECT_EQ(asked_[0].icon, QMessageBox::Critical);
         } else {
             EXPECT_TRUE(asked_.empty()) << c.options;
@@ -481,7 +483,7 @@ TEST_F(BackupDlgTest, ViewLogOpensTheRunsLogOrSaysItCannot) {
     QTest::mouseClick(viewLog, Qt::LeftButton);
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(asked_[0].text, UiText(1071));
+    EXPECT_EQ(asked_[0].text, UiText(TextId::kCantOpenLog));
 }
 
 TEST_F(BackupDlgTest, ViewLogStaysDisabledForAJobWithoutLog) {
@@ -499,7 +501,8 @@ TEST_F(BackupDlgTest, WorkersMessageBoxShowsWhileTheRunWaits) {
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(asked_[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(asked_[0].text.startsWith(UiText(1070).left(10))) << asked_[0].text.toStdString();
+    EXPECT_TRUE(asked_[0].text.startsWith(UiText(TextId::kCantSaveLog).left(10)))
+        << asked_[0].text.toStdString();
 }
 
 // Acts on the confirmation list once it is the modal window; gives up with
