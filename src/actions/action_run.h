@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actions/placeholders.h"
+#include "base/text_id.h"
 
 namespace vm {
 
@@ -34,7 +35,7 @@ public:
     virtual int RunArchiveCommand(const std::string& currentDirectory,
                                   const std::vector<std::string>& arguments) = 0;
     // Shows an OK box, unless the run is quiet or powers the computer down.
-    virtual void ShowMessageBox(const std::string& text, int captionId) = 0;
+    virtual void ShowMessageBox(const std::string& text, TextId captionId) = 0;
 };
 
 }  // namespace vm

@@ -6,9 +6,9 @@
 
 #include "actions/action_run.h"
 #include "actions/smtp_error.h"
-#include "base/captions.h"
-#include "job/mail_account_map.h"
 #include "base/string_table.h"
+#include "base/text_id.h"
+#include "job/mail_account_map.h"
 #include "platform/error_codes.h"
 #include "platform/temp_directory.h"
 
@@ -46,8 +46,8 @@ public:
         if (error == 0)
             error = run_.SaveLogCopy(logCopy);
         if (error != 0) {
-            run_.ShowMessageBox(FormatText(kTextCantSaveMailLog) + SystemErrorText(error),
-                                kCaptionError);
+            run_.ShowMessageBox(FormatText(TextId::kCantSaveMailLog) + SystemErrorText(error),
+                                TextId::kCaptionError);
             return {};
         }
         if (!zip)
@@ -60,7 +60,7 @@ public:
             std::filesystem::remove(logCopy, ignored);
             return zipPath;
         }
-        run_.ShowMessageBox(FormatText(kTextCantZipMailLog), kCaptionError);
+        run_.ShowMessageBox(FormatText(TextId::kCantZipMailLog), TextId::kCaptionError);
         return logCopy;
     }
 
@@ -120,7 +120,7 @@ void SendMail(ActionRun& run, const CAction& action) {
         Transmit(run.MailConnection(), MailServerOf(*account), message);
     } catch (const SmtpError& error) {
         run.ShowMessageBox(MailFailureText(error, action.mailReceiver, account->name),
-                           kCaptionError);
+                           TextId::kCaptionError);
     }
 }
 
@@ -140,10 +140,10 @@ SmtpServer MailServerOf(const CMailAccount& account) {
 std::string MailFailureText(const SmtpError& error, const std::string& receivers,
                             const std::string& accountName) {
     if (error.IsProtocolFailure()) {
-        return FormatText(kTextMailFailed, receivers.c_str(), accountName.c_str(),
+        return FormatText(TextId::kMailFailed, receivers.c_str(), accountName.c_str(),
                           error.Description().c_str());
     }
-    return FormatText(kTextMailFailedWithResponse, receivers.c_str(), accountName.c_str(),
+    return FormatText(TextId::kMailFailedWithResponse, receivers.c_str(), accountName.c_str(),
                       error.Description().c_str(), error.LastResponse().c_str());
 }
 
@@ -152,15 +152,15 @@ TestMailResult SendTestMail(const CMailAccount& account, const std::string& rece
     SmtpMessage message;
     message.SetCharset(std::string(kDefaultMailEncoding));
     message.AddReceivers(receiver);
-    message.SetSubject(FormatText(kTextTestMailSubject));
-    message.SetBody(FormatText(kTextTestMailBody));
+    message.SetSubject(FormatText(TextId::kTestMailSubject));
+    message.SetBody(FormatText(TextId::kTestMailBody));
     message.SetSender(account.senderName, account.senderAddress);
     try {
         Transmit(connection, MailServerOf(account), message);
     } catch (const SmtpError& error) {
-        return {false, MailFailureText(error, receiver, account.name), kCaptionError};
+        return {false, MailFailureText(error, receiver, account.name), TextId::kCaptionError};
     }
-    return {true, FormatText(kTextMailSent), kCaptionInformation};
+    return {true, FormatText(TextId::kMailSent), TextId::kCaptionInformation};
 }
 
 }  // namespace vm

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actions/smtp_client.h"
+#include "base/text_id.h"
 #include "job/action.h"
 #include "job/mail_account.h"
 
@@ -12,13 +13,6 @@ class ActionRun;
 class SmtpError;
 
 // Texts of mail sending.
-inline constexpr int kTextMailFailed = 1000;              // protocol failure
-inline constexpr int kTextMailFailedWithResponse = 1001;  // socket or system failure
-inline constexpr int kTextMailSent = 1002;
-inline constexpr int kTextCantSaveMailLog = 1073;
-inline constexpr int kTextCantZipMailLog = 1074;
-inline constexpr int kTextTestMailSubject = 1700;
-inline constexpr int kTextTestMailBody = 1701;
 
 // Sends a mail action's mail through the run's connection: the receiver
 // list as entered, subject and body with placeholders expanded, and, when
@@ -41,8 +35,8 @@ std::string MailFailureText(const SmtpError& error, const std::string& receivers
 // What the account dialog shows after a test mail.
 struct TestMailResult {
     bool sent = false;
-    std::string text;   // 1002, or 1000/1001
-    int captionId = 0;  // "Information" or "Error"
+    std::string text;    // 1002, or 1000/1001
+    TextId captionId{};  // "Information" or "Error"
 };
 
 // The "Send Test Mail" of the account dialog, once the dialog has checked

@@ -15,14 +15,18 @@ namespace vm {
 
 namespace {
 
-constexpr int kTextUntitled = 202;
-constexpr int kTextBackup = 241;
-constexpr int kTextCleanup = 242;
-constexpr int kTextBackupAndCleanup = 243;
-constexpr int kTextNoError = 1049;
-constexpr int kTextBackupAborted = 1059;
 constexpr int kResultAborted = 100;
-constexpr int kLastTargetResult = 7;  // texts 1049 + code for codes 0 to 7
+// The texts of the result codes 0 to 7.
+constexpr std::array kTargetResultTexts = {
+    TextId::kRunResultNoError,
+    TextId::kRunResultErrors,
+    TextId::kRunResultTargetNotSpecified,
+    TextId::kRunResultTargetDriveNotFound,
+    TextId::kRunResultCantCreateTarget,
+    TextId::kRunResultTargetWriteProtected,
+    TextId::kRunResultTargetAmbiguous,
+    TextId::kRunResultPasswordTooLong,
+};
 
 constexpr std::string_view kDefaultTimeFormat = "%Y-%m-%d, %H:%M:%S";
 
@@ -66,7 +70,7 @@ constexpr std::array<PlaceholderName, 12> kNames{{
 // The job file's name without directory and extension.
 std::string JobName(const std::string& jobPath) {
     if (jobPath.empty())
-        return std::string(LoadText(kTextUntitled));
+        return std::string(LoadText(TextId::kUntitled));
     std::string name(LastPathPart(jobPath));
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
@@ -93,21 +97,21 @@ std::string Duration(const CDateTime& start, const CDateTime& end) {
 std::string Actions(int runOperation) {
     switch (runOperation & 3) {
         case 1:
-            return std::string(LoadText(kTextBackup));
+            return std::string(LoadText(TextId::kOperationBackup));
         case 2:
-            return std::string(LoadText(kTextCleanup));
+            return std::string(LoadText(TextId::kOperationCleanup));
         case 3:
-            return std::string(LoadText(kTextBackupAndCleanup));
+            return std::string(LoadText(TextId::kOperationBackupAndCleanup));
         default:
             return {};
     }
 }
 
 std::string ResultText(std::int32_t code) {
-    if (code >= 0 && code <= kLastTargetResult)
-        return std::string(LoadText(kTextNoError + code));
+    if (code >= 0 && static_cast<size_t>(code) < kTargetResultTexts.size())
+        return std::string(LoadText(kTargetResultTexts[static_cast<size_t>(code)]));
     if (code == kResultAborted)
-        return std::string(LoadText(kTextBackupAborted));
+        return std::string(LoadText(TextId::kRunResultBackupAborted));
     return {};
 }
 

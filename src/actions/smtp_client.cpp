@@ -7,16 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/curl_api.h"
 #include "actions/smtp_error.h"
 #include "actions/smtp_failure.h"
 #include "actions/smtp_transcript.h"
+#include "base/text_id.h"
+#include "platform/curl_api.h"
 
 namespace vm {
 
 namespace {
-
-constexpr int kTextDisconnected = 4030;
 
 SmtpError TransportError(CURLcode code, std::string detail) {
     return SmtpError(MakeSmtpErrorCode(kSmtpFacilityTransport, code), {}, std::move(detail));
@@ -237,7 +236,7 @@ void CSmtpClient::Connect(const SmtpServer& server) {
 
 void CSmtpClient::Send(const SmtpMessage& message) {
     if (!session_)
-        throw SmtpError::Protocol(kTextDisconnected, {});
+        throw SmtpError::Protocol(TextId::kSmtpDisconnected, {});
     session_->Send(message);
 }
 

@@ -17,19 +17,19 @@ int SmtpErrorFacility(std::uint32_t code) {
 SmtpError::SmtpError(std::uint32_t code, std::string lastResponse, std::string description)
     : code_(code), lastResponse_(std::move(lastResponse)), description_(std::move(description)) {}
 
-SmtpError SmtpError::Protocol(int textId, std::string lastResponse) {
+SmtpError SmtpError::Protocol(TextId textId, std::string lastResponse) {
     const std::string details = lastResponse;
     return Protocol(textId, std::move(lastResponse), details);
 }
 
-SmtpError SmtpError::Protocol(int textId, std::string lastResponse, std::string_view details) {
+SmtpError SmtpError::Protocol(TextId textId, std::string lastResponse, std::string_view details) {
     // The texts use "%1" rather than printf placeholders; the details are
     // inserted as they are, never read as a format.
     std::string description(LoadText(textId));
     if (const size_t at = description.find("%1"); at != std::string::npos)
         description.replace(at, 2, details);
-    return SmtpError(MakeSmtpErrorCode(kSmtpFacilityProtocol, textId), std::move(lastResponse),
-                     std::move(description));
+    return SmtpError(MakeSmtpErrorCode(kSmtpFacilityProtocol, static_cast<int>(textId)),
+                     std::move(lastResponse), std::move(description));
 }
 
 SmtpError SmtpError::System(int errorCode, std::string lastResponse) {

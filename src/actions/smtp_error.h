@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // Facilities of an SmtpError code. The code has the HRESULT layout: bit 31
@@ -31,8 +33,8 @@ public:
 
     // A protocol failure described by text `textId` with "%1" replaced by
     // `details` (the last response unless given otherwise).
-    static SmtpError Protocol(int textId, std::string lastResponse);
-    static SmtpError Protocol(int textId, std::string lastResponse, std::string_view details);
+    static SmtpError Protocol(TextId textId, std::string lastResponse);
+    static SmtpError Protocol(TextId textId, std::string lastResponse, std::string_view details);
     // A socket or system failure described by the system's text for `errorCode`.
     static SmtpError System(int errorCode, std::string lastResponse);
 

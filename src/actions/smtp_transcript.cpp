@@ -159,44 +159,44 @@ bool SmtpTranscript::AnsweredUnexpectedly() const {
     }
 }
 
-int SmtpStageTextId(SmtpStage stage) {
+TextId SmtpStageTextId(SmtpStage stage) {
     switch (stage) {
         case SmtpStage::Greeting:
-            return 4000;
+            return TextId::kSmtpLogin;
         case SmtpStage::Ehlo:
-            return 4001;
+            return TextId::kSmtpEhlo;
         case SmtpStage::Helo:
-            return 4002;
+            return TextId::kSmtpHelo;
         case SmtpStage::MailFrom:
-            return 4004;
+            return TextId::kSmtpMailFrom;
         case SmtpStage::Data:
-            return 4005;
+            return TextId::kSmtpData;
         case SmtpStage::EndOfMessage:
-            return 4006;
+            return TextId::kSmtpEndOfMessage;
         case SmtpStage::RcptTo:
-            return 4009;
+            return TextId::kSmtpRcptTo;
         case SmtpStage::AuthLogin:
-            return 4010;
+            return TextId::kSmtpAuthLogin;
         case SmtpStage::LoginUser:
-            return 4012;
+            return TextId::kSmtpAuthLoginUsernameResponse;
         case SmtpStage::LoginPassword:
-            return 4014;
+            return TextId::kSmtpAuthLoginPasswordResponse;
         case SmtpStage::AuthPlain:
-            return 4015;
+            return TextId::kSmtpAuthPlain;
         case SmtpStage::StartTls:
-            return 4016;
+            return TextId::kSmtpStartTls;
         case SmtpStage::AuthCramMd5:
-            return 4017;
+            return TextId::kSmtpCramMd5;
         case SmtpStage::CramMd5Digest:
-            return 4018;
+            return TextId::kSmtpCramMd5Digest;
         case SmtpStage::NtlmMessage:
-            return 4019;
+            return TextId::kSmtpNtlmFailed;
         case SmtpStage::AuthNtlm:
-            return 4020;
+            return TextId::kSmtpAuthNtlm;
         case SmtpStage::Other:
             break;
     }
-    return 4000;
+    return TextId::kSmtpLogin;
 }
 
 }  // namespace vm

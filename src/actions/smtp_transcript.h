@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // The steps of an SMTP session, named after what the client sent last.
@@ -65,6 +67,6 @@ private:
 };
 
 // The number of the text that describes an unexpected response in `stage`.
-int SmtpStageTextId(SmtpStage stage);
+TextId SmtpStageTextId(SmtpStage stage);
 
 }  // namespace vm

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/string_table.h"
 #include "engine/file_checker.h"
 #include "engine/file_copier.h"
 #include "engine/file_deleter.h"
@@ -18,7 +19,6 @@
 #include "engine/target_check.h"
 #include "engine/target_safety.h"
 #include "engine/target_scanner.h"
-#include "base/string_table.h"
 #include "log/log_file_identity.h"
 #include "log/log_path.h"
 #include "log/log_rotation.h"
@@ -32,10 +32,6 @@
 namespace vm {
 
 namespace {
-
-constexpr int kTextTargetLeftOut = 1615;
-constexpr int kTextLogLeftOut = 1616;
-constexpr int kTextOwnLogsLeftOut = 1641;
 
 // The log files in the target are no copies, and a cleanup that starts at
 // the target root would otherwise take them for copies of files that are
@@ -74,7 +70,7 @@ void LeaveOutOwnLogs(RunState& run, const std::string& logDirectory) {
         if (!IsSameDirectory(include, logDirectory))
             continue;
         scanned.push_back(include);
-        run.AddLogNote(FormatText(kTextOwnLogsLeftOut, logDirectory.c_str(), include.c_str()));
+        run.AddLogNote(FormatText(TextId::kOwnLogsLeftOut, logDirectory.c_str(), include.c_str()));
     }
     if (scanned.empty())
         return;
@@ -114,12 +110,13 @@ int CBackupRunPhases::ResolveTarget(RunState& run) {
 // include directory, the job's own logs.
 void CBackupRunPhases::ExcludeRunDirectories(RunState& run) const {
     const CTargetSafety safety(HomeDirectory());
-    const std::array<std::pair<std::string, int>, 2> directories = {
-        std::pair{run.targetRoot, kTextTargetLeftOut},
-        std::pair{RunLogDirectory(run, logEnvironment_), kTextLogLeftOut}};
+    const std::array<std::pair<std::string, TextId>, 2> directories = {
+        std::pair{run.targetRoot, TextId::kTargetLeftOut},
+        std::pair{RunLogDirectory(run, logEnvironment_), TextId::kLogDirectoryLeftOut}};
     for (const auto& [dir, textId] : directories) {
         // Logs in the target are left out with it.
-        if (dir.empty() || (textId == kTextLogLeftOut && PathsEqual(dir, run.targetRoot)))
+        if (dir.empty() ||
+            (textId == TextId::kLogDirectoryLeftOut && PathsEqual(dir, run.targetRoot)))
             continue;
         const std::optional<ScanExclusion> inside =
             safety.InsideInclude(dir, run.job.directories.Includes());
@@ -140,7 +137,7 @@ int CBackupRunPhases::LockTarget(RunState& run) {
     int error = 0;
     while ((error = targetLock_.TryLock(run.targetRoot)) == err::kLockBusy) {
         if (!told) {
-            run.PostStatus(kStatusWaitingForTarget);
+            run.PostStatus(static_cast<int>(TextId::kStatusWaitingForTarget));
             told = true;
         }
         run.WaitWhilePaused();

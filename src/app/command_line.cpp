@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/text_id.h"
 #include "platform/text_convert.h"
 
 namespace vm {
@@ -88,16 +89,16 @@ ParsedCommandLine ParseCommandLine(std::string_view args) {
     return ClassifyArguments(TokenizeCommandLine(args));
 }
 
-int CommandLineResultTextId(int result) {
+TextId CommandLineResultTextId(int result) {
     switch (result) {
         case kCommandLineUnknownOption:
-            return 1060;
+            return TextId::kUnknownCommandLineOption;
         case kCommandLineNoJobFile:
-            return 1061;
+            return TextId::kJobFileNotSpecified;
         case kCommandLineMultipleJobFiles:
-            return 1062;
+            return TextId::kMultipleJobFiles;
         default:
-            return 0;
+            return TextId{};
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // CommandLineFlags: one bit per option; options compare without regard to case.
@@ -53,6 +55,6 @@ std::uint32_t CommandLineOptionBit(std::string_view token);
 
 // Number of the message text for a result code (caption "Error"); 0 for
 // success or an unknown code.
-int CommandLineResultTextId(int result);
+TextId CommandLineResultTextId(int result);
 
 }  // namespace vm

@@ -4,6 +4,7 @@
 
 #include "actions/action_run.h"
 #include "actions/action_runner.h"
+#include "base/text_id.h"
 #include "engine/archive/archive_engine.h"
 #include "engine/archive/archive_progress.h"
 #include "engine/run_state.h"
@@ -41,8 +42,8 @@ public:
         InstallArchiveProgress(engine, run_);
         return exitCode;
     }
-    void ShowMessageBox(const std::string& text, int captionId) override {
-        run_.ShowMessageBox(text, captionId);
+    void ShowMessageBox(const std::string& text, TextId captionId) override {
+        run_.ShowMessageBox(text, static_cast<int>(captionId));
     }
 
 private:

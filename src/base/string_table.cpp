@@ -632,12 +632,16 @@ std::span<const TextEntry> BuiltInTexts() {
     return kTexts;
 }
 
-std::string_view LoadText(int id) {
+std::string_view LoadTextByNumber(int number) {
     const auto& overrides = Overrides();
-    if (auto it = overrides.find(id); it != overrides.end())
+    if (auto it = overrides.find(number); it != overrides.end())
         return it->second;
-    const std::string_view text = BuiltInText(id);
+    const std::string_view text = BuiltInText(number);
     return text.data() != nullptr ? text : std::string_view("");
+}
+
+std::string_view LoadText(TextId id) {
+    return LoadTextByNumber(static_cast<int>(id));
 }
 
 void SetTextOverrides(std::map<int, std::string> overrides) {

@@ -7,10 +7,12 @@
 #include <type_traits>
 
 #include "base/str_printf.h"
+#include "base/text_id.h"
 
 namespace vm {
 
-// One user-visible text of the program, looked up by its number.
+// One user-visible text of the program with the number language packs know it
+// by.
 struct TextEntry {
     int id;
     std::string_view text;
@@ -19,11 +21,15 @@ struct TextEntry {
 // The built-in English texts, sorted by number, each number once.
 std::span<const TextEntry> BuiltInTexts();
 
-// The text with the given number: the language pack's replacement when there
-// is one, else the built-in English text; an empty view for an unknown number.
-// The view is always zero-terminated and stays valid until the next
-// SetTextOverrides call.
-std::string_view LoadText(int id);
+// The text with the given name: the language pack's replacement when there is
+// one, else the built-in English text; an empty view for TextId{} or a value
+// without text. The view is always zero-terminated and stays valid until the
+// next SetTextOverrides call.
+std::string_view LoadText(TextId id);
+
+// The same for a number that comes from outside the program (a language pack,
+// the table's own checks).
+std::string_view LoadTextByNumber(int number);
 
 // Installs the texts of a language pack, replacing any earlier set. Call it at
 // start-up before other threads read texts. A replacement is dropped when the
@@ -40,7 +46,7 @@ std::string PlaceholderSignature(std::string_view format);
 
 // Loads a text and fills in its printf placeholders.
 template <typename... Args>
-std::string FormatText(int id, Args... args) {
+std::string FormatText(TextId id, Args... args) {
     static_assert((... && (std::is_arithmetic_v<Args> || std::is_pointer_v<Args>)),
                   "FormatText takes numbers and C strings; pass std::string as .c_str()");
     if constexpr (sizeof...(Args) == 0) {

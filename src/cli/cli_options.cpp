@@ -29,7 +29,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options,
         } else if (arg.rfind("--settings=", 0) == 0) {
             options.settingsFile = arg.substr(11);
         } else if (arg.rfind("--", 0) == 0) {
-            error = std::string(LoadText(1060));
+            error = std::string(LoadText(TextId::kUnknownCommandLineOption));
             return false;
         } else {
             programOptions.push_back(arg);

@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "cli/console_output.h"
-#include "engine/run_state.h"
 #include "base/str_printf.h"
 #include "base/string_table.h"
+#include "cli/console_output.h"
+#include "engine/run_state.h"
 #include "log/log_text_escape.h"
 #include "platform/console.h"
 
@@ -15,6 +15,15 @@ namespace vm {
 namespace {
 
 constexpr double kMiB = 1048576.0;
+
+// The title that counts down to what happens when nobody answers.
+TextId CountdownTitle(bool cleanup, int autoContinueAction) {
+    if (autoContinueAction == CBackupJob::kAutoContinue)
+        return cleanup ? TextId::kCleanupTitleContinueIn : TextId::kBackupTitleContinueIn;
+    if (autoContinueAction == CBackupJob::kAutoSkipPhase)
+        return cleanup ? TextId::kCleanupTitleSkipIn : TextId::kBackupTitleSkipIn;
+    return cleanup ? TextId::kCleanupTitleCancelIn : TextId::kBackupTitleCancelIn;
+}
 
 void ListFiles(const CFileArray& list, bool cleanup) {
     ConsoleOutput& out = ConsoleOutput::Instance();
@@ -79,18 +88,16 @@ std::int32_t AskConfirmation(const CFileArray& list, const ConfirmationContext& 
 
     ConsoleOutput& out = ConsoleOutput::Instance();
     out.FinishStatus();
-    out.Line(std::string(LoadText(context.cleanup ? 3020 : 3030)));
+    out.Line(std::string(LoadText(context.cleanup ? TextId::kCleanupConfirmationTitle
+                                                  : TextId::kBackupConfirmationTitle)));
     ListFiles(list, context.cleanup);
     const char* prompt = context.cleanup ? "[c]ontinue cleanup, [s]kip cleanup, cancel [a]ll? "
                                          : "[c]ontinue backup, [s]kip backup, cancel [a]ll? ";
     int secondsLeft = countdown ? context.settings.autoContinueSeconds : 0;
     for (;;) {
         if (secondsLeft > 0) {
-            const int titleId =
-                (context.cleanup ? 3021 : 3031) +
-                (context.settings.autoContinueAction == CBackupJob::kAutoContinue    ? 0
-                 : context.settings.autoContinueAction == CBackupJob::kAutoSkipPhase ? 1
-                                                                                     : 2);
+            const TextId titleId =
+                CountdownTitle(context.cleanup, context.settings.autoContinueAction);
             out.Line(StrPrintf(std::string(LoadText(titleId)).c_str(), secondsLeft / 3600,
                                secondsLeft / 60 % 60, secondsLeft % 60));
         }

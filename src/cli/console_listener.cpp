@@ -1,7 +1,7 @@
 #include "cli/console_listener.h"
 
-#include "cli/console_output.h"
 #include "base/string_table.h"
+#include "cli/console_output.h"
 
 namespace vm {
 
@@ -14,7 +14,8 @@ void ConsoleListener::Post(std::uint32_t message, std::uintptr_t wParam, std::in
 }
 
 void ConsoleListener::ShowMessageBox(const std::string& text, int captionId) {
-    ConsoleOutput::Instance().Error(std::string(LoadText(captionId)) + ": " + text);
+    ConsoleOutput::Instance().Error(std::string(LoadText(static_cast<TextId>(captionId))) + ": " +
+                                    text);
 }
 
 std::optional<RunMessage> ConsoleListener::Next(std::chrono::milliseconds timeout) {

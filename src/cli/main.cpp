@@ -9,6 +9,8 @@
 #include "app/command_line.h"
 #include "app/run_request.h"
 #include "app/settings_location.h"
+#include "base/str_printf.h"
+#include "base/string_table.h"
 #include "cli/cli_options.h"
 #include "cli/console_confirmation.h"
 #include "cli/console_listener.h"
@@ -20,19 +22,15 @@
 #include "engine/run_result.h"
 #include "engine/target_drive_memory.h"
 #include "job/backup_job.h"
-#include "settings/settings.h"
-#include "base/str_printf.h"
-#include "base/string_table.h"
 #include "platform/console.h"
 #include "platform/power.h"
 #include "platform/seven_zip_program.h"
+#include "settings/settings.h"
 
 namespace vm {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
-
-constexpr int kTextTargetMovedHint = 1681;
 
 void OnInterrupt() {
     g_interrupted.store(true);
@@ -113,7 +111,7 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
             case WM_RUN_STATUS:
                 view.statusTextId = static_cast<int>(message->lParam);
                 if (!out.IsTerminal())
-                    out.Status(std::string(LoadText(view.statusTextId)));
+                    out.Status(std::string(LoadText(static_cast<TextId>(view.statusTextId))));
                 break;
             case WM_RUN_PROGRESS:
                 view.percentage = static_cast<int>(message->lParam);
@@ -186,8 +184,9 @@ int Main(int argc, char** argv) {
     const CSettings settings = LoadSettings(options);
     CBackupJob job;
     if (int loadError = 0; !job.Load(options.jobFile, loadError)) {
-        out.Error(StrPrintf(std::string(LoadText(1063)).c_str(), options.jobFile.c_str()) + ": " +
-                  LoadFailureText(loadError));
+        out.Error(StrPrintf(std::string(LoadText(TextId::kJobLoadError)).c_str(),
+                            options.jobFile.c_str()) +
+                  ": " + LoadFailureText(loadError));
         ChangePowerState(request.options);
         return kExitNoJob;
     }
@@ -211,17 +210,17 @@ int Main(int argc, char** argv) {
     // The final status with the result text, as the run window shows it; the
     // message a window would show in a box for target problems goes to
     // standard error unless the run is quiet.
-    const std::string summary =
-        std::string(LoadText(finalStatusId)) + " (" + RunResultText(result) + ")";
+    const std::string summary = std::string(LoadText(static_cast<TextId>(finalStatusId))) + " (" +
+                                RunResultText(result) + ")";
     if (result == kResultNoError)
         out.Line(summary);
     else
         out.Error(summary);
-    if (const int messageId = RunResultMessageId(result);
-        messageId != 0 && !IsUnattended(request.options)) {
+    if (const TextId messageId = RunResultMessageId(result);
+        messageId != TextId{} && !IsUnattended(request.options)) {
         out.Error(resultMessage.empty() ? std::string(LoadText(messageId)) : resultMessage);
         if (driveMissing)
-            out.Error(std::string(LoadText(kTextTargetMovedHint)));
+            out.Error(std::string(LoadText(TextId::kTargetMovedHint)));
     }
     if (!logPath.empty())
         out.Line("Log file: " + logPath);

@@ -125,7 +125,7 @@ int RunController::RunSequence() {
     const int targetResult = phases_.ResolveTarget(run);
     if (targetResult != kResultNoError) {
         run.resultCode = targetResult;
-        run.PostStatus(kStatusInterrupted);
+        run.PostStatus(static_cast<int>(TextId::kStatusInterrupted));
         SetEndTime();
         phases_.WriteLog(run);
         if (!run.IsCancelled())
@@ -134,7 +134,7 @@ int RunController::RunSequence() {
         return targetResult;
     }
 
-    run.PostStatus(kStatusScanningSources);
+    run.PostStatus(static_cast<int>(TextId::kStatusScanningSources));
     phases_.ScanSources(run);
     if (!run.accessErrorList.Empty())
         run.SetErrorResult();
@@ -142,7 +142,7 @@ int RunController::RunSequence() {
     // A phase interrupted by a stop leaves nothing to confirm, so the
     // confirmation and the phase after it are only reached by a running run.
     if (!run.IsStopped() && run.HasOperation(run_operation::kBackup)) {
-        run.PostStatus(kStatusChecking);
+        run.PostStatus(static_cast<int>(TextId::kStatusChecking));
         phases_.CheckFiles(run);
         if (!run.IsStopped()) {
             const auto& confirmation = job.backupConfirmation;
@@ -150,7 +150,7 @@ int RunController::RunSequence() {
                 confirmation.confirm && (!run.copyList.Empty() || confirmation.confirmAlways);
             switch (Confirm(wanted, WM_CONFIRM_BACKUP)) {
                 case kAnswerContinue:
-                    run.PostStatus(kStatusCopying);
+                    run.PostStatus(static_cast<int>(TextId::kStatusCopying));
                     phases_.CopyFiles(run);
                     break;
                 case kAnswerSkip:
@@ -169,7 +169,7 @@ int RunController::RunSequence() {
     run.PostStatistics();
 
     if (!run.IsStopped() && run.HasOperation(run_operation::kCleanup)) {
-        run.PostStatus(kStatusScanningTarget);
+        run.PostStatus(static_cast<int>(TextId::kStatusScanningTarget));
         run.PostProgress(0);
         phases_.ScanTarget(run);
         if (!run.IsStopped())
@@ -181,7 +181,7 @@ int RunController::RunSequence() {
                 confirmation.confirm && (!run.deleteList.Empty() || confirmation.confirmAlways);
             switch (Confirm(wanted, WM_CONFIRM_CLEANUP)) {
                 case kAnswerContinue:
-                    run.PostStatus(kStatusCleaningUp);
+                    run.PostStatus(static_cast<int>(TextId::kStatusCleaningUp));
                     phases_.DeleteFiles(run);
                     run.PostProgress(100);
                     break;
@@ -201,7 +201,7 @@ int RunController::RunSequence() {
     run.PostStatistics();
 
     if (!run.IsStopped()) {
-        run.PostStatus(kStatusSettingFolderTimes);
+        run.PostStatus(static_cast<int>(TextId::kStatusSettingFolderTimes));
         phases_.SetFolderMetadata(run);
     }
 
@@ -213,20 +213,20 @@ int RunController::RunSequence() {
     else if (run.IsStopped())
         run.resultCode = kResultAborted;
 
-    run.PostStatus(kStatusWritingLog);
+    run.PostStatus(static_cast<int>(TextId::kStatusWritingLog));
     phases_.WriteLog(run);
 
     if (run.IsStopped()) {
-        run.PostStatus(kStatusInterrupted);
+        run.PostStatus(static_cast<int>(TextId::kStatusInterrupted));
     } else {
         const bool backup = run.HasOperation(run_operation::kBackup);
         const bool cleanup = run.HasOperation(run_operation::kCleanup);
         if (backup && cleanup)
-            run.PostStatus(kStatusBothFinished);
+            run.PostStatus(static_cast<int>(TextId::kStatusBothFinished));
         else if (backup)
-            run.PostStatus(kStatusBackupFinished);
+            run.PostStatus(static_cast<int>(TextId::kStatusBackupFinished));
         else if (cleanup)
-            run.PostStatus(kStatusCleanupFinished);
+            run.PostStatus(static_cast<int>(TextId::kStatusCleanupFinished));
     }
 
     if (job.compressionEnable)

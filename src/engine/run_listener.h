@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/captions.h"
+#include "base/text_id.h"
 
 namespace vm {
 

@@ -8,23 +8,28 @@ namespace {
 
 struct ResultTexts {
     int code;
-    int textId;
-    int messageId;
+    TextId textId;
+    TextId messageId;  // TextId{} for none
 };
 
 constexpr ResultTexts kResultTexts[] = {
-    {kResultNoError, 1049, 0},
-    {kResultErrors, 1050, 0},
-    {kResultTargetNotSpecified, 1051, 1015},
-    {kResultTargetDriveNotFound, 1052, 1016},
-    {kResultCantCreateTarget, 1053, 1017},
-    {kResultTargetWriteProtected, 1054, 1018},
-    {kResultTargetAmbiguous, 1055, 1019},
-    {kResultPasswordTooLong, 1056, 1014},
-    {kResultTargetOverlapsSource, 1057, 1610},
-    {kResultTargetNotAllowed, 1058, 1611},
-    {kResultInvalidPath, 1077, 1612},
-    {kResultAborted, 1059, 0},
+    {kResultNoError, TextId::kRunResultNoError, TextId{}},
+    {kResultErrors, TextId::kRunResultErrors, TextId{}},
+    {kResultTargetNotSpecified, TextId::kRunResultTargetNotSpecified,
+     TextId::kTargetNotSpecifiedMessage},
+    {kResultTargetDriveNotFound, TextId::kRunResultTargetDriveNotFound,
+     TextId::kTargetDriveNotFoundMessage},
+    {kResultCantCreateTarget, TextId::kRunResultCantCreateTarget, TextId::kCantCreateTargetMessage},
+    {kResultTargetWriteProtected, TextId::kRunResultTargetWriteProtected,
+     TextId::kTargetWriteProtectedMessage},
+    {kResultTargetAmbiguous, TextId::kRunResultTargetAmbiguous, TextId::kTargetAmbiguousMessage},
+    {kResultPasswordTooLong, TextId::kRunResultPasswordTooLong,
+     TextId::kTargetPasswordTooLongMessage},
+    {kResultTargetOverlapsSource, TextId::kRunResultTargetOverlapsSource,
+     TextId::kTargetOverlapsSource},
+    {kResultTargetNotAllowed, TextId::kRunResultTargetNotAllowed, TextId::kTargetNotAllowed},
+    {kResultInvalidPath, TextId::kInvalidPathInJob, TextId::kNoIncludes},
+    {kResultAborted, TextId::kRunResultBackupAborted, TextId{}},
 };
 
 const ResultTexts* FindResult(int code) {
@@ -37,19 +42,18 @@ const ResultTexts* FindResult(int code) {
 
 }  // namespace
 
-int RunResultTextId(int code) {
+TextId RunResultTextId(int code) {
     const ResultTexts* r = FindResult(code);
-    return r ? r->textId : 0;
+    return r ? r->textId : TextId{};
 }
 
 std::string RunResultText(int code) {
-    const int id = RunResultTextId(code);
-    return id ? std::string(LoadText(id)) : std::string();
+    return std::string(LoadText(RunResultTextId(code)));
 }
 
-int RunResultMessageId(int code) {
+TextId RunResultMessageId(int code) {
     const ResultTexts* r = FindResult(code);
-    return r ? r->messageId : 0;
+    return r ? r->messageId : TextId{};
 }
 
 }  // namespace vm

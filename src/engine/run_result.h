@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // Result codes of a run: the worker's return value, what post-backup action
@@ -26,28 +28,13 @@ inline constexpr int kResultTargetNotAllowed = 9;
 inline constexpr int kResultInvalidPath = 10;
 inline constexpr int kResultAborted = 100;
 
-// Status texts of a run (string-table numbers posted with WM_RUN_STATUS).
-inline constexpr int kStatusScanningSources = 220;
-inline constexpr int kStatusScanningTarget = 221;
-inline constexpr int kStatusChecking = 222;
-inline constexpr int kStatusCopying = 223;
-inline constexpr int kStatusCleaningUp = 224;
-inline constexpr int kStatusSettingFolderTimes = 225;
-inline constexpr int kStatusWritingLog = 226;
-inline constexpr int kStatusWaitingForTarget = 227;
-inline constexpr int kStatusInterrupted = 235;
-inline constexpr int kStatusBackupFinished = 238;
-inline constexpr int kStatusCleanupFinished = 239;
-inline constexpr int kStatusBothFinished = 240;
-
-// The string-table number of the result's short text ("No error" …);
-// 0 for a code without text.
-int RunResultTextId(int code);
+// The result's short text ("No error" …); TextId{} for a code without text.
+TextId RunResultTextId(int code);
 // The short text; empty for a code without text.
 std::string RunResultText(int code);
-// The string-table number of the message shown at the end of a run (codes
-// 2 to 10); 0 when there is none. Codes 8 to 10 name their directories in
-// the run's resultMessage instead.
-int RunResultMessageId(int code);
+// The message shown at the end of a run (codes 2 to 10); TextId{} when there
+// is none. Codes 8 to 10 name their directories in the run's resultMessage
+// instead.
+TextId RunResultMessageId(int code);
 
 }  // namespace vm

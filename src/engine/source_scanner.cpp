@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/string_table.h"
 #include "engine/file_name.h"
 #include "engine/folder_info_reader.h"
 #include "engine/run_state.h"
-#include "settings/settings.h"
-#include "base/string_table.h"
 #include "platform/volumes.h"
+#include "settings/settings.h"
 
 namespace vm {
 
-namespace {
-
-constexpr int kTextSpecialFileLeftOut = 1640;
-
-}  // namespace
+namespace {}  // namespace
 
 ScanSettings ScanSettings::FromSettings(const CSettings& settings) {
     return ScanSettings{settings.ShowHiddenDir(), settings.ShowSystemDir(),
@@ -214,7 +210,7 @@ void CSourceScanner::AddFileIfSelected(const std::string& dir, const DirEntry& e
     // a copy could hold: the log names it, and the run goes on without an
     // error, as it would for a file the filters leave out.
     if (info.type == EntryType::kOther) {
-        run_.AddLogNote(FormatText(kTextSpecialFileLeftOut, (dir + entry.name).c_str()));
+        run_.AddLogNote(FormatText(TextId::kSpecialFileLeftOut, (dir + entry.name).c_str()));
         return;
     }
     if (run_.sourceFileLeftOut && info.type == EntryType::kFile &&

@@ -1,17 +1,12 @@
 #include "engine/target_changed_message.h"
 
 #include "base/string_table.h"
+#include "base/text_id.h"
 
 namespace vm {
 
-namespace {
-
-constexpr int kTextTargetChanged = 1630;
-
-}  // namespace
-
 std::string TargetChangedMessage(const std::string& targetRoot) {
-    return FormatText(kTextTargetChanged, targetRoot.c_str());
+    return FormatText(TextId::kTargetChanged, targetRoot.c_str());
 }
 
 }  // namespace vm

@@ -1,5 +1,6 @@
 #include "engine/target_check.h"
 
+#include "base/string_table.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
 #include "platform/error_codes.h"

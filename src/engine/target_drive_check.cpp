@@ -1,15 +1,11 @@
 #include "engine/target_drive_check.h"
 
-#include "engine/run_result.h"
 #include "base/string_table.h"
+#include "engine/run_result.h"
 
 namespace vm {
 
-namespace {
-
-constexpr int kTextDriveMissing = 1680;
-
-}  // namespace
+namespace {}  // namespace
 
 bool IsSameVolume(const VolumeIdentity& a, const VolumeIdentity& b) {
     if (!a.uuid.empty() && !b.uuid.empty())
@@ -41,7 +37,7 @@ std::optional<TargetProblem> CheckTargetDrive(const std::string& targetRoot,
         return std::nullopt;
     TargetProblem problem;
     problem.resultCode = kResultTargetDriveNotFound;
-    problem.message = FormatText(kTextDriveMissing, targetRoot.c_str(),
+    problem.message = FormatText(TextId::kTargetDriveMissing, targetRoot.c_str(),
                                  DriveName(remembered).c_str(), usual.c_str(), now.c_str());
     problem.note = problem.message;
     for (char& c : problem.note) {

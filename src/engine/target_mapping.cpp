@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/string_table.h"
 #include "job/backup_job.h"
 #include "job/directory_list.h"
-#include "base/string_table.h"
 
 namespace vm {
 
@@ -23,9 +23,6 @@ bool HasAt(std::string_view text, size_t pos, std::string_view expected, PathSty
     return pos <= text.size() && text.size() - pos >= expected.size() &&
            PathsEqual(text.substr(pos, expected.size()), expected, style);
 }
-
-constexpr int kTextArchiveFilename = 800;
-constexpr int kTextDrivePrefix = 801;
 
 // Whether a text can be part of one directory level: no separator of
 // either style, no NUL, and not a name of the directory itself or its
@@ -62,7 +59,7 @@ std::string WithoutDotLevels(std::string_view path, size_t rootLength, char sepa
 
 // The default text `textId`, or `fallback` where a language's text would not
 // make a name of its own.
-std::string DefaultName(int textId, std::string_view fallback) {
+std::string DefaultName(TextId textId, std::string_view fallback) {
     const std::string_view text = LoadText(textId);
     return std::string(!text.empty() && StaysOneLevel(text) ? text : fallback);
 }
@@ -74,21 +71,22 @@ TargetLayout TargetLayout::FromJob(const CBackupJob& job) {
     layout.subdirectories = job.subdirectories;
     // The names the job adds to target paths never lead out of the target:
     // one that could is replaced by its default.
-    layout.drivePrefix =
-        StaysOneLevel(job.drivePrefix) ? job.drivePrefix : DefaultName(kTextDrivePrefix, "Drive_");
+    layout.drivePrefix = StaysOneLevel(job.drivePrefix)
+                             ? job.drivePrefix
+                             : DefaultName(TextId::kDefaultDrivePrefix, "Drive_");
     layout.drivePostfix = StaysOneLevel(job.drivePostfix) ? job.drivePostfix : std::string();
     // Without a drive letter prefix and postfix alone name the drive
     // directory; with neither, the drive directories of all sources would
     // be the target root itself.
     if (layout.drivePrefix.empty() && layout.drivePostfix.empty())
-        layout.drivePrefix = DefaultName(kTextDrivePrefix, "Drive_");
+        layout.drivePrefix = DefaultName(TextId::kDefaultDrivePrefix, "Drive_");
     layout.compressionEnable = job.compressionEnable;
     layout.granularityEnable = job.granularityEnable;
     layout.granularity = job.granularity;
     layout.format = job.compressionFormat;
     layout.archiveFilename = !job.archiveFilename.empty() && StaysOneLevel(job.archiveFilename)
                                  ? job.archiveFilename
-                                 : DefaultName(kTextArchiveFilename, "-Files-");
+                                 : DefaultName(TextId::kDefaultArchiveFilename, "-Files-");
     return layout;
 }
 

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "engine/file_name.h"
-#include "engine/run_result.h"
 #include "base/sorted_string_array.h"
 #include "base/string_table.h"
+#include "engine/file_name.h"
+#include "engine/run_result.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
 #include "platform/system_directories.h"
@@ -13,12 +13,6 @@
 namespace vm {
 
 namespace {
-
-constexpr int kTextOverlap = 1610;
-constexpr int kTextNotAllowed = 1611;
-constexpr int kTextNoIncludes = 1612;
-constexpr int kTextRelative = 1613;
-constexpr int kTextNul = 1614;
 
 TargetProblem Problem(int code, std::string message) {
     TargetProblem problem;
@@ -92,25 +86,28 @@ std::optional<TargetProblem> CTargetSafety::CheckPaths(const CSortedStringArray&
                                                        const CSortedStringArray& excludes,
                                                        const std::string& targetRoot) const {
     if (HasNul(targetRoot))
-        return Problem(kResultInvalidPath, FormatText(kTextNul, EscapeNul(targetRoot).c_str()));
+        return Problem(kResultInvalidPath,
+                       FormatText(TextId::kPathHasNul, EscapeNul(targetRoot).c_str()));
     for (const CSortedStringArray* list : {&includes, &excludes}) {
         for (const std::string& dir : *list) {
             if (HasNul(dir))
-                return Problem(kResultInvalidPath, FormatText(kTextNul, EscapeNul(dir).c_str()));
+                return Problem(kResultInvalidPath,
+                               FormatText(TextId::kPathHasNul, EscapeNul(dir).c_str()));
         }
     }
     if (includes.size() == 0)
-        return Problem(kResultInvalidPath, std::string(LoadText(kTextNoIncludes)));
+        return Problem(kResultInvalidPath, std::string(LoadText(TextId::kNoIncludes)));
     for (const std::string& dir : includes) {
         if (CFileName(dir, style_).Root().empty())
-            return Problem(kResultInvalidPath, FormatText(kTextRelative, dir.c_str()));
+            return Problem(kResultInvalidPath, FormatText(TextId::kRelativeDirectory, dir.c_str()));
     }
     return std::nullopt;
 }
 
 std::optional<TargetProblem> CTargetSafety::CheckAllowed(const std::string& targetRoot) const {
     const auto refused = [&] {
-        return Problem(kResultTargetNotAllowed, FormatText(kTextNotAllowed, targetRoot.c_str()));
+        return Problem(kResultTargetNotAllowed,
+                       FormatText(TextId::kTargetNotAllowed, targetRoot.c_str()));
     };
     const std::string existing = ExistingPart(targetRoot, style_);
     if (existing.empty())
@@ -138,8 +135,9 @@ std::optional<TargetProblem> CTargetSafety::CheckOverlap(const std::string& targ
     const std::vector<std::string> mountsInTarget = MountPointsBelow(targetRoot);
     for (const std::string& include : includes) {
         if (Overlaps(targetRoot, include, mountsInTarget)) {
-            return Problem(kResultTargetOverlapsSource,
-                           FormatText(kTextOverlap, targetRoot.c_str(), include.c_str()));
+            return Problem(
+                kResultTargetOverlapsSource,
+                FormatText(TextId::kTargetOverlapsSource, targetRoot.c_str(), include.c_str()));
         }
     }
     return std::nullopt;

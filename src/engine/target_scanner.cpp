@@ -13,16 +13,16 @@
 
 namespace vm {
 
-int SourceStateTextId(std::int32_t state) {
+TextId SourceStateTextId(std::int32_t state) {
     switch (state) {
         case source_state::kExists:
-            return 1045;
+            return TextId::kStateSourceExists;
         case source_state::kMissing:
-            return 1044;
+            return TextId::kStateSourceMissing;
         case source_state::kNotInBackupSet:
-            return 1046;
+            return TextId::kStateNotInBackupSet;
         default:
-            return 0;
+            return TextId{};
     }
 }
 
@@ -77,10 +77,6 @@ bool CProtectedTargets::HasAreaBelow(std::string_view dir) const {
 
 namespace {
 
-constexpr int kTextUnreadable = 1617;
-constexpr int kTextMissing = 1618;
-constexpr int kTextNotMounted = 1619;
-
 // In a compressed job, also the archive that holds the files of the source
 // directory `sourceDir` itself, which a directory area of its copy does not
 // cover when the directory level puts that archive higher up.
@@ -94,7 +90,7 @@ void AddArchiveArea(CProtectedTargets& areas, const CTargetMapping& mapping,
 
 // Leaves the copy of the source path `source` alone, and its archives.
 void Protect(CProtectedTargets& areas, const CTargetMapping& mapping, const std::string& source,
-             int textId) {
+             TextId textId) {
     const std::string target = mapping.MapToTarget(CFileName(source, mapping.Style()));
     if (areas.Covers(target))
         return;
@@ -121,9 +117,9 @@ CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& 
     for (const std::string& include : run.job.directories.Includes()) {
         CDirectoryHandle handle;
         if (!UnmountedMountPointOf(include, unmounted).empty())
-            Protect(areas, mapping, include, kTextNotMounted);
+            Protect(areas, mapping, include, TextId::kCleanupSourceNotMounted);
         else if (handle.Open(include) != 0)
-            Protect(areas, mapping, include, kTextMissing);
+            Protect(areas, mapping, include, TextId::kCleanupSourceMissing);
     }
     // Drives not mounted on a directory inside the sources, and those whose
     // copies a cleanup from the target would meet.
@@ -133,10 +129,10 @@ CProtectedTargets ProtectedTargetsOf(const RunState& run, const CTargetMapping& 
         FileInfo info;
         const std::string target = mapping.MapToTarget(CFileName(mountPoint, style));
         if (QueryFileInfo(ToLongPath(target, style), info) == 0)
-            Protect(areas, mapping, mountPoint, kTextNotMounted);
+            Protect(areas, mapping, mountPoint, TextId::kCleanupSourceNotMounted);
     }
     for (const ENTRY& error : run.accessErrorList)
-        Protect(areas, mapping, error.Path.Str(), kTextUnreadable);
+        Protect(areas, mapping, error.Path.Str(), TextId::kCleanupSourceUnreadable);
     return areas;
 }
 

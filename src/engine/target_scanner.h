@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_id.h"
 #include "engine/directory_cursor.h"
 #include "engine/target_mapping.h"
 #include "platform/directory_stack.h"
@@ -27,7 +28,7 @@ inline constexpr std::int32_t kNotInBackupSet = 2;  // "Source file not in backu
 }  // namespace source_state
 
 // The string-table number of a source state's text; 0 for another value.
-int SourceStateTextId(std::int32_t state);
+TextId SourceStateTextId(std::int32_t state);
 
 // The parts of the target a cleanup must not touch, whatever the job says:
 // the copies of sources that are not there to compare with. Each area is a

@@ -63,13 +63,13 @@ std::string Description(const CAction* action) {
         return "-";
     switch (action->type) {
         case kActionCommand:
-            return FormatText(160, action->command.c_str());
+            return FormatText(TextId::kActionDescriptionCommand, action->command.c_str());
         case kActionSound:
-            return FormatText(161, action->soundFile.c_str());
+            return FormatText(TextId::kActionDescriptionSound, action->soundFile.c_str());
         case kActionMail:
-            return FormatText(162, action->mailReceiver.c_str());
+            return FormatText(TextId::kActionDescriptionMail, action->mailReceiver.c_str());
         default:
-            return FormatText(163);
+            return FormatText(TextId::kActionDescriptionNone);
     }
 }
 

@@ -84,15 +84,15 @@ bool CActionCondition::Test(int resultCode) const {
 std::string CActionCondition::Text() const {
     switch (type) {
         case kConditionAlways:
-            return FormatText(192);
+            return FormatText(TextId::kActionWhenAlways);
         case kConditionSuccess:
-            return FormatText(193);
+            return FormatText(TextId::kActionWhenSuccess);
         case kConditionFailure:
-            return FormatText(194);
+            return FormatText(TextId::kActionWhenFailure);
         case kConditionExitCodes:
-            return FormatText(195) + " " + codes;
+            return FormatText(TextId::kActionWhenExitCodes) + " " + codes;
         default:
-            return FormatText(602);
+            return FormatText(TextId::kUnknown);
     }
 }
 

@@ -1,32 +1,35 @@
 #include "job/action_validation.h"
 
+#include "base/text_id.h"
 #include "job/action.h"
 #include "job/action_condition.h"
 
 namespace vm {
 
-int ValidateAction(const CAction& action, const CActionCondition* condition) {
+TextId ValidateAction(const CAction& action, const CActionCondition* condition) {
     if (action.name.empty())
-        return 931;
+        return TextId::kActionNoName;
     if (action.type == kActionCommand && action.command.empty())
-        return 933;
+        return TextId::kActionNoCommand;
     if (action.type == kActionSound && action.soundFile.empty())
-        return 934;
+        return TextId::kActionNoSoundFile;
     if (action.type == kActionMail) {
         if (action.mailAccount.empty())
-            return 937;
+            return TextId::kActionNoMailAccount;
         if (action.mailReceiver.empty())
-            return 938;
+            return TextId::kActionNoReceiver;
         if (action.mailSubject.empty() && action.mailBody.empty() && !action.mailAttachLogFile)
-            return 939;
+            return TextId::kActionNoMailContent;
     }
     if (action.type != kActionCommand && action.type != kActionSound && action.type != kActionMail)
-        return 932;
-    return condition ? ValidateCondition(*condition) : 0;
+        return TextId::kActionNoType;
+    return condition ? ValidateCondition(*condition) : TextId{};
 }
 
-int ValidateCondition(const CActionCondition& condition) {
-    return condition.type == kConditionExitCodes && condition.codes.empty() ? 936 : 0;
+TextId ValidateCondition(const CActionCondition& condition) {
+    return condition.type == kConditionExitCodes && condition.codes.empty()
+               ? TextId::kActionNoExitCodes
+               : TextId{};
 }
 
 }  // namespace vm

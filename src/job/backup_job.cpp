@@ -11,9 +11,6 @@
 namespace vm {
 namespace {
 
-constexpr int kTextArchiveFilename = 800;
-constexpr int kTextDrivePrefix = 801;
-
 // A password member and the table set that scrambles it in the file.
 template <class Owner>
 struct Scrambled {
@@ -271,7 +268,8 @@ void SavePostBackupActions(CIniFile& ini, const CStringArrayEx& guids,
 }  // namespace
 
 CBackupJob::CBackupJob()
-    : drivePrefix(LoadText(kTextDrivePrefix)), archiveFilename(LoadText(kTextArchiveFilename)) {}
+    : drivePrefix(LoadText(TextId::kDefaultDrivePrefix)),
+      archiveFilename(LoadText(TextId::kDefaultArchiveFilename)) {}
 
 bool CBackupJob::operator==(const CBackupJob& other) const {
     for (const ScalarSection* section : kScalarSections) {

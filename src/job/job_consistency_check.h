@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "job/backup_job.h"
 #include "base/sorted_string_array.h"
+#include "base/text_id.h"
+#include "job/backup_job.h"
 
 namespace vm {
 
@@ -21,7 +22,7 @@ struct JobConsistencyErrors {
 class IJobConsistencyPrompt {
 public:
     virtual ~IJobConsistencyPrompt() = default;
-    // "Job file has no errors!" (text kNoErrorsText) with the program's name
+    // "Job file has no errors!" (text TextId::kJobHasNoErrors) with the program's name
     // as caption and an information icon.
     virtual void ShowNoErrors() = 0;
     // Shows both lists; true when the user chose "Fix Errors", false for
@@ -36,7 +37,6 @@ public:
 class CJobConsistencyCheck {
 public:
     enum Outcome { kNoErrors, kIgnored, kFixed };
-    static constexpr int kNoErrorsText = 1031;
 
     // True when the file system reports attributes for the path.
     using PathExists = std::function<bool(const std::string& path)>;

@@ -2,6 +2,7 @@
 
 #include "base/ini_file.h"
 #include "base/scramble.h"
+#include "base/text_id.h"
 #include "platform/guid.h"
 
 namespace vm {
@@ -37,18 +38,18 @@ void CMailAccount::Save(CIniFile& ini, std::string_view section) const {
     ini.SetBool(section, "UseSecureAuthentication", useSecureAuthentication);
 }
 
-int ValidateMailAccount(const CMailAccount& account) {
+TextId ValidateMailAccount(const CMailAccount& account) {
     if (account.name.empty())
-        return 940;
+        return TextId::kAccountNoName;
     if (account.senderAddress.empty())
-        return 941;
+        return TextId::kAccountNoSender;
     if (account.serverAddress.empty())
-        return 942;
+        return TextId::kAccountNoServer;
     if (account.serverPort <= 0)
-        return 943;
+        return TextId::kAccountNoPort;
     if (account.authenticationRequired && (account.userName.empty() || account.password.empty()))
-        return 944;
-    return 0;
+        return TextId::kAccountNoLogin;
+    return TextId{};
 }
 
 }  // namespace vm

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 class CIniFile;
@@ -35,6 +37,6 @@ struct CMailAccount {
 };
 
 // The message number of the first rule the account breaks, 0 when it is valid.
-int ValidateMailAccount(const CMailAccount& account);
+TextId ValidateMailAccount(const CMailAccount& account);
 
 }  // namespace vm

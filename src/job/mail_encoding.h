@@ -5,21 +5,39 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // A charset a mail can be sent in; the dialog shows its display text.
 struct MailEncoding {
-    int textId;  // string-table number of the display name
+    TextId textId;  // the display name
     std::string_view charset;
 };
 
 inline constexpr std::array<MailEncoding, 22> kMailEncodings{{
-    {4100, "windows-1256"}, {4101, "windows-1257"}, {4102, "iso-8859-2"},   {4103, "windows-1250"},
-    {4104, "gb2312"},       {4105, "hz-gb-2312"},   {4106, "big5"},         {4107, "koi8-r"},
-    {4108, "windows-1251"}, {4109, "windows-1253"}, {4110, "windows-1255"}, {4111, "iso-2022-jp"},
-    {4112, "ks_c_5601"},    {4113, "euc-kr"},       {4114, "iso-8859-15"},  {4115, "windows-874"},
-    {4116, "windows-1254"}, {4117, "utf-7"},        {4118, "utf-8"},        {4119, "windows-1258"},
-    {4120, "iso-8859-1"},   {4121, "windows-1252"},
+    {TextId::kEncodingArabicWindows, "windows-1256"},
+    {TextId::kEncodingBalticWindows, "windows-1257"},
+    {TextId::kEncodingCentralEuropeanIso, "iso-8859-2"},
+    {TextId::kEncodingCentralEuropeanWindows, "windows-1250"},
+    {TextId::kEncodingChineseGb2312, "gb2312"},
+    {TextId::kEncodingChineseHz, "hz-gb-2312"},
+    {TextId::kEncodingChineseBig5, "big5"},
+    {TextId::kEncodingCyrillicKoi8r, "koi8-r"},
+    {TextId::kEncodingCyrillicWindows, "windows-1251"},
+    {TextId::kEncodingGreekWindows, "windows-1253"},
+    {TextId::kEncodingHebrewWindows, "windows-1255"},
+    {TextId::kEncodingJapaneseJis, "iso-2022-jp"},
+    {TextId::kEncodingKorean, "ks_c_5601"},
+    {TextId::kEncodingKoreanEuc, "euc-kr"},
+    {TextId::kEncodingLatin9Iso, "iso-8859-15"},
+    {TextId::kEncodingThaiWindows, "windows-874"},
+    {TextId::kEncodingTurkishWindows, "windows-1254"},
+    {TextId::kEncodingUtf7, "utf-7"},
+    {TextId::kEncodingUtf8, "utf-8"},
+    {TextId::kEncodingVietnameseWindows, "windows-1258"},
+    {TextId::kEncodingWesternEuropeanIso, "iso-8859-1"},
+    {TextId::kEncodingWesternEuropeanWindows, "windows-1252"},
 }};
 
 // Index into kMailEncodings of a stored charset; an empty or unknown charset

@@ -1,5 +1,6 @@
 #include "log/log_builder.h"
 
+#include "base/text_id.h"
 #include "engine/run_options.h"
 #include "engine/run_state.h"
 #include "job/backup_job.h"
@@ -12,17 +13,12 @@ namespace vm {
 
 namespace {
 
-constexpr int kTextNoActions = 600;  // "No actions performed"
-constexpr int kTextNoErrors = 601;   // "No errors occurred"
-constexpr int kTextNotes = 1608;     // "*** Notes ***"
-constexpr int kTextNote = 1609;      // "Note:"
-
 using EntryLines = std::vector<LogEntryLine> (CLogEntryFormat::*)(const ENTRY&) const;
 
 struct Section {
     std::string_view name;  // machine-readable header
-    int textId;             // human-readable header
-    int emptyTextId;        // human-readable line of a section without entries
+    TextId textId;          // human-readable header
+    TextId emptyTextId;     // human-readable line of a section without entries
 };
 
 class CRunLogBuilder {
@@ -51,30 +47,34 @@ private:
 
     void AppendErrors() {
         if (Backup()) {
-            AppendSection({"SourceAccessErrors", 537, kTextNoErrors}, run_.accessErrorList,
-                          &CLogEntryFormat::AccessError, nullptr);
+            AppendSection(
+                {"SourceAccessErrors", TextId::kLogSourceAccessErrorsSection, TextId::kLogNoErrors},
+                run_.accessErrorList, &CLogEntryFormat::AccessError, nullptr);
             if (statistics_.checkComplete) {
                 out_.Separate();
-                AppendSection({"BackupErrors", 540, kTextNoErrors}, run_.copyList,
-                              &CLogEntryFormat::BackupEntry, Failed);
+                AppendSection(
+                    {"BackupErrors", TextId::kLogBackupErrorsSection, TextId::kLogNoErrors},
+                    run_.copyList, &CLogEntryFormat::BackupEntry, Failed);
             }
         }
         if (Cleanup() && statistics_.cleanupScanComplete) {
             out_.Separate();
-            AppendSection({"CleanupErrors", 560, kTextNoErrors}, run_.deleteList,
-                          &CLogEntryFormat::CleanupEntry, Failed);
+            AppendSection({"CleanupErrors", TextId::kLogCleanupErrorsSection, TextId::kLogNoErrors},
+                          run_.deleteList, &CLogEntryFormat::CleanupEntry, Failed);
         }
     }
 
     void AppendActions() {
         if (Backup() && statistics_.checkComplete) {
-            AppendSection({"BackupActions", 541, kTextNoActions}, run_.copyList,
-                          &CLogEntryFormat::BackupEntry, Succeeded);
+            AppendSection(
+                {"BackupActions", TextId::kLogBackupActionsSection, TextId::kLogNoActions},
+                run_.copyList, &CLogEntryFormat::BackupEntry, Succeeded);
         }
         if (Cleanup() && statistics_.cleanupScanComplete) {
             out_.Separate();
-            AppendSection({"CleanupActions", 561, kTextNoActions}, run_.deleteList,
-                          &CLogEntryFormat::CleanupEntry, Succeeded);
+            AppendSection(
+                {"CleanupActions", TextId::kLogCleanupActionsSection, TextId::kLogNoActions},
+                run_.deleteList, &CLogEntryFormat::CleanupEntry, Succeeded);
         }
     }
 
@@ -84,11 +84,11 @@ private:
         if (run_.logNotes.empty())
             return;
         out_.Separate();
-        out_.Header("Notes", kTextNotes);
+        out_.Header("Notes", TextId::kLogNotes);
         int index = 0;
         for (const std::string& note : run_.logNotes) {
             const std::string text = EscapeForLog(note);
-            out_.Entry({LogEntryLine{"Note", kTextNote, text, text}}, index++);
+            out_.Entry({LogEntryLine{"Note", TextId::kLogNote, text, text}}, index++);
         }
     }
 

@@ -1,7 +1,7 @@
 #include "log/log_entry_format.h"
 
-#include "engine/run_state.h"
 #include "base/string_table.h"
+#include "engine/run_state.h"
 #include "log/log_text_escape.h"
 #include "log/result_code_text.h"
 
@@ -10,24 +10,27 @@ namespace vm {
 namespace {
 
 // Texts of the target states 0 to 4: "File state unknown" … "File is up to date".
-constexpr int kTargetStateTexts[] = {1039, 1040, 1041, 1042, 1043};
+constexpr TextId kTargetStateTexts[] = {TextId::kStateUnknown, TextId::kStateMissing,
+                                        TextId::kStateOutdated, TextId::kStateDifferent,
+                                        TextId::kStateUpToDate};
 // Texts of the source states 0 to 2: "Source file exists", "Source file does
 // not exist", "Source file not in backup set".
-constexpr int kSourceStateTexts[] = {1045, 1044, 1046};
+constexpr TextId kSourceStateTexts[] = {TextId::kStateSourceExists, TextId::kStateSourceMissing,
+                                        TextId::kStateNotInBackupSet};
 
 template <size_t N>
-std::string StateText(std::int32_t state, const int (&texts)[N]) {
+std::string StateText(std::int32_t state, const TextId (&texts)[N]) {
     if (state >= 0 && static_cast<size_t>(state) < N)
         return std::string(LoadText(texts[state]));
     return std::to_string(state);
 }
 
-LogEntryLine ResultLine(std::string_view key, int labelId, const ENTRY& entry) {
+LogEntryLine ResultLine(std::string_view key, TextId labelId, const ENTRY& entry) {
     return {key, labelId, std::to_string(entry.Result),
             CodeWithText(entry.Result, entry.Packer != nullptr)};
 }
 
-LogEntryLine PathLine(std::string_view key, int labelId, std::string_view path) {
+LogEntryLine PathLine(std::string_view key, TextId labelId, std::string_view path) {
     std::string text = EscapeForLog(path);
     return {key, labelId, text, text};
 }
@@ -51,7 +54,8 @@ std::string CLogEntryFormat::ArchiveOf(const ENTRY& entry) const {
 }
 
 std::vector<LogEntryLine> CLogEntryFormat::AccessError(const ENTRY& entry) const {
-    return {PathLine("SourceDirectory", 538, entry.Path), ResultLine("AccessResult", 539, entry)};
+    return {PathLine("SourceDirectory", TextId::kLogSourceDirectory, entry.Path),
+            ResultLine("AccessResult", TextId::kLogAccessResult, entry)};
 }
 
 std::vector<LogEntryLine> CLogEntryFormat::BackupEntry(const ENTRY& entry) const {
@@ -61,10 +65,10 @@ std::vector<LogEntryLine> CLogEntryFormat::BackupEntry(const ENTRY& entry) const
                                          : mapping_.MapToTarget(entry.Path);
     }
     const std::string state = StateText(entry.State, kTargetStateTexts);
-    return {PathLine("Source", 542, entry.Path),
-            PathLine("Target", 543, target),
-            {"TargetState", 544, std::to_string(entry.State), state},
-            ResultLine("BackupResult", 545, entry)};
+    return {PathLine("Source", TextId::kLogSource, entry.Path),
+            PathLine("Target", TextId::kLogTarget, target),
+            {"TargetState", TextId::kLogTargetState, std::to_string(entry.State), state},
+            ResultLine("BackupResult", TextId::kLogBackupResult, entry)};
 }
 
 std::vector<LogEntryLine> CLogEntryFormat::CleanupEntry(const ENTRY& entry) const {
@@ -73,10 +77,10 @@ std::vector<LogEntryLine> CLogEntryFormat::CleanupEntry(const ENTRY& entry) cons
         target = entry.Path;
     const std::string source = mapping_.MapToSource(entry.Path).value_or(std::string());
     const std::string state = StateText(entry.State, kSourceStateTexts);
-    return {PathLine("Source", 542, source),
-            PathLine("Target", 543, target),
-            {"SourceState", 562, std::to_string(entry.State), state},
-            ResultLine("CleanupResult", 563, entry)};
+    return {PathLine("Source", TextId::kLogSource, source),
+            PathLine("Target", TextId::kLogTarget, target),
+            {"SourceState", TextId::kLogSourceState, std::to_string(entry.State), state},
+            ResultLine("CleanupResult", TextId::kLogCleanupResult, entry)};
 }
 
 }  // namespace vm

@@ -17,7 +17,13 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 7> kSections = {
     "[JobSummary]",    "[SourceAccessErrors]", "[BackupErrors]", "[CleanupErrors]",
     "[BackupActions]", "[CleanupActions]",     "[Notes]"};
-constexpr std::array<int, 7> kSectionTexts = {499, 537, 540, 560, 541, 561, 1608};
+constexpr std::array<TextId, 7> kSectionTexts = {TextId::kLogJobSummary,
+                                                 TextId::kLogSourceAccessErrorsSection,
+                                                 TextId::kLogBackupErrorsSection,
+                                                 TextId::kLogCleanupErrorsSection,
+                                                 TextId::kLogBackupActionsSection,
+                                                 TextId::kLogCleanupActionsSection,
+                                                 TextId::kLogNotes};
 
 // How much of a file tells whether it is a log.
 constexpr size_t kStartSize = 256;

@@ -21,7 +21,7 @@ void CLogLines::Add(std::string element) {
     elements_.push_back(std::move(element));
 }
 
-std::string CLogLines::Line(std::string_view key, int labelId, std::string_view machineValue,
+std::string CLogLines::Line(std::string_view key, TextId labelId, std::string_view machineValue,
                             std::string_view humanValue) const {
     std::string line;
     if (machine_) {
@@ -32,29 +32,29 @@ std::string CLogLines::Line(std::string_view key, int labelId, std::string_view 
     return line;
 }
 
-void CLogLines::Header(std::string_view name, int textId) {
+void CLogLines::Header(std::string_view name, TextId textId) {
     if (machine_)
         Add("[" + std::string(name) + "]");
     else
         Add(std::string(LoadText(textId)));
 }
 
-void CLogLines::HumanText(int textId) {
+void CLogLines::HumanText(TextId textId) {
     if (!machine_)
         Add(std::string(LoadText(textId)));
 }
 
-void CLogLines::Value(std::string_view key, int labelId, std::string_view machineValue,
+void CLogLines::Value(std::string_view key, TextId labelId, std::string_view machineValue,
                       std::string_view humanValue) {
     Add(Line(key, labelId, machineValue, humanValue));
 }
 
-void CLogLines::Count(std::string_view key, int labelId, bool complete, std::int64_t count) {
+void CLogLines::Count(std::string_view key, TextId labelId, bool complete, std::int64_t count) {
     const std::string value = complete ? std::to_string(count) : "-1";
     Value(key, labelId, value, value);
 }
 
-void CLogLines::Bytes(std::string_view key, int labelId, bool complete, std::int64_t bytes) {
+void CLogLines::Bytes(std::string_view key, TextId labelId, bool complete, std::int64_t bytes) {
     if (!complete) {
         Value(key, labelId, "-1", "-1");
         return;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // One line of a log entry: the machine-readable key (without its "_%d"
@@ -13,7 +15,7 @@ namespace vm {
 // value in each form.
 struct LogEntryLine {
     std::string_view key;
-    int labelId;
+    TextId labelId;
     std::string machineValue;
     std::string humanValue;
 };
@@ -35,17 +37,17 @@ public:
     void Separate() { separatorPending_ = true; }
 
     // "[name]" or the text with the number `textId`.
-    void Header(std::string_view name, int textId);
+    void Header(std::string_view name, TextId textId);
     // A line of the human-readable form only (such as "No errors occurred").
-    void HumanText(int textId);
+    void HumanText(TextId textId);
     // "key=machineValue" or "Label: humanValue".
-    void Value(std::string_view key, int labelId, std::string_view machineValue,
+    void Value(std::string_view key, TextId labelId, std::string_view machineValue,
                std::string_view humanValue);
     // A count, or -1 when the phase that produces it did not complete.
-    void Count(std::string_view key, int labelId, bool complete, std::int64_t count);
+    void Count(std::string_view key, TextId labelId, bool complete, std::int64_t count);
     // A byte count, shown as "bytes (x.xx MiB)" in the human-readable form;
     // -1 when the phase that produces it did not complete.
-    void Bytes(std::string_view key, int labelId, bool complete, std::int64_t bytes);
+    void Bytes(std::string_view key, TextId labelId, bool complete, std::int64_t bytes);
     // The lines of one file entry, numbered `index`, as one element.
     void Entry(const std::vector<LogEntryLine>& lines, int index);
 
@@ -54,7 +56,7 @@ public:
 
 private:
     void Add(std::string element);
-    std::string Line(std::string_view key, int labelId, std::string_view machineValue,
+    std::string Line(std::string_view key, TextId labelId, std::string_view machineValue,
                      std::string_view humanValue) const;
 
     bool machine_;

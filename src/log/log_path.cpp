@@ -16,13 +16,12 @@ namespace vm {
 
 namespace {
 
-constexpr int kTextUntitled = 202;
 
 }  // namespace
 
 std::string LogJobName(const std::string& jobPath) {
     if (jobPath.empty())
-        return std::string(LoadText(kTextUntitled));
+        return std::string(LoadText(TextId::kUntitled));
     // Windows paths may separate with '/' too ("C:/jobs/Daily.vmj").
     return CFileName(std::string(LastPathPart(jobPath))).Name();
 }

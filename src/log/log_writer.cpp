@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "base/string_table.h"
 #include "engine/file_name.h"
 #include "engine/run_listener.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"
-#include "base/string_table.h"
 #include "log/log_builder.h"
 #include "log/log_file.h"
 #include "log/log_file_identity.h"
@@ -109,7 +109,8 @@ RunLogResult WriteRunLog(RunState& run, const LogEnvironment& env) {
     if (result.error != 0) {
         const std::string systemText = SystemMessageText(result.error);
         if (!systemText.empty())
-            run.ShowMessageBox(std::string(LoadText(kTextCantSaveLog)) + systemText, kCaptionError);
+            run.ShowMessageBox(std::string(LoadText(TextId::kCantSaveLog)) + systemText,
+                               static_cast<int>(TextId::kCaptionError));
         return result;
     }
     if (run.job.limitNumLogfiles) {

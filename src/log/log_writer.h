@@ -10,7 +10,6 @@ class RunState;
 
 // The message shown when the log file cannot be saved (followed by the
 // system's text for the error).
-inline constexpr int kTextCantSaveLog = 1070;
 
 // What writing a run's log did.
 struct RunLogResult {

@@ -14,7 +14,6 @@ constexpr const char* kSettings = "Settings";
 constexpr const char* kWindowSettings = "WindowSettings";
 constexpr const char* kRecentJobs = "RecentJobs";
 constexpr const char* kUpdateCheck = "UpdateCheck";
-constexpr int kHomepageHost = 2000;  // "www.vaultmoor.org"
 
 constexpr Color kDefaultPartSelDirColor = 0x606060;  // 96,96,96
 
@@ -210,7 +209,7 @@ void CSettings::ResetToDefaults(ScreenSize screen) {
     autoCheck_ = false;
     autoCheckInterval_ = 14;
     lastAutoCheck_ = DefaultLastAutoCheck();
-    updateHost_ = std::string(LoadText(kHomepageHost));
+    updateHost_ = std::string(LoadText(TextId::kHomepageHost));
 }
 
 bool CSettings::Load(const std::string& path, ScreenSize screen) {

@@ -9,6 +9,7 @@
 
 #include "actions/action_run.h"
 #include "actions/smtp_client.h"
+#include "base/text_id.h"
 #include "job/mail_account_map.h"
 
 namespace vm::test {
@@ -19,7 +20,7 @@ class FakeActionRun : public ActionRun {
 public:
     struct Box {
         std::string text;
-        int captionId;
+        TextId captionId;
         bool operator==(const Box&) const = default;
     };
 
@@ -41,7 +42,7 @@ public:
         archiveCommands.push_back({currentDirectory, arguments});
         return archive ? archive(currentDirectory, arguments) : 2;
     }
-    void ShowMessageBox(const std::string& text, int captionId) override {
+    void ShowMessageBox(const std::string& text, TextId captionId) override {
         boxes.push_back({text, captionId});
     }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_action_run.h"
 #include "base/string_table.h"
+#include "fake_action_run.h"
 #include "platform/error_codes.h"
 #include "platform/process.h"
 #include "smtp_test_server.h"
@@ -163,8 +163,8 @@ TEST_F(MailSenderTest, AttachmentProblemsAreShownAndTheMailStillGoesOut) {
     };
     const Case cases[] = {
         {"log copy fails", ENOSPC, 0,
-         std::string(LoadText(kTextCantSaveMailLog)) + SystemErrorText(ENOSPC), nullptr},
-        {"zip fails", 0, 2, std::string(LoadText(kTextCantZipMailLog)),
+         std::string(LoadText(TextId::kCantSaveMailLog)) + SystemErrorText(ENOSPC), nullptr},
+        {"zip fails", 0, 2, std::string(LoadText(TextId::kCantZipMailLog)),
          "Nightly_2024_03_01_09_08_07.log"},
     };
     for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(MailSenderTest, AttachmentProblemsAreShownAndTheMailStillGoesOut) {
         const fs::path mail = Send();
         ASSERT_FALSE(mail.empty());
         ASSERT_EQ(run_->boxes.size(), 1u);  // once
-        EXPECT_EQ(run_->boxes[0], (FakeActionRun::Box{c.box, 900}));
+        EXPECT_EQ(run_->boxes[0], (FakeActionRun::Box{c.box, TextId::kCaptionError}));
         if (c.attached == nullptr) {
             EXPECT_EQ(ReadWholeFile(mail / "multipart.txt"), "False");
         } else {
@@ -241,7 +241,7 @@ TEST_F(MailSenderTest, FailuresAreShownWithTheRightMessage) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
         ASSERT_EQ(run_->boxes.size(), 1u);
-        EXPECT_EQ(run_->boxes[0].captionId, 900);
+        EXPECT_EQ(run_->boxes[0].captionId, TextId::kCaptionError);
         const std::string& text = run_->boxes[0].text;
         const std::string prefix = "Failed to send the mail to " + std::string(c.receiver) +
                                    " via \"Office\".\nDescription: ";
@@ -259,18 +259,19 @@ TEST_F(MailSenderTest, TestMailReportsSuccessOrTheFailure) {
     TestMailResult result = SendTestMail(account_, "Tester <tester@example.org>", connection);
     EXPECT_TRUE(result.sent);
     EXPECT_EQ(result.text, "Mail successfully sent!");
-    EXPECT_EQ(result.captionId, 903);
+    EXPECT_EQ(result.captionId, TextId::kCaptionInformation);
     const fs::path mail = server_->Messages().back();
     EXPECT_EQ(ReadWholeFile(mail / "to.txt"), "Tester\ttester@example.org\n");
-    EXPECT_EQ(ReadWholeFile(mail / "subject.txt"), LoadText(kTextTestMailSubject));
+    EXPECT_EQ(ReadWholeFile(mail / "subject.txt"), LoadText(TextId::kTestMailSubject));
     // A mail's last line ends in a line break.
-    EXPECT_EQ(ReadWholeFile(mail / "body.txt"), std::string(LoadText(kTextTestMailBody)) + "\r\n");
+    EXPECT_EQ(ReadWholeFile(mail / "body.txt"),
+              std::string(LoadText(TextId::kTestMailBody)) + "\r\n");
     EXPECT_EQ(ReadWholeFile(mail / "charset.txt"), "iso-8859-1");
 
     account_.password = "wrong";
     result = SendTestMail(account_, "tester@example.org", connection);
     EXPECT_FALSE(result.sent);
-    EXPECT_EQ(result.captionId, 900);
+    EXPECT_EQ(result.captionId, TextId::kCaptionError);
     const std::string prefix = "Failed to send the mail to tester@example.org via \"Office\".";
     EXPECT_EQ(result.text.substr(0, prefix.size()), prefix) << result.text;
     EXPECT_NE(result.text.find("535"), std::string::npos) << result.text;  // the server's answer

@@ -145,7 +145,7 @@ TEST(SmtpTranscript, NoticesAcceptedStartTls) {
     transcript.Sent("STARTTLS\r\n");
     transcript.Received("454 not now\r\n");
     EXPECT_FALSE(transcript.TlsStarted());
-    EXPECT_EQ(SmtpStageTextId(transcript.Stage()), 4016);
+    EXPECT_EQ(SmtpStageTextId(transcript.Stage()), TextId::kSmtpStartTls);
     transcript.Sent("STARTTLS\r\n");
     transcript.Received("220 go ahead\r\n");
     EXPECT_TRUE(transcript.TlsStarted());
@@ -279,7 +279,7 @@ TEST(SmtpFailure, TlsDescriptionsCarryTheLibraryDetails) {
 
 TEST(SmtpError, ProtocolDescriptionInsertsTheResponseLiterally) {
     // A response holding printf or %1 sequences must come out as it is.
-    const SmtpError error = SmtpError::Protocol(4009, "550 %s %1 %n");
+    const SmtpError error = SmtpError::Protocol(TextId::kSmtpRcptTo, "550 %s %1 %n");
     EXPECT_EQ(error.Description(), "Unexpected RCPT TO response\nLast Response: 550 %s %1 %n");
     EXPECT_EQ(error.Code(), 0x80040FA9u);
     EXPECT_TRUE(error.IsProtocolFailure());

@@ -17,12 +17,12 @@
 #include "../engine/scan_test_tree.h"
 #include "actions/mail_sender.h"
 #include "app/backup_run_phases.h"
+#include "base/string_table.h"
 #include "engine/run_controller.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
-#include "settings/settings.h"
-#include "base/string_table.h"
 #include "platform/process.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -250,7 +250,7 @@ TEST_F(BackupRunActionsTest, UnreachableMailServerFailsFastAndTheRunKeepsItsResu
             continue;
         }
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].captionId, kCaptionError);
+        EXPECT_EQ(boxes[0].captionId, static_cast<int>(TextId::kCaptionError));
         const std::string prefix =
             "Failed to send the mail to " + mail.mailReceiver + " via \"Office\".\nDescription: ";
         EXPECT_EQ(boxes[0].text.substr(0, prefix.size()), prefix) << boxes[0].text;

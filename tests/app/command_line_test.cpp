@@ -101,8 +101,8 @@ TEST(ClassifyArguments, SplitArgumentsKeepSpacesAndMatchTheParser) {
 }
 
 TEST(ParseCommandLine, ResultCodesHaveTheirMessages) {
-    EXPECT_EQ(CommandLineResultTextId(kCommandLineOk), 0);
-    EXPECT_EQ(CommandLineResultTextId(42), 0);
+    EXPECT_EQ(CommandLineResultTextId(kCommandLineOk), TextId{});
+    EXPECT_EQ(CommandLineResultTextId(42), TextId{});
     EXPECT_EQ(LoadText(CommandLineResultTextId(kCommandLineUnknownOption)),
               "Unknown command line option.");
     EXPECT_EQ(LoadText(CommandLineResultTextId(kCommandLineNoJobFile)), "Job file not specified.");

@@ -36,7 +36,7 @@ TEST(StringTable, KnownTextsAreExact) {
         {5101, "1 - Very fast compression "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoadText(c.id), c.text) << "text " << c.id;
+        EXPECT_EQ(LoadTextByNumber(c.id), c.text) << "text " << c.id;
 }
 
 TEST(StringTable, NumbersAreSortedAndUniqueAndTextsHaveNoEscapes) {
@@ -49,30 +49,33 @@ TEST(StringTable, NumbersAreSortedAndUniqueAndTextsHaveNoEscapes) {
         EXPECT_FALSE(e.text.empty()) << e.id;
         // Line breaks and quotes are real characters, never escape sequences.
         EXPECT_EQ(e.text.find('\\'), std::string_view::npos) << e.id;
-        EXPECT_EQ(LoadText(e.id), e.text);
+        EXPECT_EQ(LoadTextByNumber(e.id), e.text);
     }
 }
 
 TEST(StringTable, UnknownNumberGivesEmptyZeroTerminatedView) {
     for (int id : {0, -1, 102, 2001, 935, 99999}) {
-        const std::string_view text = LoadText(id);
+        const std::string_view text = LoadTextByNumber(id);
         EXPECT_TRUE(text.empty()) << id;
         ASSERT_NE(text.data(), nullptr);
         EXPECT_EQ(*text.data(), '\0');
     }
-    EXPECT_EQ(FormatText(2001, 5), "");
+    EXPECT_EQ(FormatText(static_cast<TextId>(2001), 5), "");
 }
 
 TEST(StringTable, FormatTextFillsPlaceholders) {
-    EXPECT_EQ(FormatText(1063, "/jobs/Daily.vmj"), "Unable to load job file\n/jobs/Daily.vmj");
-    EXPECT_EQ(FormatText(360, 15), "Shutting down Computer in 15 seconds");
-    EXPECT_EQ(FormatText(3021, 1, 2, 3),
+    EXPECT_EQ(FormatText(TextId::kJobLoadError, "/jobs/Daily.vmj"),
+              "Unable to load job file\n/jobs/Daily.vmj");
+    EXPECT_EQ(FormatText(TextId::kShutdownCountdown, 15), "Shutting down Computer in 15 seconds");
+    EXPECT_EQ(FormatText(TextId::kCleanupTitleContinueIn, 1, 2, 3),
               "Cleanup Confirmation - cleanup will continue in 01:02:03");
-    EXPECT_EQ(FormatText(1001, "a@b.example", "Home", "refused", "550 no"),
-              "Failed to send the mail to a@b.example via \"Home\".\nDescription: refused\n"
-              "Response: 550 no");
+    EXPECT_EQ(
+        FormatText(TextId::kMailFailedWithResponse, "a@b.example", "Home", "refused", "550 no"),
+        "Failed to send the mail to a@b.example via \"Home\".\nDescription: refused\n"
+        "Response: 550 no");
     // Without arguments the text is taken as it is, '%' included.
-    EXPECT_EQ(FormatText(4030), "A graceful disconnect had occurred\nLast Response: %1");
+    EXPECT_EQ(FormatText(TextId::kSmtpDisconnected),
+              "A graceful disconnect had occurred\nLast Response: %1");
 }
 
 class StringTableOverrides : public ::testing::Test {
@@ -82,12 +85,13 @@ protected:
 
 TEST_F(StringTableOverrides, ReplaceTextsWithMatchingPlaceholders) {
     SetTextOverrides({{900, "Fehler"}, {1063, "Auftragsdatei kann nicht geladen werden\n%s"}});
-    EXPECT_EQ(LoadText(900), "Fehler");
-    EXPECT_EQ(FormatText(1063, "x.vmj"), "Auftragsdatei kann nicht geladen werden\nx.vmj");
-    EXPECT_EQ(LoadText(901), "Question");  // not replaced: English stays
+    EXPECT_EQ(LoadText(TextId::kCaptionError), "Fehler");
+    EXPECT_EQ(FormatText(TextId::kJobLoadError, "x.vmj"),
+              "Auftragsdatei kann nicht geladen werden\nx.vmj");
+    EXPECT_EQ(LoadText(TextId::kCaptionQuestion), "Question");  // not replaced: English stays
 
     SetTextOverrides({});
-    EXPECT_EQ(LoadText(900), "Error");
+    EXPECT_EQ(LoadText(TextId::kCaptionError), "Error");
 }
 
 TEST_F(StringTableOverrides, DropFaultyReplacements) {
@@ -98,11 +102,11 @@ TEST_F(StringTableOverrides, DropFaultyReplacements) {
         {2001, "example.org"},          // the program has no such text
         {3021, "Noch %02d:%02d:%02d"},  // widths kept: fine
     });
-    EXPECT_EQ(LoadText(1063), "Unable to load job file\n%s");
-    EXPECT_EQ(LoadText(360), "Shutting down Computer in %d seconds");
-    EXPECT_EQ(LoadText(1061), "Job file not specified.");
-    EXPECT_EQ(LoadText(2001), "");
-    EXPECT_EQ(FormatText(3021, 0, 0, 9), "Noch 00:00:09");
+    EXPECT_EQ(LoadText(TextId::kJobLoadError), "Unable to load job file\n%s");
+    EXPECT_EQ(LoadText(TextId::kShutdownCountdown), "Shutting down Computer in %d seconds");
+    EXPECT_EQ(LoadText(TextId::kJobFileNotSpecified), "Job file not specified.");
+    EXPECT_EQ(LoadTextByNumber(2001), "");
+    EXPECT_EQ(FormatText(TextId::kCleanupTitleContinueIn, 0, 0, 9), "Noch 00:00:09");
 }
 
 TEST(PlaceholderSignature, CountsArgumentsNotDecoration) {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/string_table.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "job/backup_job.h"
-#include "base/string_table.h"
 #include "recording_run_listener.h"
 
 namespace vm {
@@ -582,18 +582,30 @@ TEST_F(RunControllerTest, StartsOnlyOnceAndResetsTheState) {
 TEST(RunResultTest, TextsAndEndMessages) {
     const struct {
         int code;
-        int textId;
-        int messageId;
+        TextId textId;
+        TextId messageId;
     } cases[] = {
-        {0, 1049, 0},     {1, 1050, 0},    {2, 1051, 1015}, {3, 1052, 1016}, {4, 1053, 1017},
-        {5, 1054, 1018},  {6, 1055, 1019}, {7, 1056, 1014}, {8, 1057, 1610}, {9, 1058, 1611},
-        {10, 1077, 1612}, {100, 1059, 0},  {11, 0, 0},      {99, 0, 0},      {-1, 0, 0},
+        {0, TextId::kRunResultNoError, TextId{}},
+        {1, TextId::kRunResultErrors, TextId{}},
+        {2, TextId::kRunResultTargetNotSpecified, TextId::kTargetNotSpecifiedMessage},
+        {3, TextId::kRunResultTargetDriveNotFound, TextId::kTargetDriveNotFoundMessage},
+        {4, TextId::kRunResultCantCreateTarget, TextId::kCantCreateTargetMessage},
+        {5, TextId::kRunResultTargetWriteProtected, TextId::kTargetWriteProtectedMessage},
+        {6, TextId::kRunResultTargetAmbiguous, TextId::kTargetAmbiguousMessage},
+        {7, TextId::kRunResultPasswordTooLong, TextId::kTargetPasswordTooLongMessage},
+        {8, TextId::kRunResultTargetOverlapsSource, TextId::kTargetOverlapsSource},
+        {9, TextId::kRunResultTargetNotAllowed, TextId::kTargetNotAllowed},
+        {10, TextId::kInvalidPathInJob, TextId::kNoIncludes},
+        {100, TextId::kRunResultBackupAborted, TextId{}},
+        {11, TextId{}, TextId{}},
+        {99, TextId{}, TextId{}},
+        {-1, TextId{}, TextId{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(RunResultTextId(c.code), c.textId);
         EXPECT_EQ(RunResultMessageId(c.code), c.messageId);
-        EXPECT_EQ(RunResultText(c.code), c.textId ? std::string(LoadText(c.textId)) : "");
+        EXPECT_EQ(RunResultText(c.code), std::string(LoadText(c.textId)));
     }
     EXPECT_EQ(RunResultText(0), "No error");
     EXPECT_EQ(RunResultText(100), "Backup aborted");

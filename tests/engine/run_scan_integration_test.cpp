@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_id.h"
 #include "engine/run_controller.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
@@ -23,8 +24,8 @@ using Message = RecordingRunListener::Message;
 
 constexpr auto kRunTimeout = std::chrono::seconds(30);
 
-Message Status(int textId) {
-    return {WM_RUN_STATUS, 0, textId};
+Message Status(TextId textId) {
+    return {WM_RUN_STATUS, 0, static_cast<int>(textId)};
 }
 Message Only(std::uint32_t message) {
     return {message, 0, 0};
@@ -103,14 +104,14 @@ TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
     EXPECT_TRUE(statistics_.sourceScanComplete);
     EXPECT_EQ(listener.MessagesWithoutStatistics(),
               (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
-                                    Status(kStatusScanningSources),
+                                    Status(TextId::kStatusScanningSources),
                                     Only(WM_RUN_DIRECTORY),
                                     Only(WM_RUN_DIRECTORY),
-                                    Status(kStatusChecking),
-                                    Status(kStatusCopying),
-                                    Status(kStatusSettingFolderTimes),
-                                    Status(kStatusWritingLog),
-                                    Status(kStatusBackupFinished),
+                                    Status(TextId::kStatusChecking),
+                                    Status(TextId::kStatusCopying),
+                                    Status(TextId::kStatusSettingFolderTimes),
+                                    Status(TextId::kStatusWritingLog),
+                                    Status(TextId::kStatusBackupFinished),
                                     Only(WM_RUN_FINISHED),
                                     Only(WM_RUN_ENDED)}));
 }
@@ -125,7 +126,7 @@ TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
     EXPECT_FALSE(statistics_.sourceScanComplete);
     EXPECT_EQ(listener.MessagesWithoutStatistics(),
               (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
-                                    Status(kStatusInterrupted),
+                                    Status(TextId::kStatusInterrupted),
                                     Only(WM_RUN_FINISHED),
                                     Only(WM_RUN_ENDED)}));
 }
@@ -150,10 +151,10 @@ TEST_F(RunScanTest, StopDuringTheScanAbortsTheRun) {
     EXPECT_FALSE(statistics_.sourceScanComplete);
     EXPECT_EQ(listener.MessagesWithoutStatistics(),
               (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
-                                    Status(kStatusScanningSources),
+                                    Status(TextId::kStatusScanningSources),
                                     Only(WM_RUN_DIRECTORY),
-                                    Status(kStatusWritingLog),
-                                    Status(kStatusInterrupted),
+                                    Status(TextId::kStatusWritingLog),
+                                    Status(TextId::kStatusInterrupted),
                                     Only(WM_RUN_FINISHED),
                                     Only(WM_RUN_ENDED)}));
 }

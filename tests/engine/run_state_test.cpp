@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text_id.h"
 #include "engine/run_options.h"
 #include "recording_run_listener.h"
 
@@ -42,7 +43,7 @@ TEST(RunStateTest, MessageBoxesOnlyForAttendedRuns) {
         RunState run;
         run.listener = &listener;
         run.runOptions = c.options;
-        run.ShowMessageBox("Can't save", kCaptionError);
+        run.ShowMessageBox("Can't save", static_cast<int>(TextId::kCaptionError));
         EXPECT_EQ(listener.Boxes().size(), c.shown ? 1u : 0u);
     }
 }

@@ -356,10 +356,10 @@ TEST(ProtectedTargetsTest, CoversAreasAndWhatLiesBelowThem) {
 }
 
 TEST(SourceStateTest, TextIds) {
-    EXPECT_EQ(SourceStateTextId(source_state::kExists), 1045);
-    EXPECT_EQ(SourceStateTextId(source_state::kMissing), 1044);
-    EXPECT_EQ(SourceStateTextId(source_state::kNotInBackupSet), 1046);
-    EXPECT_EQ(SourceStateTextId(3), 0);
+    EXPECT_EQ(SourceStateTextId(source_state::kExists), TextId::kStateSourceExists);
+    EXPECT_EQ(SourceStateTextId(source_state::kMissing), TextId::kStateSourceMissing);
+    EXPECT_EQ(SourceStateTextId(source_state::kNotInBackupSet), TextId::kStateNotInBackupSet);
+    EXPECT_EQ(SourceStateTextId(3), TextId{});
 }
 
 }  // namespace

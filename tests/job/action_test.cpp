@@ -5,10 +5,10 @@
 #include <climits>
 #include <string>
 
+#include "base/ini_file.h"
 #include "job/action_condition.h"
 #include "job/action_map.h"
 #include "job/action_validation.h"
-#include "base/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vm {
@@ -133,45 +133,45 @@ TEST(ActionConditionTest, LoadSaveByIndexAndDefaults) {
 struct ValidationCase {
     const char* what;
     void (*change)(CAction&);
-    int expected;
+    TextId expected;
 };
 
 TEST(ActionValidationTest, FirstFailingRuleWins) {
     const ValidationCase cases[] = {
-        {"valid command", [](CAction&) {}, 0},
-        {"no name", [](CAction& a) { a.name.clear(); }, 931},
+        {"valid command", [](CAction&) {}, TextId{}},
+        {"no name", [](CAction& a) { a.name.clear(); }, TextId::kActionNoName},
         {"no name beats no type",
          [](CAction& a) {
              a.name.clear();
              a.type = kActionNone;
          },
-         931},
-        {"command missing", [](CAction& a) { a.command.clear(); }, 933},
+         TextId::kActionNoName},
+        {"command missing", [](CAction& a) { a.command.clear(); }, TextId::kActionNoCommand},
         {"sound missing",
          [](CAction& a) {
              a.type = kActionSound;
              a.soundFile.clear();
          },
-         934},
+         TextId::kActionNoSoundFile},
         {"valid sound",
          [](CAction& a) {
              a.type = kActionSound;
              a.command.clear();
          },
-         0},
+         TextId{}},
         {"mail without account",
          [](CAction& a) {
              a.type = kActionMail;
              a.mailAccount.clear();
              a.mailReceiver.clear();
          },
-         937},
+         TextId::kActionNoMailAccount},
         {"mail without receiver",
          [](CAction& a) {
              a.type = kActionMail;
              a.mailReceiver.clear();
          },
-         938},
+         TextId::kActionNoReceiver},
         {"mail without content",
          [](CAction& a) {
              a.type = kActionMail;
@@ -179,23 +179,23 @@ TEST(ActionValidationTest, FirstFailingRuleWins) {
              a.mailBody.clear();
              a.mailAttachLogFile = false;
          },
-         939},
+         TextId::kActionNoMailContent},
         {"mail with body only",
          [](CAction& a) {
              a.type = kActionMail;
              a.mailSubject.clear();
              a.mailAttachLogFile = false;
          },
-         0},
+         TextId{}},
         {"mail with log attachment only",
          [](CAction& a) {
              a.type = kActionMail;
              a.mailSubject.clear();
              a.mailBody.clear();
          },
-         0},
-        {"no type", [](CAction& a) { a.type = kActionNone; }, 932},
-        {"unknown type", [](CAction& a) { a.type = 4; }, 932},
+         TextId{}},
+        {"no type", [](CAction& a) { a.type = kActionNone; }, TextId::kActionNoType},
+        {"unknown type", [](CAction& a) { a.type = 4; }, TextId::kActionNoType},
     };
     for (const auto& c : cases) {
         CAction action = FullAction();
@@ -208,18 +208,18 @@ TEST(ActionValidationTest, FirstFailingRuleWins) {
 TEST(ActionValidationTest, ConditionIsCheckedLastAndOnlyForEmptyExitCodes) {
     CAction valid = FullAction();
     const CActionCondition noCodes{kConditionExitCodes, ""};
-    EXPECT_EQ(ValidateAction(valid, &noCodes), 936);
-    EXPECT_EQ(ValidateAction(valid), 0);
+    EXPECT_EQ(ValidateAction(valid, &noCodes), TextId::kActionNoExitCodes);
+    EXPECT_EQ(ValidateAction(valid), TextId{});
 
     CAction unnamed = valid;
     unnamed.name.clear();
-    EXPECT_EQ(ValidateAction(unnamed, &noCodes), 931);
+    EXPECT_EQ(ValidateAction(unnamed, &noCodes), TextId::kActionNoName);
 
     // Only emptiness counts; the pieces themselves are not checked.
     const CActionCondition junk{kConditionExitCodes, "junk"};
-    EXPECT_EQ(ValidateAction(valid, &junk), 0);
-    EXPECT_EQ(ValidateCondition(CActionCondition{kConditionAlways, ""}), 0);
-    EXPECT_EQ(ValidateCondition(noCodes), 936);
+    EXPECT_EQ(ValidateAction(valid, &junk), TextId{});
+    EXPECT_EQ(ValidateCondition(CActionCondition{kConditionAlways, ""}), TextId{});
+    EXPECT_EQ(ValidateCondition(noCodes), TextId::kActionNoExitCodes);
 }
 
 // ---------------------------------------------------------------- the action

@@ -95,37 +95,38 @@ TEST(MailAccountTest, EqualityIncludesPassword) {
 struct AccountValidationCase {
     const char* what;
     void (*change)(CMailAccount&);
-    int expected;
+    TextId expected;
 };
 
 TEST(MailAccountValidationTest, FirstFailingRuleWins) {
     const AccountValidationCase cases[] = {
-        {"valid", [](CMailAccount&) {}, 0},
-        {"sender name may be empty", [](CMailAccount& a) { a.senderName.clear(); }, 0},
+        {"valid", [](CMailAccount&) {}, TextId{}},
+        {"sender name may be empty", [](CMailAccount& a) { a.senderName.clear(); }, TextId{}},
         {"no name",
          [](CMailAccount& a) {
              a.name.clear();
              a.serverAddress.clear();
          },
-         940},
-        {"no sender address", [](CMailAccount& a) { a.senderAddress.clear(); }, 941},
+         TextId::kAccountNoName},
+        {"no sender address", [](CMailAccount& a) { a.senderAddress.clear(); },
+         TextId::kAccountNoSender},
         {"no server",
          [](CMailAccount& a) {
              a.serverAddress.clear();
              a.serverPort = 0;
          },
-         942},
-        {"port 0", [](CMailAccount& a) { a.serverPort = 0; }, 943},
-        {"negative port", [](CMailAccount& a) { a.serverPort = -25; }, 943},
-        {"no user name", [](CMailAccount& a) { a.userName.clear(); }, 944},
-        {"no password", [](CMailAccount& a) { a.password.clear(); }, 944},
+         TextId::kAccountNoServer},
+        {"port 0", [](CMailAccount& a) { a.serverPort = 0; }, TextId::kAccountNoPort},
+        {"negative port", [](CMailAccount& a) { a.serverPort = -25; }, TextId::kAccountNoPort},
+        {"no user name", [](CMailAccount& a) { a.userName.clear(); }, TextId::kAccountNoLogin},
+        {"no password", [](CMailAccount& a) { a.password.clear(); }, TextId::kAccountNoLogin},
         {"no login needed",
          [](CMailAccount& a) {
              a.authenticationRequired = false;
              a.userName.clear();
              a.password.clear();
          },
-         0},
+         TextId{}},
     };
     for (const auto& c : cases) {
         CMailAccount account = FullAccount();
@@ -176,7 +177,8 @@ TEST(MailEncodingTest, TableIsCompleteAndConsistent) {
     ASSERT_EQ(kMailEncodings.size(), 22u);
     std::set<std::string_view> charsets;
     for (size_t i = 0; i < kMailEncodings.size(); ++i) {
-        EXPECT_EQ(kMailEncodings[i].textId, 4100 + static_cast<int>(i));
+        EXPECT_EQ(static_cast<int>(kMailEncodings[i].textId),
+                  static_cast<int>(TextId::kEncodingArabicWindows) + static_cast<int>(i));
         EXPECT_TRUE(charsets.insert(kMailEncodings[i].charset).second);
         EXPECT_EQ(MailEncodingIndex(kMailEncodings[i].charset), i);
         EXPECT_EQ(MailEncodingCharset(static_cast<int>(i)), kMailEncodings[i].charset);

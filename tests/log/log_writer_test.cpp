@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../engine/recording_run_listener.h"
+#include "base/text_id.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
@@ -105,7 +106,8 @@ TEST_F(LogWriterTest, FailureToSaveIsReportedUnlessQuiet) {
         EXPECT_FALSE(result.Written());
         EXPECT_EQ(result.error, ENOTDIR);
         const std::vector<RecordingRunListener::Box> expected = {
-            {"Can't save the log file. System message was:\nNot a directory", kCaptionError}};
+            {"Can't save the log file. System message was:\nNot a directory",
+             static_cast<int>(TextId::kCaptionError)}};
         EXPECT_EQ(listener.Boxes(), c.boxShown ? expected : decltype(expected){});
     }
 }

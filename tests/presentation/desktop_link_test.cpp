@@ -23,7 +23,7 @@ using test::SplitDesktopExec;
 constexpr char kProgram[] = "/usr/lib/vaultmoor/vaultmoor";
 constexpr char kJob[] = "/home/ann/Jobs/Weekly.vmj";
 
-std::string Sentence(int id) {
+std::string Sentence(TextId id) {
     return FormatText(id, "Weekly");
 }
 
@@ -62,21 +62,27 @@ const std::string kQuotedJob = std::string(" \"") + kJob + "\"";
 INSTANTIATE_TEST_SUITE_P(
     Options, DesktopLinkArgumentsTest,
     ::testing::Values(
-        ArgumentCase{"Default", DesktopLinkOptions{}, " -b" + kQuotedJob, Sentence(1501)},
+        ArgumentCase{"Default", DesktopLinkOptions{}, " -b" + kQuotedJob,
+                     Sentence(TextId::kLinkDescriptionRun)},
         ArgumentCase{"NoneTicked", Ticked(false, false, false, false, false, std::nullopt),
-                     kQuotedJob, Sentence(1500)},
+                     kQuotedJob, Sentence(TextId::kLinkDescriptionOpen)},
         ArgumentCase{"CleanupOnlyRuns", Ticked(false, true, false, false, false, std::nullopt),
-                     " -c" + kQuotedJob, Sentence(1501)},
+                     " -c" + kQuotedJob, Sentence(TextId::kLinkDescriptionRun)},
         ArgumentCase{"HibernateLast",
                      Ticked(true, false, true, false, true, DesktopLinkOptions::kHibernate),
-                     " -b -q -x -ph" + kQuotedJob, Sentence(1501) + std::string(LoadText(1502))},
+                     " -b -q -x -ph" + kQuotedJob,
+                     Sentence(TextId::kLinkDescriptionRun) +
+                         std::string(LoadText(TextId::kLinkDescriptionPowerDown))},
         ArgumentCase{"EverythingInOrder",
                      Ticked(true, true, true, true, true, DesktopLinkOptions::kPowerOff),
                      " -b -c -q -m -x -po" + kQuotedJob,
-                     Sentence(1501) + std::string(LoadText(1502))},
+                     Sentence(TextId::kLinkDescriptionRun) +
+                         std::string(LoadText(TextId::kLinkDescriptionPowerDown))},
         ArgumentCase{"StandbyWithoutRun",
                      Ticked(false, false, false, false, false, DesktopLinkOptions::kStandby),
-                     " -ps" + kQuotedJob, Sentence(1500) + std::string(LoadText(1502))}),
+                     " -ps" + kQuotedJob,
+                     Sentence(TextId::kLinkDescriptionOpen) +
+                         std::string(LoadText(TextId::kLinkDescriptionPowerDown))}),
     [](const ::testing::TestParamInfo<ArgumentCase>& param) { return param.param.name; });
 
 TEST(DesktopLinkTest, EntryOfAPlainJob) {

@@ -23,7 +23,8 @@ TEST(FileDialogFilter, PipeFormToDialogForm) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileDialogFilter(c.in), c.out) << c.in;
-    EXPECT_EQ(FileDialogFilter(LoadText(200)), "Backup-Jobs (*.vmj);;All Files (*)");
+    EXPECT_EQ(FileDialogFilter(LoadText(TextId::kFilterJobFiles)),
+              "Backup-Jobs (*.vmj);;All Files (*)");
 }
 
 }  // namespace

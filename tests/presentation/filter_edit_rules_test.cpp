@@ -96,29 +96,29 @@ TEST(FilterEditRulesTest, OkChecksComeInTheirOrder) {
         return f;
     };
     CFileFilter noName = filter("", 0);
-    EXPECT_EQ(FilterEditRules::OkCheck(noName), 920);
-    EXPECT_EQ(FilterEditRules::OkCheck(filter("a", 0)), 921);
+    EXPECT_EQ(FilterEditRules::OkCheck(noName), TextId::kFilterNoName);
+    EXPECT_EQ(FilterEditRules::OkCheck(filter("a", 0)), TextId::kFilterNoOption);
 
     CFileFilter dates = filter("a", CFileFilter::kMinTime | CFileFilter::kMaxTime);
     dates.minTime.SetDate(2024, 5, 2);
     dates.maxTime.SetDate(2024, 5, 1);
-    EXPECT_EQ(FilterEditRules::OkCheck(dates), 922);
+    EXPECT_EQ(FilterEditRules::OkCheck(dates), TextId::kFilterDatesReversed);
     dates.options = CFileFilter::kMinTime;  // one date alone is never wrong
-    EXPECT_EQ(FilterEditRules::OkCheck(dates), 0);
+    EXPECT_EQ(FilterEditRules::OkCheck(dates), TextId{});
 
     CFileFilter ages = filter("a", CFileFilter::kMinAge | CFileFilter::kMaxAge);
     ages.minAge = CDateTimeSpan(100);
     ages.maxAge = CDateTimeSpan(99);
-    EXPECT_EQ(FilterEditRules::OkCheck(ages), 923);
+    EXPECT_EQ(FilterEditRules::OkCheck(ages), TextId::kFilterAgesReversed);
     ages.maxAge = CDateTimeSpan(100);
-    EXPECT_EQ(FilterEditRules::OkCheck(ages), 0);
+    EXPECT_EQ(FilterEditRules::OkCheck(ages), TextId{});
 
     CFileFilter sizes = filter("a", CFileFilter::kMinSize | CFileFilter::kMaxSize);
     sizes.minSize = 2048;
     sizes.maxSize = 1024;
-    EXPECT_EQ(FilterEditRules::OkCheck(sizes), 924);
+    EXPECT_EQ(FilterEditRules::OkCheck(sizes), TextId::kFilterSizesReversed);
     sizes.maxSize = 2048;
-    EXPECT_EQ(FilterEditRules::OkCheck(sizes), 0);
+    EXPECT_EQ(FilterEditRules::OkCheck(sizes), TextId{});
 }
 
 TEST(FilterEditRulesTest, TypedNumbersReadTheirLeadingDigits) {

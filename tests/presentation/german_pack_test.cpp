@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "presentation/program/lang_interface.h"
-#include "engine/run_options.h"
-#include "engine/run_state.h"
-#include "job/backup_job.h"
 #include "base/ini_file.h"
 #include "base/string_table.h"
 #include "base/utf8_file.h"
+#include "engine/run_options.h"
+#include "engine/run_state.h"
+#include "job/backup_job.h"
 #include "log/log_builder.h"
+#include "presentation/program/lang_interface.h"
 #include "support/native_path.h"
 #include "support/temp_dir.h"
 
@@ -127,7 +127,7 @@ TEST(GermanPackTest, JobDefaultsThatNamePathsStayAsTheyAre) {
     // existing backups: switching the language must not move them.
     const std::map<int, std::string> texts = PackTexts();
     for (const int id : {800, 801}) {
-        const std::string_view english = LoadText(id);
+        const std::string_view english = LoadTextByNumber(id);
         EXPECT_EQ(texts.at(id), english) << id;
     }
 }
@@ -169,9 +169,10 @@ TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
     }
     bool resultLine = false;
     for (const std::string& line : human)
-        resultLine = resultLine || line.starts_with(std::string(LoadText(504)) + " 0 (");
+        resultLine =
+            resultLine || line.starts_with(std::string(LoadText(TextId::kLogResultCode)) + " 0 (");
     EXPECT_TRUE(resultLine);
-    EXPECT_EQ(LoadText(504), "Ergebniscode:");
+    EXPECT_EQ(LoadText(TextId::kLogResultCode), "Ergebniscode:");
     bool entry = false;
     for (const std::string& line : human)
         entry =

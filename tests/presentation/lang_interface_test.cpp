@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "presentation/program/language_selection.h"
 #include "base/ini_file.h"
 #include "base/string_table.h"
+#include "presentation/program/language_selection.h"
 #include "support/apps_scoped_env.h"
 #include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace vm {
 namespace {
-
-constexpr int kFileMenu = 6000;
 
 // The number of a built-in text with at least one printf placeholder.
 int FormattedTextNumber() {
@@ -39,16 +37,19 @@ std::string Pack(int languageId, const std::string& texts) {
 class LangInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        temp_.Write("lang/German.ini", Pack(1031, std::to_string(kFileMenu) + "=Deutsch\n"));
+        temp_.Write("lang/German.ini",
+                    Pack(1031, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Deutsch\n"));
         temp_.Write("lang/SwissGerman.ini",
-                    Pack(2055, std::to_string(kFileMenu) + "=Schwiizerdütsch\n"));
+                    Pack(2055, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Schwiizerdütsch\n"));
         // Packs are UTF-8 whatever the locale, with or without a byte-order mark.
-        temp_.Write("lang/French.ini",
-                    "\xEF\xBB\xBF" + Pack(1036, std::to_string(kFileMenu) + "=Français\n"));
-        temp_.Write("lang/NoLanguage.ini", Pack(0, std::to_string(kFileMenu) + "=Niemals\n"));
+        temp_.Write(
+            "lang/French.ini",
+            "\xEF\xBB\xBF" + Pack(1036, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Français\n"));
+        temp_.Write("lang/NoLanguage.ini",
+                    Pack(0, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Niemals\n"));
         temp_.Write("lang/Broken.ini", "[Texts]\n6000=Niemals\n");
         temp_.Write("lang/readme.txt", "not a pack");
-        english_ = std::string(LoadText(kFileMenu));
+        english_ = std::string(LoadText(TextId::kProgramName));
     }
     void TearDown() override { SetTextOverrides({}); }
 
@@ -80,11 +81,11 @@ TEST_F(LangInterfaceTest, ExactLanguageLoadsItsOwnPack) {
     ASSERT_TRUE(language.LoadLanguage(2055, true));
     EXPECT_EQ(language.LanguageId(), 2055);
     EXPECT_EQ(language.LanguageName(), "SwissGerman");
-    EXPECT_EQ(LoadText(kFileMenu), "Schwiizerdütsch");
+    EXPECT_EQ(LoadText(TextId::kProgramName), "Schwiizerdütsch");
 
     ASSERT_TRUE(language.LoadLanguage(1031, true));
     EXPECT_EQ(language.LanguageName(), "German");
-    EXPECT_EQ(LoadText(kFileMenu), "Deutsch");
+    EXPECT_EQ(LoadText(TextId::kProgramName), "Deutsch");
 }
 
 TEST_F(LangInterfaceTest, SamePrimaryLanguageTakesTheFirstFamilyPackFound) {
@@ -107,7 +108,7 @@ TEST_F(LangInterfaceTest, PackWithoutLanguageIsNeverListedOrLoaded) {
     CLangInterface language(temp_.Path());
     EXPECT_FALSE(language.LoadLanguage(0, true));
     EXPECT_FALSE(language.LoadLanguage(0, false));
-    EXPECT_EQ(LoadText(kFileMenu), english_);
+    EXPECT_EQ(LoadText(TextId::kProgramName), english_);
 
     std::vector<int> expected{1033};
     for (const std::string& name : NamesInDirectoryOrder()) {
@@ -140,33 +141,34 @@ TEST_F(LangInterfaceTest, WithoutLangDirectoryOnlyEnglish) {
 TEST_F(LangInterfaceTest, FailedLoadGoesBackToEnglish) {
     CLangInterface language(temp_.Path());
     ASSERT_TRUE(language.LoadLanguage(1036, true));
-    EXPECT_EQ(LoadText(kFileMenu), "Français");
+    EXPECT_EQ(LoadText(TextId::kProgramName), "Français");
     EXPECT_FALSE(language.LoadLanguage(1049, false));
     EXPECT_FALSE(language.IsLoaded());
     EXPECT_EQ(language.LanguageId(), 1033);
     EXPECT_EQ(language.LanguageName(), "English");
-    EXPECT_EQ(LoadText(kFileMenu), english_);
+    EXPECT_EQ(LoadText(TextId::kProgramName), english_);
 }
 
 TEST_F(LangInterfaceTest, EscapedTextsRoundTrip) {
     const std::string text = "Zeile eins\nZeile zwei\tC:\\Pfad\\ \\n bleibt  ";
-    temp_.Write("lang/Italian.ini",
-                Pack(1040, std::to_string(kFileMenu) + "=" + CIniFile::Escape(text) + "\n"));
+    temp_.Write("lang/Italian.ini", Pack(1040, std::to_string(static_cast<int>(TextId::kProgramName)) + "=" +
+                                                   CIniFile::Escape(text) + "\n"));
     CLangInterface language(temp_.Path());
     ASSERT_TRUE(language.LoadLanguage(1040, true));
-    EXPECT_EQ(LoadText(kFileMenu), text);
+    EXPECT_EQ(LoadText(TextId::kProgramName), text);
 }
 
 TEST_F(LangInterfaceTest, TextWithOtherPlaceholdersKeepsEnglish) {
     const int formatted = FormattedTextNumber();
     ASSERT_NE(formatted, 0);
-    const std::string english(LoadText(formatted));
-    temp_.Write("lang/Dutch.ini", Pack(1043, std::to_string(formatted) + "=Geen plaatshouder %n\n" +
-                                                 std::to_string(kFileMenu) + "=Bestand\n"));
+    const std::string english(LoadTextByNumber(formatted));
+    temp_.Write("lang/Dutch.ini",
+                Pack(1043, std::to_string(formatted) + "=Geen plaatshouder %n\n" +
+                               std::to_string(static_cast<int>(TextId::kProgramName)) + "=Bestand\n"));
     CLangInterface language(temp_.Path());
     ASSERT_TRUE(language.LoadLanguage(1043, true));
-    EXPECT_EQ(LoadText(formatted), english);
-    EXPECT_EQ(LoadText(kFileMenu), "Bestand");
+    EXPECT_EQ(LoadTextByNumber(formatted), english);
+    EXPECT_EQ(LoadText(TextId::kProgramName), "Bestand");
 }
 
 TEST(LanguageIdOfLocaleTest, CommonLocales) {

@@ -48,7 +48,7 @@ namespace o = run_options;
 
 struct StartCase {
     std::vector<std::string> args;
-    int errorText;
+    TextId errorText;
     const char* jobFile;
     int operation;
     std::uint32_t options;
@@ -62,23 +62,23 @@ struct StartCase {
 TEST(CommandLineStart, FromArgumentsToTheRunRequest) {
     const StartCase cases[] = {
         // Interactive use with the default job.
-        {{}, 0, "", 0, 0, false, 0, false, false, false},
+        {{}, TextId{}, "", 0, 0, false, 0, false, false, false},
         // Errors: no job, no run.
-        {{"-b"}, 1061, "", 0, 0, false, 0, false, false, false},
-        {{"-b", "-z", "job.vmj"}, 1060, "", 0, 0, false, 0, false, false, false},
-        {{"a.vmj", "b.vmj", "-b"}, 1062, "", 0, 0, false, 0, false, false, false},
+        {{"-b"}, TextId::kJobFileNotSpecified, "", 0, 0, false, 0, false, false, false},
+        {{"-b", "-z", "job.vmj"}, TextId::kUnknownCommandLineOption, "", 0, 0, false, 0, false, false, false},
+        {{"a.vmj", "b.vmj", "-b"}, TextId::kMultipleJobFiles, "", 0, 0, false, 0, false, false, false},
         // A job without a run ignores the run options and "-m".
-        {{"job.vmj", "-q", "-ps"}, 0, "job.vmj", 0, 0, false, 0, false, false, false},
-        {{"job.vmj", "-m"}, 0, "job.vmj", 0, 0, false, 0, false, false, false},
-        {{"job.vmj", "-x"}, 0, "job.vmj", 0, 0, false, 0, false, false, false},
+        {{"job.vmj", "-q", "-ps"}, TextId{}, "job.vmj", 0, 0, false, 0, false, false, false},
+        {{"job.vmj", "-m"}, TextId{}, "job.vmj", 0, 0, false, 0, false, false, false},
+        {{"job.vmj", "-x"}, TextId{}, "job.vmj", 0, 0, false, 0, false, false, false},
         // Runs.
-        {{"job.vmj", "-b", "-x"}, 0, "job.vmj", 1, o::kExitWhenDone, false, 0, false, true, false},
-        {{"-C", "-m", "job.vmj"}, 0, "job.vmj", 2, 0, true, 0, false, false, false},
-        {{"job.vmj", "-b", "-c", "-q"}, 0, "job.vmj", 3, o::kQuiet, false, 10, false, false, false},
-        {{"job.vmj", "-b", "-po"}, 0, "job.vmj", 1, o::kPowerOff, false, 10, true, false, true},
-        {{"job.vmj", "-b", "-ps"}, 0, "job.vmj", 1, o::kStandby, false, 10, true, false, false},
+        {{"job.vmj", "-b", "-x"}, TextId{}, "job.vmj", 1, o::kExitWhenDone, false, 0, false, true, false},
+        {{"-C", "-m", "job.vmj"}, TextId{}, "job.vmj", 2, 0, true, 0, false, false, false},
+        {{"job.vmj", "-b", "-c", "-q"}, TextId{}, "job.vmj", 3, o::kQuiet, false, 10, false, false, false},
+        {{"job.vmj", "-b", "-po"}, TextId{}, "job.vmj", 1, o::kPowerOff, false, 10, true, false, true},
+        {{"job.vmj", "-b", "-ps"}, TextId{}, "job.vmj", 1, o::kStandby, false, 10, true, false, false},
         {{"job.vmj", "-b", "-ph", "-po", "-x"},
-         0,
+         TextId{},
          "job.vmj",
          1,
          o::kHibernate | o::kPowerOff | o::kExitWhenDone,
@@ -87,7 +87,7 @@ TEST(CommandLineStart, FromArgumentsToTheRunRequest) {
          true,
          true,
          true},
-        {{"My Jobs/daily.vmj", "-b"}, 0, "My Jobs/daily.vmj", 1, 0, false, 0, false, false, false},
+        {{"My Jobs/daily.vmj", "-b"}, TextId{}, "My Jobs/daily.vmj", 1, 0, false, 0, false, false, false},
     };
     for (const StartCase& c : cases) {
         const CCommandLineStart start(c.args);

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/string_table.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
-#include "base/string_table.h"
 
 namespace vm {
 namespace {
@@ -197,15 +197,15 @@ TEST(RunWindowFigures, StatusAtTheEnd) {
     EXPECT_EQ(StatusBackgroundOf(true, 1), StatusBackground::kFailure);
     EXPECT_EQ(StatusBackgroundOf(true, 100), StatusBackground::kFailure);
 
-    EXPECT_EQ(FinalStatusText(std::string(LoadText(kStatusBothFinished)), 0),
+    EXPECT_EQ(FinalStatusText(std::string(LoadText(TextId::kStatusBothFinished)), 0),
               "Backup and cleanup finished! (No error)");
-    EXPECT_EQ(FinalStatusText(std::string(LoadText(kStatusInterrupted)), kResultAborted),
+    EXPECT_EQ(FinalStatusText(std::string(LoadText(TextId::kStatusInterrupted)), kResultAborted),
               "Backup process interrupted (Backup aborted)");
     EXPECT_EQ(FinalStatusText("Backup finished!", 42), "Backup finished! ()");
 }
 
 TEST(RunWindowFigures, EndMessagesAndSelfClosing) {
-    const std::string notSpecified(LoadText(1015));
+    const std::string notSpecified(LoadText(TextId::kTargetNotSpecifiedMessage));
     const struct {
         int code;
         const char* runMessage;
@@ -219,10 +219,11 @@ TEST(RunWindowFigures, EndMessagesAndSelfClosing) {
         {kResultTargetNotSpecified, "", o::kQuiet, "", false},
         {kResultTargetNotSpecified, "", o::kStandby, "", true},
         {kResultTargetNotSpecified, "", o::kExitWhenDone, notSpecified, true},
-        {kResultPasswordTooLong, "", 0, std::string(LoadText(1014)), false},
+        {kResultPasswordTooLong, "", 0,
+         std::string(LoadText(TextId::kTargetPasswordTooLongMessage)), false},
         {kResultTargetOverlapsSource, "The target /a/ overlaps /a/b/", 0,
          "The target /a/ overlaps /a/b/", false},
-        {kResultInvalidPath, "", 0, std::string(LoadText(1612)), false},
+        {kResultInvalidPath, "", 0, std::string(LoadText(TextId::kNoIncludes)), false},
         {kResultAborted, "", 0, "", true},
         {kResultNoError, "", o::kHibernate | o::kQuiet, "", true},
     };

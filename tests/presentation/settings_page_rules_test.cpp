@@ -165,7 +165,7 @@ TEST(ZipPageRules, LevelIndexMapping) {
     const Case cases[] = {{2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}, {25, 5}, {-1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CompressionLevelIndex(c.level), c.index) << c.level;
-    EXPECT_EQ(CompressionLevelTexts(), (std::vector<int>{5100, 5101, 5102, 5103, 5104, 5105}));
+    EXPECT_EQ(CompressionLevelTexts(), (std::vector<TextId>{TextId::kLevelNone, TextId::kLevelVeryFast, TextId::kLevelFast, TextId::kLevelNormal, TextId::kLevelHigh, TextId::kLevelUltra}));
 }
 
 TEST(ZipPageRules, FormatGranularityAndFilename) {
@@ -183,9 +183,9 @@ TEST(ZipPageRules, FormatGranularityAndFilename) {
 }
 
 TEST(ZipPageRules, MethodsPerFormat) {
-    EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormatZip), (std::vector<int>{5000, 5001}));
-    EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormat7z), (std::vector<int>{5001}));
-    EXPECT_EQ(EncryptionMethodTexts(3), (std::vector<int>{5000, 5001}));
+    EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormatZip), (std::vector<TextId>{TextId::kZipCrypto, TextId::kAes256}));
+    EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormat7z), (std::vector<TextId>{TextId::kAes256}));
+    EXPECT_EQ(EncryptionMethodTexts(3), (std::vector<TextId>{TextId::kZipCrypto, TextId::kAes256}));
     struct Case {
         std::int32_t format;
         std::int32_t method;

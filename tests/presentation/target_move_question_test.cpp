@@ -13,12 +13,12 @@
 #include "../engine/recording_run_listener.h"
 #include "../engine/scan_test_tree.h"
 #include "app/backup_run_phases.h"
+#include "base/string_table.h"
 #include "engine/run_controller.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "engine/target_drive_memory.h"
 #include "settings/settings.h"
-#include "base/string_table.h"
 #include "support/native_path.h"
 
 namespace vm {
@@ -91,7 +91,7 @@ TEST_F(TargetMoveQuestionTest, MovedTargetIsConfirmedOnceAndThenRemembered) {
     ASSERT_TRUE(question_->IsDue());
     EXPECT_NE(question_->Text().find("BACKUP"), std::string::npos) << question_->Text();
     EXPECT_NE(question_->Text().find(message_), std::string::npos);
-    EXPECT_NE(question_->Text().find(LoadText(7300)), std::string::npos);
+    EXPECT_NE(question_->Text().find(LoadText(TextId::kForgetDriveQuestion)), std::string::npos);
 
     // Yes: the drive is forgotten, the run goes to the new place and
     // remembers the drive it is on now.

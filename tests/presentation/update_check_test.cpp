@@ -27,41 +27,44 @@ TEST(UpdateCheckDecision, ServerAnswersGiveMessageButtonsAndFile) {
         const char* name;
         std::string response;
         bool automatic;
-        int message;
+        TextId message;
         bool homepage, download, closesUnseen;
         std::string file;
         std::string shownVersion;  // empty: none shown
     } cases[] = {
-        {"same version", Info("2.4.0.7", "setup.exe"), false, uc::kLatestInstalled, false, false,
-         false, "setup.exe", "2.4.0.7"},
-        {"same version, automatic", Info("2.4.0.7"), true, uc::kLatestInstalled, false, false, true,
-         "", "2.4.0.7"},
-        {"older build", Info("2.4.0.6"), false, uc::kLatestInstalled, false, false, false, "",
-         "2.4.0.6"},
+        {"same version", Info("2.4.0.7", "setup.exe"), false, TextId::kUpdateLatestInstalled, false,
+         false, false, "setup.exe", "2.4.0.7"},
+        {"same version, automatic", Info("2.4.0.7"), true, TextId::kUpdateLatestInstalled, false,
+         false, true, "", "2.4.0.7"},
+        {"older build", Info("2.4.0.6"), false, TextId::kUpdateLatestInstalled, false, false, false,
+         "", "2.4.0.6"},
         {"numeric, not textual", Info("2.10.0.0", "vaultmoor-2.10.0.0_amd64.deb"), false,
-         uc::kNewerWithDownload, true, true, false, "vaultmoor-2.10.0.0_amd64.deb", "2.10.0.0"},
-        {"newer revision, automatic stays", Info("2.4.0.8"), true, uc::kNewerVisitHomepage, true,
-         false, false, "", "2.4.0.8"},
+         TextId::kUpdateAvailableDownload, true, true, false, "vaultmoor-2.10.0.0_amd64.deb",
+         "2.10.0.0"},
+        {"newer revision, automatic stays", Info("2.4.0.8"), true, TextId::kUpdateAvailableVisit,
+         true, false, false, "", "2.4.0.8"},
         {"newer, no download key", "[Vaultmoor64]\nVersion=3.0.0.0\n", false,
-         uc::kNewerVisitHomepage, true, false, false, "", "3.0.0.0"},
-        {"decimal prefixes", Info("3x.1beta.0.0"), false, uc::kNewerVisitHomepage, true, false,
-         false, "", "3.1.0.0"},
+         TextId::kUpdateAvailableVisit, true, false, false, "", "3.0.0.0"},
+        {"decimal prefixes", Info("3x.1beta.0.0"), false, TextId::kUpdateAvailableVisit, true,
+         false, false, "", "3.1.0.0"},
         // 65540 wraps to 4 in 16 bits: 2.4.0.0, older than 2.4.0.7.
-        {"parts compared as 16-bit numbers", Info("2.65540.0.0"), false, uc::kLatestInstalled,
-         false, false, false, "", "2.65540.0.0"},
-        {"a path is no download", Info("3.0.0.0", "../etc/passwd"), false, uc::kNewerVisitHomepage,
-         true, false, false, "", "3.0.0.0"},
+        {"parts compared as 16-bit numbers", Info("2.65540.0.0"), false,
+         TextId::kUpdateLatestInstalled, false, false, false, "", "2.65540.0.0"},
+        {"a path is no download", Info("3.0.0.0", "../etc/passwd"), false,
+         TextId::kUpdateAvailableVisit, true, false, false, "", "3.0.0.0"},
         {"an address is no download", Info("3.0.0.0", "http://evil.example/x.exe"), false,
-         uc::kNewerVisitHomepage, true, false, false, "", "3.0.0.0"},
+         TextId::kUpdateAvailableVisit, true, false, false, "", "3.0.0.0"},
         {"a name with a space is no download", Info("3.0.0.0", "set up.exe"), false,
-         uc::kNewerVisitHomepage, true, false, false, "", "3.0.0.0"},
-        {"two parts", Info("2.9"), false, uc::kNoInformation, false, false, false, "", ""},
-        {"first number 0", Info("0.9.9.9"), false, uc::kNoInformation, false, false, false, "", ""},
-        {"no section", "[Vaultmoor32]\nVersion=9.0.0.0\n", false, uc::kNoInformation, false, false,
+         TextId::kUpdateAvailableVisit, true, false, false, "", "3.0.0.0"},
+        {"two parts", Info("2.9"), false, TextId::kUpdateNoInformation, false, false, false, "",
+         ""},
+        {"first number 0", Info("0.9.9.9"), false, TextId::kUpdateNoInformation, false, false,
          false, "", ""},
-        {"no section, automatic", "<html>404</html>", true, uc::kNoInformation, false, false, true,
-         "", ""},
-        {"empty answer", "", false, uc::kNoInformation, false, false, false, "", ""},
+        {"no section", "[Vaultmoor32]\nVersion=9.0.0.0\n", false, TextId::kUpdateNoInformation,
+         false, false, false, "", ""},
+        {"no section, automatic", "<html>404</html>", true, TextId::kUpdateNoInformation, false,
+         false, true, "", ""},
+        {"empty answer", "", false, TextId::kUpdateNoInformation, false, false, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +80,7 @@ TEST(UpdateCheckDecision, ServerAnswersGiveMessageButtonsAndFile) {
 
 TEST(UpdateCheckDecision, UnknownOwnVersionStopsBeforeTheServer) {
     const UpdateCheckOutcome manual = DecideUpdateCheck(Info("3.0.0.0"), std::nullopt, false);
-    EXPECT_EQ(manual.messageId, uc::kOwnVersionUnknown);
+    EXPECT_EQ(manual.messageId, TextId::kUpdateNoOwnVersion);
     EXPECT_FALSE(manual.closesUnseen);
     EXPECT_FALSE(manual.serverVersion);
     EXPECT_TRUE(DecideUpdateCheck(Info("3.0.0.0"), std::nullopt, true).closesUnseen);

@@ -79,7 +79,8 @@ TEST(ShellLinkTest, TheLinkStartsTheProgramWithTheQuotedJob) {
     EXPECT_EQ(content.path, program);
     EXPECT_EQ(content.arguments, link.Arguments());
     EXPECT_EQ(content.workingDirectory, "C:\\Program Files\\Vault moor\\");
-    EXPECT_EQ(content.description, FormatText(1501, "Weekly backup") + std::string(LoadText(1502)));
+    EXPECT_EQ(content.description, FormatText(TextId::kLinkDescriptionRun, "Weekly backup") +
+                                       std::string(LoadText(TextId::kLinkDescriptionPowerDown)));
     EXPECT_EQ(content.iconPath, program);
     EXPECT_EQ(content.iconIndex, 1);
     // The file format keeps only normal, maximised and minimised windows:
@@ -100,7 +101,7 @@ TEST(ShellLinkTest, CreatingTheLinkAgainReplacesIt) {
     ShellLinkContent content;
     ASSERT_TRUE(ReadShellLink(file, content));
     EXPECT_EQ(content.arguments, " \"" + job + "\"");
-    EXPECT_EQ(content.description, FormatText(1500, "Daily \xC3\xBC"));
+    EXPECT_EQ(content.description, FormatText(TextId::kLinkDescriptionOpen, "Daily \xC3\xBC"));
 }
 
 TEST(ShellLinkTest, AnUnwritablePlaceFails) {

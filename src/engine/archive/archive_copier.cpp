@@ -4,18 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive/file_packer.h"
+#include "base/string_table.h"
 #include "engine/archive/archive_list.h"
+#include "engine/archive/file_packer.h"
 #include "engine/file_copier.h"
 #include "engine/run_state.h"
-#include "base/string_table.h"
 
 namespace vm {
 
 namespace {
-
-constexpr int kTextRebuilt = 1660;
-constexpr int kTextMembersLeft = 1661;
 
 // Gives each queued file its result and counts it; returns the number of
 // files handed to the archive.
@@ -48,13 +45,14 @@ std::int32_t RecordResults(RunState& run, const CFilePacker& packer) {
 void NoteRebuild(RunState& run, const CFilePacker& packer,
                  const std::vector<std::string>& oldMembers) {
     const std::string& archive = packer.GetArchivePath();
-    run.AddLogNote(FormatText(kTextRebuilt, archive.c_str()));
+    run.AddLogNote(FormatText(TextId::kArchiveRebuilt, archive.c_str()));
     const auto left =
         std::count_if(oldMembers.begin(), oldMembers.end(), [&packer](const std::string& name) {
             return packer.FindEntry(name) == CFilePacker::kNotFound;
         });
     if (left > 0)
-        run.AddLogNote(FormatText(kTextMembersLeft, static_cast<int>(left), archive.c_str()));
+        run.AddLogNote(
+            FormatText(TextId::kArchiveMembersLeft, static_cast<int>(left), archive.c_str()));
 }
 
 }  // namespace

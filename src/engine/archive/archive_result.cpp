@@ -6,32 +6,30 @@ namespace vm {
 
 namespace {
 
-// The text of kArchiveNameNotListable until the string table carries it.
-constexpr int kNameNotListableTextId = 637;
+// The text of kArchiveNameNotListable, which the string table (and so no
+// language pack) does not carry yet.
 constexpr const char* kNameNotListableText = "File name can't be written to the archive list file";
 
-int TextIdOf(std::int32_t code) {
+TextId TextIdOf(std::int32_t code) {
     switch (code) {
         case 0:
-            return 620;
+            return TextId::kArchiveResultNoError;
         case kArchiveWarnings:
-            return 621;
+            return TextId::kArchiveResultWarnings;
         case kArchiveFatalError:
-            return 622;
+            return TextId::kArchiveResultFatalError;
         case kArchiveCommandLineError:
-            return 626;
+            return TextId::kArchiveResultCommandLineError;
         case kArchiveOutOfMemory:
-            return 632;
+            return TextId::kArchiveResultOutOfMemory;
         case kArchiveAborted:
-            return 633;
+            return TextId::kArchiveResultAborted;
         case kArchiveListFileError:
-            return 636;
-        case kArchiveNameNotListable:
-            return kNameNotListableTextId;
+            return TextId::kArchiveResultListFileError;
         case kArchivePasswordNotAscii:
-            return 638;
+            return TextId::kArchiveResultPasswordNotAscii;
         default:
-            return 640;
+            return TextId::kArchiveResultUnknown;
     }
 }
 
@@ -46,11 +44,9 @@ bool IsArchiveResult(std::int32_t code) {
 }
 
 std::string ArchiveResultText(std::int32_t code) {
-    const int id = TextIdOf(code);
-    std::string text(LoadText(id));
-    if (text.empty() && id == kNameNotListableTextId)
-        text = kNameNotListableText;
-    return text;
+    if (code == kArchiveNameNotListable)
+        return kNameNotListableText;
+    return std::string(LoadText(TextIdOf(code)));
 }
 
 }  // namespace vm

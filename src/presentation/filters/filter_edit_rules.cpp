@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 FilterOptionChecks FilterOptionChecks::FromOptions(std::uint32_t options) {
@@ -86,24 +88,24 @@ FilterControlStates FilterEditRules::ControlStates(const FilterOptionChecks& che
     return states;
 }
 
-int FilterEditRules::OkCheck(const CFileFilter& filter) {
+TextId FilterEditRules::OkCheck(const CFileFilter& filter) {
     const std::uint32_t options = filter.options;
     const auto both = [options](std::uint32_t a, std::uint32_t b) {
         return (options & a) != 0 && (options & b) != 0;
     };
     if (filter.name.empty())
-        return 920;
+        return TextId::kFilterNoName;
     if (options == 0)
-        return 921;
+        return TextId::kFilterNoOption;
     if (both(CFileFilter::kMinTime, CFileFilter::kMaxTime) &&
         filter.maxTime.Compare(filter.minTime) < 0)
-        return 922;
+        return TextId::kFilterDatesReversed;
     if (both(CFileFilter::kMinAge, CFileFilter::kMaxAge) &&
         filter.maxAge.Seconds() < filter.minAge.Seconds())
-        return 923;
+        return TextId::kFilterAgesReversed;
     if (both(CFileFilter::kMinSize, CFileFilter::kMaxSize) && filter.maxSize < filter.minSize)
-        return 924;
-    return 0;
+        return TextId::kFilterSizesReversed;
+    return TextId{};
 }
 
 std::int64_t FilterEditRules::ParseNumber(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text_id.h"
 #include "job/file_filter.h"
 
 namespace vm {
@@ -49,8 +50,10 @@ class FilterEditRules {
 public:
     // Bytes per size unit and the unit texts.
     static constexpr std::array<std::int64_t, 4> kSizeUnitBytes = {1, 1024, 1048576, 1073741824};
-    static constexpr std::array<int, 4> kSizeUnitTexts = {110, 111, 112, 113};
-    static constexpr std::array<int, 5> kAgeUnitTexts = {103, 104, 105, 106, 107};
+    static constexpr std::array<TextId, 4> kSizeUnitTexts = {TextId::kBytes, TextId::kKiB,
+                                                             TextId::kMiB, TextId::kGiB};
+    static constexpr std::array<TextId, 5> kAgeUnitTexts = {
+        TextId::kSeconds, TextId::kMinutes, TextId::kHours, TextId::kDays, TextId::kWeeks};
 
     // The largest of GiB, MiB and KiB that holds the size exactly, else bytes.
     static ValueAndUnit SizeToValueAndUnit(std::int64_t bytes);
@@ -66,7 +69,7 @@ public:
 
     // The text number of the first complaint about a filter read from the
     // editor, or 0 when it may be stored.
-    static int OkCheck(const CFileFilter& filter);
+    static TextId OkCheck(const CFileFilter& filter);
 
     // The decimal number at the start of a typed text (blanks before it are
     // skipped); 0 when there is none.

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "job/backup_job.h"
 #include "base/string_table.h"
+#include "job/backup_job.h"
 
 namespace vm {
 
 namespace {
-
-constexpr int kTextFirstLevel = 5100;
-constexpr int kTextZipCrypto = 5000;
-constexpr int kTextAes256 = 5001;
-constexpr int kTextDefaultFilename = 800;
 
 bool Is7z(std::int32_t format) {
     return format == CBackupJob::kFormat7z;
@@ -29,11 +24,9 @@ int CompressionLevelIndex(std::int32_t level) {
     return std::clamp(index, 0, kCompressionLevelCount - 1);
 }
 
-std::vector<int> CompressionLevelTexts() {
-    std::vector<int> texts;
-    for (int i = 0; i < kCompressionLevelCount; ++i)
-        texts.push_back(kTextFirstLevel + i);
-    return texts;
+std::vector<TextId> CompressionLevelTexts() {
+    return {TextId::kLevelNone,   TextId::kLevelVeryFast, TextId::kLevelFast,
+            TextId::kLevelNormal, TextId::kLevelHigh,     TextId::kLevelUltra};
 }
 
 int GranularityIndex(std::int32_t granularity) {
@@ -48,10 +41,10 @@ int FormatIndex(std::int32_t format) {
     return Is7z(format) ? 1 : 0;
 }
 
-std::vector<int> EncryptionMethodTexts(std::int32_t format) {
+std::vector<TextId> EncryptionMethodTexts(std::int32_t format) {
     if (Is7z(format))
-        return {kTextAes256};
-    return {kTextZipCrypto, kTextAes256};
+        return {TextId::kAes256};
+    return {TextId::kZipCrypto, TextId::kAes256};
 }
 
 int EncryptionMethodIndex(std::int32_t format, std::int32_t method) {
@@ -67,7 +60,7 @@ std::int32_t EncryptionMethodFromIndex(std::int32_t format, int index) {
 }
 
 std::string ArchiveFilenameFromText(const std::string& text) {
-    return text.empty() ? std::string(LoadText(kTextDefaultFilename)) : text;
+    return text.empty() ? std::string(LoadText(TextId::kDefaultArchiveFilename)) : text;
 }
 
 ZipPageEnabling ZipPageEnablingFor(bool compression, bool granularityEnable, std::int32_t format,

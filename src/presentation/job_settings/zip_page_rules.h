@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 // The compression page's combo boxes and what they stand for in the job.
@@ -15,7 +17,7 @@ std::int32_t CompressionLevelFromIndex(int index);
 // and levels outside 0 to 9 the nearest end.
 int CompressionLevelIndex(std::int32_t level);
 // The text numbers of the level combo's items, in order.
-std::vector<int> CompressionLevelTexts();
+std::vector<TextId> CompressionLevelTexts();
 
 // The directory-level combo lists "1" to "10".
 inline constexpr int kGranularityCount = 10;
@@ -27,7 +29,7 @@ int FormatIndex(std::int32_t format);
 
 // The text numbers of the encryption-method combo for a format: Zip offers
 // ZipCrypto and AES-256, 7z only AES-256.
-std::vector<int> EncryptionMethodTexts(std::int32_t format);
+std::vector<TextId> EncryptionMethodTexts(std::int32_t format);
 // The method item shown for a job: the stored method for Zip, the only item
 // for 7z.
 int EncryptionMethodIndex(std::int32_t format, std::int32_t method);

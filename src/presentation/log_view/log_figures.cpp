@@ -2,30 +2,30 @@
 
 #include <algorithm>
 
-#include "presentation/widgets/leading_number.h"
 #include "base/string_table.h"
 #include "base/utf8_file.h"
+#include "presentation/widgets/leading_number.h"
 
 namespace vm {
 
 namespace {
 
 struct FigureKey {
-    int labelText;                // the label of the human-readable form
+    TextId labelText;             // the label of the human-readable form
     std::string_view machineKey;  // the key of the machine-readable form
     bool negativeShown;           // a negative value is shown, not "-"
 };
 
 constexpr std::array<FigureKey, CLogFigures::kCount> kKeys{{
-    {504, "BackupResult=", true},
-    {506, "TotalFiles=", false},
-    {508, "FilesToCopy=", false},
-    {510, "CopiedFiles=", false},
-    {513, "BackupErrors=", false},
-    {514, "SourceAccessErrors=", false},
-    {521, "FilesToDelete=", false},
-    {523, "DeletedFiles=", false},
-    {525, "CleanupErrors=", false},
+    {TextId::kLogResultCode, "BackupResult=", true},
+    {TextId::kLogTotalFiles, "TotalFiles=", false},
+    {TextId::kLogFilesToCopy, "FilesToCopy=", false},
+    {TextId::kLogCopiedFiles, "CopiedFiles=", false},
+    {TextId::kLogBackupErrors, "BackupErrors=", false},
+    {TextId::kLogSourceAccessErrors, "SourceAccessErrors=", false},
+    {TextId::kLogFilesToDelete, "FilesToDelete=", false},
+    {TextId::kLogDeletedFiles, "DeletedFiles=", false},
+    {TextId::kLogCleanupErrors, "CleanupErrors=", false},
 }};
 
 // Where the value after `key` begins; npos when the text lacks the key.

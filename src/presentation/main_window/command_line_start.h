@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/run_request.h"
+#include "base/text_id.h"
 
 namespace vm {
 
@@ -17,7 +18,6 @@ class CCommandLineStart {
 public:
     // Seconds the job-file error stays when nobody may be there to press OK.
     static constexpr int kUnattendedErrorSeconds = 10;
-    static constexpr int kJobLoadErrorText = 1063;  // "Unable to load job file\n%s"
 
     // `arguments`: the command line without the program's name, already
     // split into words.
@@ -25,7 +25,7 @@ public:
 
     // The message of a command-line error (1060 to 1062), 0 when there is
     // none. With an error, no job file is loaded and no run starts.
-    int ErrorTextId() const { return errorTextId_; }
+    TextId ErrorTextId() const { return errorTextId_; }
     // The job file as given; empty without one (or after an error).
     const std::string& JobFile() const { return jobFile_; }
     // The flags kept once the job file has been loaded; only "-x" is read
@@ -55,7 +55,7 @@ public:
     bool QuitsAfterPowerState() const;
 
 private:
-    int errorTextId_ = 0;
+    TextId errorTextId_{};
     std::string jobFile_;
     std::uint32_t flags_ = 0;
     RunRequest request_;

@@ -4,14 +4,11 @@
 
 namespace vm {
 
-namespace {
-constexpr int kTitleText = 6001;  // "Vaultmoor - %s"
-constexpr int kUntitledText = 202;
-}  // namespace
+namespace {}  // namespace
 
 std::string MainWindowTitle(const std::string& jobPath) {
-    const std::string name = jobPath.empty() ? std::string(LoadText(kUntitledText)) : jobPath;
-    return FormatText(kTitleText, name.c_str());
+    const std::string name = jobPath.empty() ? std::string(LoadText(TextId::kUntitled)) : jobPath;
+    return FormatText(TextId::kMainWindowTitle, name.c_str());
 }
 
 }  // namespace vm

@@ -15,8 +15,6 @@ public:
     };
 
     // Text and caption of the question (string-table numbers).
-    static constexpr int kText = 1076;
-    static constexpr int kCaption = 901;
 
     // Whether the user must be asked at all.
     static bool MustAsk(bool hasChanges) { return hasChanges; }

@@ -61,10 +61,11 @@ std::string CDesktopLink::JobName() const {
 }
 
 std::string CDesktopLink::Description() const {
-    const int text = options_.backup || options_.cleanup ? kDescriptionRun : kDescriptionOpen;
+    const TextId text = options_.backup || options_.cleanup ? TextId::kLinkDescriptionRun
+                                                            : TextId::kLinkDescriptionOpen;
     std::string description = FormatText(text, JobName().c_str());
     if (options_.setPowerState)
-        description += LoadText(kDescriptionPowerDown);
+        description += LoadText(TextId::kLinkDescriptionPowerDown);
     return description;
 }
 

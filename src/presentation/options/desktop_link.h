@@ -25,12 +25,6 @@ struct DesktopLinkOptions {
 // (a Desktop Entry file, or a shell link on Windows).
 class CDesktopLink {
 public:
-    static constexpr int kDescriptionOpen = 1500;  // "Opens Vaultmoor with the backup job \"%s\""
-    static constexpr int kDescriptionRun =
-        1501;  // "Opens Vaultmoor and runs the backup job \"%s\""
-    static constexpr int kDescriptionPowerDown =
-        1502;  // "\nAfter backup, the system is powered down."
-
     // `programPath`: the program the link starts; `jobPath`: the job's full
     // path.
     CDesktopLink(std::string programPath, std::string jobPath, const DesktopLinkOptions& options);

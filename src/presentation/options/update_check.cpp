@@ -3,8 +3,9 @@
 #include <charconv>
 #include <cstdint>
 
-#include "presentation/widgets/leading_number.h"
 #include "base/ini_file.h"
+#include "base/text_id.h"
+#include "presentation/widgets/leading_number.h"
 #include "settings/settings.h"
 
 namespace vm {
@@ -58,11 +59,11 @@ UpdateCheckOutcome DecideUpdateCheck(std::string_view response,
                                      const std::optional<VersionNumber>& own, bool automatic) {
     UpdateCheckOutcome outcome;
     if (!own) {
-        outcome.messageId = update_check::kOwnVersionUnknown;
+        outcome.messageId = TextId::kUpdateNoOwnVersion;
         outcome.closesUnseen = automatic;
         return outcome;
     }
-    outcome.messageId = update_check::kNoInformation;
+    outcome.messageId = TextId::kUpdateNoInformation;
     outcome.closesUnseen = automatic;
     if (response.empty())
         return outcome;
@@ -82,11 +83,11 @@ UpdateCheckOutcome DecideUpdateCheck(std::string_view response,
     if (IsNewerVersion(server, *own)) {
         outcome.showHomepage = true;
         outcome.showDownload = !outcome.downloadFile.empty();
-        outcome.messageId = outcome.showDownload ? update_check::kNewerWithDownload
-                                                 : update_check::kNewerVisitHomepage;
+        outcome.messageId =
+            outcome.showDownload ? TextId::kUpdateAvailableDownload : TextId::kUpdateAvailableVisit;
         outcome.closesUnseen = false;
     } else {
-        outcome.messageId = update_check::kLatestInstalled;
+        outcome.messageId = TextId::kUpdateLatestInstalled;
         outcome.closesUnseen = automatic;
     }
     return outcome;

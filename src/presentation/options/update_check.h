@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "presentation/program/program_version.h"
 #include "base/date_time.h"
+#include "base/text_id.h"
+#include "presentation/program/program_version.h"
 
 namespace vm {
 
@@ -17,15 +18,6 @@ class CSettings;
 namespace update_check {
 
 // Texts.
-inline constexpr int kOwnVersionUnknown =
-    1020;  // "Cannot retrieve the version of this application!"
-inline constexpr int kNoInformation =
-    1021;  // "Cannot retrieve info for the most current version! ..."
-inline constexpr int kLatestInstalled = 1033;  // "You already have the latest version installed!"
-inline constexpr int kNewerWithDownload =
-    1034;  // "There is a new version ... download ... directly ..."
-inline constexpr int kNewerVisitHomepage =
-    1035;  // "There is a new version ... Please visit the homepage ..."
 
 // Section and keys of the update information.
 inline constexpr const char* kSection = "Vaultmoor64";
@@ -53,7 +45,7 @@ bool IsPlainDownloadName(std::string_view name);
 
 // What the dialog shows after a check.
 struct UpdateCheckOutcome {
-    int messageId = update_check::kNoInformation;
+    TextId messageId = TextId::kUpdateNoInformation;
     // The server's version, when it named one.
     std::optional<VersionNumber> serverVersion;
     bool showHomepage = false;

@@ -4,22 +4,24 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/string_table.h"
 #include "engine/file_name.h"
 #include "engine/run_state.h"
-#include "base/string_table.h"
 #include "platform/text_convert.h"
 
 namespace vm {
 namespace {
 
 // Texts by mode: [0] cleanup, [1] backup.
-constexpr int kPlainTitle[2] = {3020, 3030};
-constexpr int kContinueTitle[2] = {3021, 3031};
-constexpr int kSkipTitle[2] = {3022, 3032};
-constexpr int kCancelTitle[2] = {3023, 3033};
-constexpr int kExplanation[2] = {3024, 3034};
-constexpr int kContinueButton[2] = {3025, 3035};
-constexpr int kSkipButton[2] = {3026, 3036};
+constexpr TextId kPlainTitle[2] = {TextId::kCleanupConfirmationTitle,
+                                   TextId::kBackupConfirmationTitle};
+constexpr TextId kContinueTitle[2] = {TextId::kCleanupTitleContinueIn,
+                                      TextId::kBackupTitleContinueIn};
+constexpr TextId kSkipTitle[2] = {TextId::kCleanupTitleSkipIn, TextId::kBackupTitleSkipIn};
+constexpr TextId kCancelTitle[2] = {TextId::kCleanupTitleCancelIn, TextId::kBackupTitleCancelIn};
+constexpr TextId kExplanation[2] = {TextId::kCleanupExplanation, TextId::kBackupExplanation};
+constexpr TextId kContinueButton[2] = {TextId::kContinueCleanup, TextId::kContinueBackup};
+constexpr TextId kSkipButton[2] = {TextId::kSkipCleanup, TextId::kSkipBackup};
 
 constexpr double kBytesPerMiB = 1048576.0;
 
@@ -94,7 +96,7 @@ std::string CConfirmationListModel::Title() const {
     const int set = TextSet(mode_);
     if (!CountingDown())
         return FormatText(kPlainTitle[set]);
-    int id = kCancelTitle[set];
+    TextId id = kCancelTitle[set];
     if (action_ == kActionContinue)
         id = kContinueTitle[set];
     else if (action_ == kActionSkip)

@@ -4,11 +4,11 @@
 #include <numeric>
 
 #include "app/run_request.h"
+#include "base/str_printf.h"
+#include "base/string_table.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
-#include "base/str_printf.h"
-#include "base/string_table.h"
 
 namespace vm {
 
@@ -140,8 +140,8 @@ std::string FinalStatusText(const std::string& status, int resultCode) {
 
 std::string RunEndMessage(int resultCode, const std::string& runResultMessage,
                           std::uint32_t runOptions) {
-    const int messageId = RunResultMessageId(resultCode);
-    if (messageId == 0 || IsUnattended(runOptions))
+    const TextId messageId = RunResultMessageId(resultCode);
+    if (messageId == TextId{} || IsUnattended(runOptions))
         return {};
     return runResultMessage.empty() ? std::string(LoadText(messageId)) : runResultMessage;
 }

@@ -1,17 +1,13 @@
 #include "presentation/run/target_move_question.h"
 
+#include "base/string_table.h"
 #include "engine/run_result.h"
 #include "engine/run_state.h"
 #include "engine/target_drive_memory.h"
-#include "base/string_table.h"
 
 namespace vm {
 
-namespace {
-
-constexpr int kTextQuestion = 7300;
-
-}  // namespace
+namespace {}  // namespace
 
 CTargetMoveQuestion::CTargetMoveQuestion(const RunState& run, const std::string& settingsPath)
     : due_(run.resultCode.load() == kResultTargetDriveNotFound && run.targetDriveMissing &&
@@ -21,7 +17,7 @@ CTargetMoveQuestion::CTargetMoveQuestion(const RunState& run, const std::string&
       memoryFile_(CTargetDriveMemory::FileBeside(settingsPath)) {}
 
 std::string CTargetMoveQuestion::Text() const {
-    return message_ + "\n\n" + std::string(LoadText(kTextQuestion));
+    return message_ + "\n\n" + std::string(LoadText(TextId::kForgetDriveQuestion));
 }
 
 bool CTargetMoveQuestion::Confirm() const {

@@ -18,19 +18,13 @@ namespace vm {
 
 namespace {
 
-constexpr int kSeconds = 103;
-constexpr int kProgramFilter = 203;
-constexpr int kAllFilesFilter = 205;
-constexpr int kWorkingDirectoryTitle = 212;
-constexpr int kBrowse = 6564;
-
-QLineEdit* AddRow(QGridLayout* layout, int row, int label, const char* name, const char* buttonName,
-                  QWidget* parent, QPushButton** button) {
+QLineEdit* AddRow(QGridLayout* layout, int row, TextId label, const char* name,
+                  const char* buttonName, QWidget* parent, QPushButton** button) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     auto* caption = new QLabel(UiText(label), parent);
     caption->setBuddy(edit);
-    *button = new QPushButton(UiText(kBrowse), parent);
+    *button = new QPushButton(UiText(TextId::kBrowse), parent);
     (*button)->setObjectName(QString::fromLatin1(buttonName));
     (*button)->setMaximumWidth((*button)->fontMetrics().horizontalAdvance(QStringLiteral("....")) +
                                16);
@@ -48,14 +42,16 @@ CActionCommandPage::CActionCommandPage(QWidget* parent) : QWidget(parent) {
     QPushButton* commandButton = nullptr;
     QPushButton* parameterButton = nullptr;
     QPushButton* directoryButton = nullptr;
-    command_ = AddRow(grid, 0, 6871, "commandEdit", "commandBrowse", this, &commandButton);
-    parameter_ = AddRow(grid, 1, 6872, "parameterEdit", "parameterBrowse", this, &parameterButton);
-    directory_ = AddRow(grid, 2, 6873, "workingDirectoryEdit", "workingDirectoryBrowse", this,
-                        &directoryButton);
+    command_ = AddRow(grid, 0, TextId::kCommandLabel, "commandEdit", "commandBrowse", this,
+                      &commandButton);
+    parameter_ = AddRow(grid, 1, TextId::kParameterLabel, "parameterEdit", "parameterBrowse", this,
+                        &parameterButton);
+    directory_ = AddRow(grid, 2, TextId::kWorkingDirectoryLabel, "workingDirectoryEdit",
+                        "workingDirectoryBrowse", this, &directoryButton);
 
-    wait_ = new QCheckBox(UiText(6874), this);
+    wait_ = new QCheckBox(UiText(TextId::kWaitForCommand), this);
     wait_->setObjectName(QStringLiteral("waitCheck"));
-    waitLimit_ = new QCheckBox(UiText(6875), this);
+    waitLimit_ = new QCheckBox(UiText(TextId::kWaitAtMost), this);
     waitLimit_->setObjectName(QStringLiteral("waitLimitCheck"));
     maxWait_ = new QLineEdit(this);
     maxWait_->setObjectName(QStringLiteral("maxWaitEdit"));
@@ -66,7 +62,7 @@ CActionCommandPage::CActionCommandPage(QWidget* parent) : QWidget(parent) {
     limitRow->addSpacing(20);
     limitRow->addWidget(waitLimit_);
     limitRow->addWidget(maxWait_);
-    limitRow->addWidget(new QLabel(UiText(kSeconds), this));
+    limitRow->addWidget(new QLabel(UiText(TextId::kSeconds), this));
     limitRow->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
@@ -77,20 +73,20 @@ CActionCommandPage::CActionCommandPage(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
 
     connect(commandButton, &QPushButton::clicked, this, [this] {
-        const QString file =
-            ChooseExistingFile(this, UiText(6903), kProgramFilter, command_->text());
+        const QString file = ChooseExistingFile(this, UiText(TextId::kSelectCommandTitle),
+                                                TextId::kFilterPrograms, command_->text());
         if (!file.isEmpty())
             command_->setText(file);
     });
     connect(parameterButton, &QPushButton::clicked, this, [this] {
-        const QString file =
-            ChooseExistingFile(this, UiText(6904), kAllFilesFilter, parameter_->text());
+        const QString file = ChooseExistingFile(this, UiText(TextId::kSelectParameterFileTitle),
+                                                TextId::kFilterAllFiles, parameter_->text());
         if (!file.isEmpty())
             parameter_->setText(file);
     });
     connect(directoryButton, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> folder =
-            BrowseForFolder({this, UiText(kWorkingDirectoryTitle), QString(), directory_->text()});
+        const std::optional<QString> folder = BrowseForFolder(
+            {this, UiText(TextId::kBrowseWorkingDirectoryTitle), QString(), directory_->text()});
         if (folder)
             directory_->setText(*folder);
     });

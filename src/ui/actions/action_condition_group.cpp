@@ -11,24 +11,22 @@ namespace vm {
 
 namespace {
 
-constexpr int kGroupTitle = 6861;
-
 struct Choice {
     int type;
-    int text;
+    TextId text;
     const char* name;
 };
 constexpr Choice kChoices[] = {
-    {kConditionAlways, 6862, "conditionAlways"},
-    {kConditionSuccess, 6863, "conditionSuccess"},
-    {kConditionFailure, 6864, "conditionFailure"},
-    {kConditionExitCodes, 6865, "conditionExitCodes"},
+    {kConditionAlways, TextId::kExecuteAlways, "conditionAlways"},
+    {kConditionSuccess, TextId::kExecuteOnSuccess, "conditionSuccess"},
+    {kConditionFailure, TextId::kExecuteOnFailure, "conditionFailure"},
+    {kConditionExitCodes, TextId::kExecuteOnExitCodes, "conditionExitCodes"},
 };
 
 }  // namespace
 
 CActionConditionGroup::CActionConditionGroup(QWidget* parent)
-    : QGroupBox(UiText(kGroupTitle), parent), types_(new QButtonGroup(this)) {
+    : QGroupBox(UiText(TextId::kConditionGroup), parent), types_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("conditionGroup"));
     auto* layout = new QGridLayout(this);
     int row = 0;

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "presentation/actions/action_list_rules.h"
 #include "job/mail_encoding.h"
+#include "presentation/actions/action_list_rules.h"
 #include "ui/actions/edit_mail_account_dlg.h"
 #include "ui/widgets/ui_text.h"
 
@@ -19,13 +19,13 @@ namespace vm {
 
 namespace {
 
-QLabel* Caption(int text, QWidget* buddy, QWidget* parent) {
+QLabel* Caption(TextId text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(UiText(text), parent);
     label->setBuddy(buddy);
     return label;
 }
 
-QPushButton* Button(int text, const char* name, QWidget* parent) {
+QPushButton* Button(TextId text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
@@ -40,9 +40,9 @@ CActionMailPage::CActionMailPage(CMailAccountMap& accounts, QWidget* parent)
     account_->setObjectName(QStringLiteral("accountCombo"));
     account_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     account_->setMinimumContentsLength(16);
-    QPushButton* newButton = Button(6878, "accountNew", this);
-    QPushButton* editButton = Button(6879, "accountEdit", this);
-    QPushButton* deleteButton = Button(6880, "accountDelete", this);
+    QPushButton* newButton = Button(TextId::kAccountNew, "accountNew", this);
+    QPushButton* editButton = Button(TextId::kAccountEdit, "accountEdit", this);
+    QPushButton* deleteButton = Button(TextId::kAccountDelete, "accountDelete", this);
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("encodingCombo"));
     for (size_t i = 0; i < kMailEncodings.size(); ++i)
@@ -53,9 +53,9 @@ CActionMailPage::CActionMailPage(CMailAccountMap& accounts, QWidget* parent)
     subject_->setObjectName(QStringLiteral("subjectEdit"));
     body_ = new QPlainTextEdit(this);
     body_->setObjectName(QStringLiteral("bodyEdit"));
-    attachLog_ = new QCheckBox(UiText(6885), this);
+    attachLog_ = new QCheckBox(UiText(TextId::kAttachLog), this);
     attachLog_->setObjectName(QStringLiteral("attachLogCheck"));
-    zipped_ = new QCheckBox(UiText(6886), this);
+    zipped_ = new QCheckBox(UiText(TextId::kAttachZipped), this);
     zipped_->setObjectName(QStringLiteral("zippedCheck"));
 
     auto* accountRow = new QHBoxLayout;
@@ -69,15 +69,15 @@ CActionMailPage::CActionMailPage(CMailAccountMap& accounts, QWidget* parent)
     attachRow->addStretch(1);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Caption(6877, account_, this), 0, 0);
+    grid->addWidget(Caption(TextId::kAccountLabel, account_, this), 0, 0);
     grid->addLayout(accountRow, 0, 1);
-    grid->addWidget(Caption(6881, encoding_, this), 1, 0);
+    grid->addWidget(Caption(TextId::kEncodingLabel, encoding_, this), 1, 0);
     grid->addWidget(encoding_, 1, 1);
-    grid->addWidget(Caption(6882, receiver_, this), 2, 0);
+    grid->addWidget(Caption(TextId::kReceiverLabel, receiver_, this), 2, 0);
     grid->addWidget(receiver_, 2, 1);
-    grid->addWidget(Caption(6883, subject_, this), 3, 0);
+    grid->addWidget(Caption(TextId::kSubjectLabel, subject_, this), 3, 0);
     grid->addWidget(subject_, 3, 1);
-    grid->addWidget(Caption(6884, body_, this), 4, 0, Qt::AlignTop);
+    grid->addWidget(Caption(TextId::kBodyLabel, body_, this), 4, 0, Qt::AlignTop);
     grid->addWidget(body_, 4, 1);
     grid->addLayout(attachRow, 5, 1);
     grid->setRowStretch(4, 1);

@@ -14,9 +14,9 @@ CActionSheet::CActionSheet(CMailAccountMap& accounts, QWidget* parent)
       mail_(new CActionMailPage(accounts, this)) {
     setObjectName(QStringLiteral("actionSheet"));
     // Tab index + 1 is the action type.
-    addTab(command_, UiText(6868));
-    addTab(sound_, UiText(6869));
-    addTab(mail_, UiText(6870));
+    addTab(command_, UiText(TextId::kTypeCommand));
+    addTab(sound_, UiText(TextId::kTypeSound));
+    addTab(mail_, UiText(TextId::kTypeMail));
 }
 
 void CActionSheet::ShowAction(const CAction& action) {

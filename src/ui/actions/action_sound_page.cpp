@@ -12,26 +12,21 @@
 
 namespace vm {
 
-namespace {
-
-constexpr int kSoundFilter = 204;
-constexpr int kBrowse = 6564;
-
-}  // namespace
+namespace {}  // namespace
 
 CActionSoundPage::CActionSoundPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("soundPage"));
     file_ = new QLineEdit(this);
     file_->setObjectName(QStringLiteral("soundFileEdit"));
-    auto* caption = new QLabel(UiText(6876), this);
+    auto* caption = new QLabel(UiText(TextId::kSoundFileLabel), this);
     caption->setBuddy(file_);
-    auto* browse = new QPushButton(UiText(kBrowse), this);
+    auto* browse = new QPushButton(UiText(TextId::kBrowse), this);
     browse->setObjectName(QStringLiteral("soundBrowse"));
     browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     auto* play = new QPushButton(this);
     play->setObjectName(QStringLiteral("soundPlay"));
     play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay, nullptr, this));
-    play->setToolTip(UiText(6906));
+    play->setToolTip(UiText(TextId::kPlaySoundButton));
 
     auto* row = new QHBoxLayout;
     row->addWidget(file_, 1);
@@ -44,7 +39,8 @@ CActionSoundPage::CActionSoundPage(QWidget* parent) : QWidget(parent) {
 
     connect(browse, &QPushButton::clicked, this, [this] {
         preview_.Stop();
-        const QString file = ChooseExistingFile(this, UiText(6905), kSoundFilter, file_->text());
+        const QString file = ChooseExistingFile(this, UiText(TextId::kSelectSoundFileTitle),
+                                                TextId::kFilterSoundFiles, file_->text());
         if (!file.isEmpty())
             file_->setText(file);
     });

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "presentation/actions/action_list_rules.h"
 #include "job/action_validation.h"
+#include "presentation/actions/action_list_rules.h"
 #include "ui/actions/action_condition_group.h"
 #include "ui/actions/edit_action_dlg.h"
 #include "ui/widgets/message_box.h"
@@ -20,11 +20,7 @@ namespace vm {
 
 namespace {
 
-constexpr int kTitle = 6856;
-constexpr int kActionLabel = 6857;
-constexpr int kErrorCaption = 900;
-
-QPushButton* Button(int text, const char* name, QWidget* parent) {
+QPushButton* Button(TextId text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
@@ -36,20 +32,20 @@ CAddActionDlg::CAddActionDlg(const CActionMap& actions, const CMailAccountMap& a
                              bool withCondition, QWidget* parent)
     : QDialog(parent), actions_(actions), accounts_(accounts), withCondition_(withCondition) {
     setObjectName(QStringLiteral("addActionDlg"));
-    setWindowTitle(UiText(kTitle));
+    setWindowTitle(UiText(TextId::kAddActionCaption));
 
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("actionCombo"));
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(24);
-    auto* actionLabel = new QLabel(UiText(kActionLabel), this);
+    auto* actionLabel = new QLabel(UiText(TextId::kActionLabel), this);
     actionLabel->setBuddy(combo_);
     description_ = new QLabel(this);
     description_->setObjectName(QStringLiteral("actionDescription"));
     description_->setWordWrap(true);
-    QPushButton* newButton = Button(6858, "actionNew", this);
-    edit_ = Button(6859, "actionEdit", this);
-    delete_ = Button(6860, "actionDelete", this);
+    QPushButton* newButton = Button(TextId::kActionNew, "actionNew", this);
+    edit_ = Button(TextId::kActionEdit, "actionEdit", this);
+    delete_ = Button(TextId::kActionDelete, "actionDelete", this);
 
     auto* top = new QGridLayout;
     top->addWidget(actionLabel, 0, 0);
@@ -147,8 +143,8 @@ void CAddActionDlg::accept() {
     const CActionCondition condition =
         withCondition_ ? conditionGroup_->Condition() : CActionCondition{};
     if (withCondition_) {
-        if (const int message = ValidateCondition(condition); message != 0) {
-            ShowMessageBox(this, UiText(message), kErrorCaption, QMessageBox::Warning);
+        if (const TextId message = ValidateCondition(condition); message != TextId{}) {
+            ShowMessageBox(this, UiText(message), TextId::kCaptionError, QMessageBox::Warning);
             return;
         }
     }

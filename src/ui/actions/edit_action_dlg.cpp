@@ -16,13 +16,7 @@
 
 namespace vm {
 
-namespace {
-
-constexpr int kTitle = 6866;
-constexpr int kNameLabel = 6867;
-constexpr int kErrorCaption = 900;
-
-}  // namespace
+namespace {}  // namespace
 
 CEditActionDlg::CEditActionDlg(const CAction& action, const CMailAccountMap& accounts,
                                bool withCondition, const CActionCondition& condition,
@@ -33,11 +27,11 @@ CEditActionDlg::CEditActionDlg(const CAction& action, const CMailAccountMap& acc
       condition_(condition),
       withCondition_(withCondition) {
     setObjectName(QStringLiteral("editActionDlg"));
-    setWindowTitle(UiText(kTitle));
+    setWindowTitle(UiText(TextId::kEditActionCaption));
 
     name_ = new QLineEdit(QString::fromStdString(action.name), this);
     name_->setObjectName(QStringLiteral("actionNameEdit"));
-    auto* nameLabel = new QLabel(UiText(kNameLabel), this);
+    auto* nameLabel = new QLabel(UiText(TextId::kActionNameLabel), this);
     nameLabel->setBuddy(name_);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
@@ -67,9 +61,9 @@ void CEditActionDlg::accept() {
     edited.name = name_->text().toStdString();
     sheet_->StoreAction(edited);
     const CActionCondition condition = withCondition_ ? conditionGroup_->Condition() : condition_;
-    const int message = ValidateAction(edited, withCondition_ ? &condition : nullptr);
-    if (message != 0) {
-        ShowMessageBox(this, UiText(message), kErrorCaption, QMessageBox::Warning);
+    const TextId message = ValidateAction(edited, withCondition_ ? &condition : nullptr);
+    if (message != TextId{}) {
+        ShowMessageBox(this, UiText(message), TextId::kCaptionError, QMessageBox::Warning);
         return;
     }
     action_ = edited;

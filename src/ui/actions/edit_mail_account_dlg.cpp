@@ -17,19 +17,19 @@
 #include "actions/mail_sender.h"
 #include "presentation/actions/action_list_rules.h"
 #include "presentation/widgets/leading_number.h"
+#include "ui/actions/send_test_mail_dlg.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ok_cancel_buttons.h"
 #include "ui/widgets/pwd_edit.h"
-#include "ui/actions/send_test_mail_dlg.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 
 namespace {
 
-constexpr int kTitle = 6887;
-constexpr int kErrorCaption = 900;
-constexpr int kSecurityTexts[] = {1600, 1601, 1602};  // in the order of kSecurityChoices
+constexpr TextId kSecurityTexts[] = {
+    TextId::kMailSecurityNone, TextId::kMailSecurityStartTls,
+    TextId::kMailSecuritySslTls};  // in the order of kSecurityChoices
 
 QLineEdit* Edit(const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -39,10 +39,10 @@ QLineEdit* Edit(const char* name, QWidget* parent) {
 
 // Shows the first broken rule of the account; true when there is none.
 bool CheckAccount(QWidget* parent, const CMailAccount& account) {
-    const int message = ValidateMailAccount(account);
-    if (message == 0)
+    const TextId message = ValidateMailAccount(account);
+    if (message == TextId{})
         return true;
-    ShowMessageBox(parent, UiText(message), kErrorCaption, QMessageBox::Warning);
+    ShowMessageBox(parent, UiText(message), TextId::kCaptionError, QMessageBox::Warning);
     return false;
 }
 
@@ -51,7 +51,7 @@ bool CheckAccount(QWidget* parent, const CMailAccount& account) {
 CEditMailAccountDlg::CEditMailAccountDlg(const CMailAccount& account, QWidget* parent)
     : QDialog(parent), account_(account) {
     setObjectName(QStringLiteral("editMailAccountDlg"));
-    setWindowTitle(UiText(kTitle));
+    setWindowTitle(UiText(TextId::kEditAccountCaption));
 
     accountName_ = Edit("accountNameEdit", this);
     senderName_ = Edit("senderNameEdit", this);
@@ -63,42 +63,43 @@ CEditMailAccountDlg::CEditMailAccountDlg(const CMailAccount& account, QWidget* p
     port_->setMaximumWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("000000000")));
     security_ = new QComboBox(this);
     security_->setObjectName(QStringLiteral("securityCombo"));
-    for (int text : kSecurityTexts)
+    for (TextId text : kSecurityTexts)
         security_->addItem(UiText(text));
-    authentication_ = new QCheckBox(UiText(6894), this);
+    authentication_ = new QCheckBox(UiText(TextId::kAuthenticationRequired), this);
     authentication_->setObjectName(QStringLiteral("authenticationCheck"));
     userName_ = Edit("userNameEdit", this);
     password_ = new CPwdEdit(this);
     password_->setObjectName(QStringLiteral("passwordEdit"));
-    secureAuthentication_ = new QCheckBox(UiText(6897), this);
+    secureAuthentication_ = new QCheckBox(UiText(TextId::kSecureAuthentication), this);
     secureAuthentication_->setObjectName(QStringLiteral("secureAuthenticationCheck"));
 
     auto* accountForm = new QFormLayout;
-    accountForm->addRow(UiText(6888), accountName_);
+    accountForm->addRow(UiText(TextId::kAccountNameLabel), accountName_);
 
-    auto* senderBox = new QGroupBox(UiText(6900), this);
+    auto* senderBox = new QGroupBox(UiText(TextId::kSenderGroup), this);
     senderBox->setObjectName(QStringLiteral("senderGroup"));
     auto* senderForm = new QFormLayout(senderBox);
-    senderForm->addRow(UiText(6889), senderName_);
-    senderForm->addRow(UiText(6890), senderAddress_);
+    senderForm->addRow(UiText(TextId::kSenderNameLabel), senderName_);
+    senderForm->addRow(UiText(TextId::kMailAddressLabel), senderAddress_);
 
-    auto* serverBox = new QGroupBox(UiText(6901), this);
+    auto* serverBox = new QGroupBox(UiText(TextId::kMailServerGroup), this);
     serverBox->setObjectName(QStringLiteral("serverGroup"));
     auto* serverForm = new QFormLayout(serverBox);
-    serverForm->addRow(UiText(6891), server_);
-    serverForm->addRow(UiText(6892), port_);
-    serverForm->addRow(UiText(6893), security_);
+    serverForm->addRow(UiText(TextId::kServerLabel), server_);
+    serverForm->addRow(UiText(TextId::kPortLabel), port_);
+    serverForm->addRow(UiText(TextId::kSecurityLabel), security_);
 
-    auto* loginBox = new QGroupBox(UiText(6902), this);
+    auto* loginBox = new QGroupBox(UiText(TextId::kAuthenticationGroup), this);
     loginBox->setObjectName(QStringLiteral("authenticationGroup"));
     auto* loginForm = new QFormLayout(loginBox);
     loginForm->addRow(authentication_);
-    loginForm->addRow(UiText(6895), userName_);
-    loginForm->addRow(UiText(6896), password_);
+    loginForm->addRow(UiText(TextId::kUsernameLabel), userName_);
+    loginForm->addRow(UiText(TextId::kAccountPasswordLabel), password_);
     loginForm->addRow(secureAuthentication_);
 
     auto* buttons = CreateOkCancelButtons(this);
-    QPushButton* test = buttons->addButton(UiText(6898), QDialogButtonBox::ActionRole);
+    QPushButton* test =
+        buttons->addButton(UiText(TextId::kSendTestMail), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("sendTestMailButton"));
     connect(test, &QPushButton::clicked, this, [this] { SendTestMail(); });
 

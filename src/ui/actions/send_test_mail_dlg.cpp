@@ -11,28 +11,21 @@
 
 namespace vm {
 
-namespace {
-
-constexpr int kTitle = 6898;
-constexpr int kReceiver = 6882;
-constexpr int kSend = 6899;
-constexpr int kCancel = 303;
-
-}  // namespace
+namespace {}  // namespace
 
 CSendTestMailDlg::CSendTestMailDlg(const QString& receiver, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("sendTestMailDlg"));
-    setWindowTitle(UiText(kTitle));
+    setWindowTitle(UiText(TextId::kSendTestMail));
     receiver_ = new QLineEdit(receiver, this);
     receiver_->setObjectName(QStringLiteral("testReceiverEdit"));
     receiver_->setMinimumWidth(receiver_->fontMetrics().averageCharWidth() * 40);
-    auto* label = new QLabel(UiText(kReceiver), this);
+    auto* label = new QLabel(UiText(TextId::kReceiverLabel), this);
     label->setBuddy(receiver_);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* send = buttons->addButton(UiText(kSend), QDialogButtonBox::AcceptRole);
+    QPushButton* send = buttons->addButton(UiText(TextId::kSend), QDialogButtonBox::AcceptRole);
     send->setObjectName(QStringLiteral("sendButton"));
     send->setDefault(true);
-    QPushButton* cancel = buttons->addButton(UiText(kCancel), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(UiText(TextId::kCancel), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

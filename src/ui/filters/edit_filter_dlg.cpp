@@ -13,30 +13,14 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "base/text_id.h"
 #include "presentation/filters/filter_edit_rules.h"
-#include "base/captions.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ok_cancel_buttons.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 namespace {
-
-constexpr int kCaption = 6750;
-constexpr int kNameLabel = 6751;
-constexpr int kFileNames = 6752;
-constexpr int kMinTime = 6753;
-constexpr int kMaxTime = 6754;
-constexpr int kMinAge = 6755;
-constexpr int kMaxAge = 6756;
-constexpr int kMinSize = 6757;
-constexpr int kMaxSize = 6758;
-constexpr int kAttributes = 6759;
-constexpr int kArchive = 6760;
-constexpr int kHidden = 6761;
-constexpr int kSystem = 6762;
-constexpr int kReadOnly = 6763;
-constexpr int kWildcardHint = 6764;
 
 // Values the age lists offer; any other number may be typed.
 constexpr const char* kAgeChoices[] = {"1",  "2",  "3",  "4",  "5",  "6", "7",
@@ -109,28 +93,28 @@ public:
 };
 
 void CEditFilterDlg::Impl::Build(CEditFilterDlg& dlg) {
-    dlg.setWindowTitle(UiText(kCaption));
+    dlg.setWindowTitle(UiText(TextId::kEditFilterCaption));
     // Wide enough for the wildcard hint to wrap into a few lines.
     dlg.setMinimumWidth(440);
     auto* grid = new QGridLayout();
     int row = 0;
 
-    auto* nameLabel = Named(new QLabel(UiText(kNameLabel), &dlg), "filterNameLabel");
+    auto* nameLabel = Named(new QLabel(UiText(TextId::kFilterNameLabel), &dlg), "filterNameLabel");
     name = Named(new QLineEdit(&dlg), "filterNameEdit");
     nameLabel->setBuddy(name);
     grid->addWidget(nameLabel, row, 0);
     grid->addWidget(name, row++, 1, 1, 2);
 
-    auto* hint = Named(new QLabel(UiText(kWildcardHint), &dlg), "wildcardHint");
+    auto* hint = Named(new QLabel(UiText(TextId::kFilterWildcardHint), &dlg), "wildcardHint");
     hint->setWordWrap(true);
     grid->addWidget(hint, row++, 0, 1, 3);
 
-    fileNamesCheck = Named(new QCheckBox(UiText(kFileNames), &dlg), "fileNamesCheck");
+    fileNamesCheck = Named(new QCheckBox(UiText(TextId::kFilterFileNames), &dlg), "fileNamesCheck");
     fileNames = Named(new QLineEdit(&dlg), "fileNamesEdit");
     grid->addWidget(fileNamesCheck, row, 0);
     grid->addWidget(fileNames, row++, 1, 1, 2);
 
-    const auto addDateRow = [&](QCheckBox*& check, int text, const char* checkName,
+    const auto addDateRow = [&](QCheckBox*& check, TextId text, const char* checkName,
                                 QDateEdit*& date, const char* dateName, QTimeEdit*& time,
                                 const char* timeName) {
         check = Named(new QCheckBox(UiText(text), &dlg), checkName);
@@ -142,16 +126,17 @@ void CEditFilterDlg::Impl::Build(CEditFilterDlg& dlg) {
         grid->addWidget(date, row, 1);
         grid->addWidget(time, row++, 2);
     };
-    addDateRow(minTimeCheck, kMinTime, "minTimeCheck", minDate, "minDatePicker", minTime,
-               "minTimePicker");
-    addDateRow(maxTimeCheck, kMaxTime, "maxTimeCheck", maxDate, "maxDatePicker", maxTime,
-               "maxTimePicker");
+    addDateRow(minTimeCheck, TextId::kFilterMinTime, "minTimeCheck", minDate, "minDatePicker",
+               minTime, "minTimePicker");
+    addDateRow(maxTimeCheck, TextId::kFilterMaxTime, "maxTimeCheck", maxDate, "maxDatePicker",
+               maxTime, "maxTimePicker");
 
-    const auto addValueRow = [&](QCheckBox*& check, int text, const char* checkName, QWidget* value,
-                                 QComboBox*& unit, const char* unitName, const auto& unitTexts) {
+    const auto addValueRow = [&](QCheckBox*& check, TextId text, const char* checkName,
+                                 QWidget* value, QComboBox*& unit, const char* unitName,
+                                 const auto& unitTexts) {
         check = Named(new QCheckBox(UiText(text), &dlg), checkName);
         unit = Named(new QComboBox(&dlg), unitName);
-        for (int unitText : unitTexts)
+        for (TextId unitText : unitTexts)
             unit->addItem(UiText(unitText));
         grid->addWidget(check, row, 0);
         grid->addWidget(value, row, 1);
@@ -173,23 +158,24 @@ void CEditFilterDlg::Impl::Build(CEditFilterDlg& dlg) {
         return edit;
     };
     minAge = makeAgeCombo("minAgeCombo");
-    addValueRow(minAgeCheck, kMinAge, "minAgeCheck", minAge, minAgeUnit, "minAgeUnit",
+    addValueRow(minAgeCheck, TextId::kFilterMinAge, "minAgeCheck", minAge, minAgeUnit, "minAgeUnit",
                 FilterEditRules::kAgeUnitTexts);
     maxAge = makeAgeCombo("maxAgeCombo");
-    addValueRow(maxAgeCheck, kMaxAge, "maxAgeCheck", maxAge, maxAgeUnit, "maxAgeUnit",
+    addValueRow(maxAgeCheck, TextId::kFilterMaxAge, "maxAgeCheck", maxAge, maxAgeUnit, "maxAgeUnit",
                 FilterEditRules::kAgeUnitTexts);
     minSize = makeSizeEdit("minSizeEdit");
-    addValueRow(minSizeCheck, kMinSize, "minSizeCheck", minSize, minSizeUnit, "minSizeUnit",
-                FilterEditRules::kSizeUnitTexts);
+    addValueRow(minSizeCheck, TextId::kFilterMinSize, "minSizeCheck", minSize, minSizeUnit,
+                "minSizeUnit", FilterEditRules::kSizeUnitTexts);
     maxSize = makeSizeEdit("maxSizeEdit");
-    addValueRow(maxSizeCheck, kMaxSize, "maxSizeCheck", maxSize, maxSizeUnit, "maxSizeUnit",
-                FilterEditRules::kSizeUnitTexts);
+    addValueRow(maxSizeCheck, TextId::kFilterMaxSize, "maxSizeCheck", maxSize, maxSizeUnit,
+                "maxSizeUnit", FilterEditRules::kSizeUnitTexts);
 
-    attributesCheck = Named(new QCheckBox(UiText(kAttributes), &dlg), "attributesCheck");
-    archive = Named(new QCheckBox(UiText(kArchive), &dlg), "archiveCheck");
-    hidden = Named(new QCheckBox(UiText(kHidden), &dlg), "hiddenCheck");
-    system = Named(new QCheckBox(UiText(kSystem), &dlg), "systemCheck");
-    readOnly = Named(new QCheckBox(UiText(kReadOnly), &dlg), "readOnlyCheck");
+    attributesCheck =
+        Named(new QCheckBox(UiText(TextId::kFilterAttributes), &dlg), "attributesCheck");
+    archive = Named(new QCheckBox(UiText(TextId::kAttributeArchive), &dlg), "archiveCheck");
+    hidden = Named(new QCheckBox(UiText(TextId::kAttributeHidden), &dlg), "hiddenCheck");
+    system = Named(new QCheckBox(UiText(TextId::kAttributeSystem), &dlg), "systemCheck");
+    readOnly = Named(new QCheckBox(UiText(TextId::kAttributeReadOnly), &dlg), "readOnlyCheck");
     auto* attributeBoxes = new QGridLayout();
     attributeBoxes->addWidget(archive, 0, 0);
     attributeBoxes->addWidget(hidden, 0, 1);
@@ -352,8 +338,8 @@ const CFileFilter& CEditFilterDlg::Filter() const {
 
 void CEditFilterDlg::accept() {
     impl_->Read();
-    if (const int complaint = FilterEditRules::OkCheck(impl_->filter); complaint != 0) {
-        ShowMessageBox(this, UiText(complaint), kCaptionError, QMessageBox::Critical);
+    if (const TextId complaint = FilterEditRules::OkCheck(impl_->filter); complaint != TextId{}) {
+        ShowMessageBox(this, UiText(complaint), TextId::kCaptionError, QMessageBox::Critical);
         return;
     }
     QDialog::accept();

@@ -18,21 +18,16 @@
 namespace vm {
 namespace {
 
-constexpr int kCaption = 6765;
-constexpr int kNew = 6766;
-constexpr int kEdit = 6767;
-constexpr int kDelete = 6768;
-constexpr int kInfoGroup = 6769;
-constexpr int kOk = 6776;
-constexpr int kCancel = 6777;
-
 // Labels and object names of the info fields, in the order of FilterInfoTexts.
-constexpr std::array<int, 9> kInfoLabels = {6751, 6752, 6770, 6771, 6772, 6773, 6774, 6775, 6759};
+constexpr std::array<TextId, 9> kInfoLabels = {
+    TextId::kFilterNameLabel,   TextId::kFilterFileNames,   TextId::kFilterInfoMinDate,
+    TextId::kFilterInfoMaxDate, TextId::kFilterInfoMinAge,  TextId::kFilterInfoMaxAge,
+    TextId::kFilterInfoMinSize, TextId::kFilterInfoMaxSize, TextId::kFilterAttributes};
 constexpr std::array<const char*, 9> kInfoNames = {
     "infoName",   "infoFileNames", "infoMinDate", "infoMaxDate",   "infoMinAge",
     "infoMaxAge", "infoMinSize",   "infoMaxSize", "infoAttributes"};
 
-QPushButton* MakeButton(int text, const char* name, QWidget* parent) {
+QPushButton* MakeButton(TextId text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -63,21 +58,21 @@ public:
 };
 
 void CSelectFiltersDlg::Impl::Build() {
-    q.setWindowTitle(UiText(kCaption));
+    q.setWindowTitle(UiText(TextId::kSelectFiltersCaption));
     rows = new QListWidget(&q);
     rows->setObjectName(QStringLiteral("filterList"));
     rows->setSelectionMode(QAbstractItemView::SingleSelection);
     rows->setSortingEnabled(true);
 
-    QPushButton* newButton = MakeButton(kNew, "newButton", &q);
-    QPushButton* editButton = MakeButton(kEdit, "editButton", &q);
-    QPushButton* deleteButton = MakeButton(kDelete, "deleteButton", &q);
+    QPushButton* newButton = MakeButton(TextId::kFilterNew, "newButton", &q);
+    QPushButton* editButton = MakeButton(TextId::kFilterEdit, "editButton", &q);
+    QPushButton* deleteButton = MakeButton(TextId::kFilterDelete, "deleteButton", &q);
     auto* manageRow = new QHBoxLayout();
     manageRow->addWidget(newButton);
     manageRow->addWidget(editButton);
     manageRow->addWidget(deleteButton);
 
-    auto* infoGroup = new QGroupBox(UiText(kInfoGroup), &q);
+    auto* infoGroup = new QGroupBox(UiText(TextId::kFilterInfoGroup), &q);
     infoGroup->setObjectName(QStringLiteral("filterInfoGroup"));
     auto* form = new QFormLayout(infoGroup);
     for (size_t i = 0; i < info.size(); ++i) {
@@ -96,7 +91,7 @@ void CSelectFiltersDlg::Impl::Build() {
     top->addLayout(left, 1);
     top->addWidget(infoGroup, 1);
 
-    auto* buttons = CreateOkCancelButtons(&q, kOk, kCancel);
+    auto* buttons = CreateOkCancelButtons(&q, TextId::kFilterOk, TextId::kFilterCancel);
 
     auto* layout = new QVBoxLayout(&q);
     layout->addLayout(top, 1);

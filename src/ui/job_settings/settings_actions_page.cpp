@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "presentation/actions/action_list_rules.h"
 #include "job/backup_job.h"
+#include "presentation/actions/action_list_rules.h"
 #include "ui/actions/add_action_dlg.h"
 #include "ui/actions/edit_action_dlg.h"
 #include "ui/widgets/ui_text.h"
@@ -21,15 +21,6 @@ namespace vm {
 
 namespace {
 
-constexpr int kPreGroup = 6850;
-constexpr int kPostGroup = 6851;
-constexpr int kAdd = 6852;
-constexpr int kRemove = 6853;
-constexpr int kMoveUp = 6854;
-constexpr int kMoveDown = 6855;
-constexpr int kActionColumn = 190;
-constexpr int kConditionColumn = 191;
-
 struct ListButtons {
     QPushButton* add;
     QPushButton* remove;
@@ -37,7 +28,7 @@ struct ListButtons {
     QPushButton* down;
 };
 
-QPushButton* Button(int text, const QString& name, QWidget* parent) {
+QPushButton* Button(TextId text, const QString& name, QWidget* parent) {
     auto* button = new QPushButton(UiText(text), parent);
     button->setObjectName(name);
     return button;
@@ -45,10 +36,11 @@ QPushButton* Button(int text, const QString& name, QWidget* parent) {
 
 // The group of one list: the list at the left, its buttons at the right.
 ListButtons AddGroup(QGroupBox* group, QWidget* list, const QString& prefix) {
-    ListButtons buttons{Button(kAdd, prefix + QStringLiteral("AddButton"), group),
-                        Button(kRemove, prefix + QStringLiteral("RemoveButton"), group),
-                        Button(kMoveUp, prefix + QStringLiteral("UpButton"), group),
-                        Button(kMoveDown, prefix + QStringLiteral("DownButton"), group)};
+    ListButtons buttons{
+        Button(TextId::kActionAdd, prefix + QStringLiteral("AddButton"), group),
+        Button(TextId::kActionRemove, prefix + QStringLiteral("RemoveButton"), group),
+        Button(TextId::kActionMoveUp, prefix + QStringLiteral("UpButton"), group),
+        Button(TextId::kActionMoveDown, prefix + QStringLiteral("DownButton"), group)};
     buttons.up->setIcon(group->style()->standardIcon(QStyle::SP_ArrowUp, nullptr, group));
     buttons.down->setIcon(group->style()->standardIcon(QStyle::SP_ArrowDown, nullptr, group));
     auto* column = new QVBoxLayout;
@@ -69,18 +61,18 @@ ListButtons AddGroup(QGroupBox* group, QWidget* list, const QString& prefix) {
 CSettingsActionsPage::CSettingsActionsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("actionsPage"));
 
-    auto* preGroup = new QGroupBox(UiText(kPreGroup), this);
+    auto* preGroup = new QGroupBox(UiText(TextId::kPreActionsGroup), this);
     preGroup->setObjectName(QStringLiteral("preActionsGroup"));
     preList_ = new QListWidget(preGroup);
     preList_->setObjectName(QStringLiteral("preActionList"));
     const ListButtons pre = AddGroup(preGroup, preList_, QStringLiteral("pre"));
 
-    auto* postGroup = new QGroupBox(UiText(kPostGroup), this);
+    auto* postGroup = new QGroupBox(UiText(TextId::kPostActionsGroup), this);
     postGroup->setObjectName(QStringLiteral("postActionsGroup"));
     postList_ = new QTreeWidget(postGroup);
     postList_->setObjectName(QStringLiteral("postActionList"));
     postList_->setColumnCount(2);
-    postList_->setHeaderLabels({UiText(kConditionColumn), UiText(kActionColumn)});
+    postList_->setHeaderLabels({UiText(TextId::kColumnCondition), UiText(TextId::kColumnAction)});
     postList_->setRootIsDecorated(false);
     postList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     postList_->setAllColumnsShowFocus(true);

@@ -21,7 +21,8 @@ public:
 
 namespace {
 
-QRadioButton* AddRadio(QButtonGroup& group, int index, int text, const char* name, QGroupBox* box) {
+QRadioButton* AddRadio(QButtonGroup& group, int index, TextId text, const char* name,
+                       QGroupBox* box) {
     auto* radio = new QRadioButton(UiText(text), box);
     radio->setObjectName(QString::fromLatin1(name));
     group.addButton(radio, index);
@@ -36,22 +37,23 @@ CSettingsCleanupPage::CSettingsCleanupPage(QWidget* parent)
     setObjectName(QStringLiteral("cleanupPage"));
     Impl& d = *impl_;
 
-    auto* filesBox = new QGroupBox(UiText(6580), this);
+    auto* filesBox = new QGroupBox(UiText(TextId::kFilesToRemoveGroup), this);
     filesBox->setObjectName(QStringLiteral("cleanupFilesGroup"));
     new QVBoxLayout(filesBox);
-    AddRadio(d.filesGroup, CBackupJob::kCleanupDeletedFiles, 6581, "cleanupDeletedFiles", filesBox);
-    AddRadio(d.filesGroup, CBackupJob::kCleanupUnmatchedFiles, 6582, "cleanupUnmatchedFiles",
-             filesBox);
+    AddRadio(d.filesGroup, CBackupJob::kCleanupDeletedFiles, TextId::kCleanupMissingInSource,
+             "cleanupDeletedFiles", filesBox);
+    AddRadio(d.filesGroup, CBackupJob::kCleanupUnmatchedFiles, TextId::kCleanupNotInJob,
+             "cleanupUnmatchedFiles", filesBox);
 
-    auto* directoriesBox = new QGroupBox(UiText(6583), this);
+    auto* directoriesBox = new QGroupBox(UiText(TextId::kCleanupStartGroup), this);
     directoriesBox->setObjectName(QStringLiteral("cleanupDirectoriesGroup"));
     new QVBoxLayout(directoriesBox);
-    AddRadio(d.directoriesGroup, CBackupJob::kCleanupFromIncludes, 6584, "cleanupFromIncludes",
-             directoriesBox);
-    AddRadio(d.directoriesGroup, CBackupJob::kCleanupFromTarget, 6585, "cleanupFromTarget",
-             directoriesBox);
+    AddRadio(d.directoriesGroup, CBackupJob::kCleanupFromIncludes, TextId::kCleanupFromIncludes,
+             "cleanupFromIncludes", directoriesBox);
+    AddRadio(d.directoriesGroup, CBackupJob::kCleanupFromTarget, TextId::kCleanupFromDriveDirectory,
+             "cleanupFromTarget", directoriesBox);
 
-    d.writeProtected = new QCheckBox(UiText(6586), this);
+    d.writeProtected = new QCheckBox(UiText(TextId::kForceRemoval), this);
     d.writeProtected->setObjectName(QStringLiteral("writeProtectedCheck"));
 
     auto* layout = new QVBoxLayout(this);

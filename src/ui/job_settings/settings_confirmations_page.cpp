@@ -13,30 +13,40 @@
 #include <algorithm>
 #include <array>
 
+#include "job/backup_job.h"
 #include "presentation/job_settings/confirmation_page_rules.h"
 #include "presentation/widgets/leading_number.h"
-#include "job/backup_job.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 
 namespace {
 
-constexpr int kTextSeconds = 103;
-
 // The texts and object-name prefix of one group; the backup and the cleanup
 // group differ only in these.
 struct GroupTexts {
     const char* prefix;
-    int title;
-    int showList;
-    int showAlways;
-    int autoContinue;
-    std::array<int, 3> actions;  // cancel the run, skip the phase, continue
+    TextId title;
+    TextId showList;
+    TextId showAlways;
+    TextId autoContinue;
+    std::array<TextId, 3> actions;  // cancel the run, skip the phase, continue
 };
 
-constexpr GroupTexts kBackupTexts{"backup", 6650, 6651, 6652, 6653, {6654, 6655, 6656}};
-constexpr GroupTexts kCleanupTexts{"cleanup", 6660, 6661, 6662, 6663, {6654, 6664, 6665}};
+constexpr GroupTexts kBackupTexts{
+    "backup",
+    TextId::kBackupConfirmationGroup,
+    TextId::kBackupShowList,
+    TextId::kBackupShowAlways,
+    TextId::kBackupAutoContinue,
+    {TextId::kBackupTimeoutCancel, TextId::kBackupTimeoutSkip, TextId::kBackupTimeoutContinue}};
+constexpr GroupTexts kCleanupTexts{
+    "cleanup",
+    TextId::kCleanupConfirmationGroup,
+    TextId::kCleanupShowList,
+    TextId::kCleanupShowAlways,
+    TextId::kCleanupAutoContinue,
+    {TextId::kBackupTimeoutCancel, TextId::kCleanupTimeoutSkip, TextId::kCleanupTimeoutContinue}};
 
 // The countdown lengths offered; any other number may be typed.
 constexpr std::array<int, 8> kSecondsChoices{5, 10, 15, 30, 60, 120, 300, 600};
@@ -82,7 +92,7 @@ CSettingsConfirmationsPage::Group::Group(const GroupTexts& texts, QWidget* paren
     // Room for "7200" and the arrow, not more.
     seconds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     seconds->setMinimumContentsLength(5);
-    secondsLabel = new QLabel(UiText(kTextSeconds), box);
+    secondsLabel = new QLabel(UiText(TextId::kSeconds), box);
     secondsLabel->setObjectName(Name(texts, "SecondsLabel"));
     secondsLabel->setBuddy(seconds);
 

@@ -12,27 +12,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "presentation/filters/filter_list_rules.h"
 #include "job/backup_job.h"
+#include "presentation/filters/filter_list_rules.h"
 #include "ui/filters/edit_filter_dlg.h"
-#include "ui/main_window/main_settings_page.h"
 #include "ui/filters/select_filters_dlg.h"
+#include "ui/main_window/main_settings_page.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 namespace {
 
-constexpr int kSameAsParent = 130;
-constexpr int kJobDefault = 131;
-constexpr int kOwnLists = 132;
-constexpr int kDefaultGroup = 6778;
-constexpr int kInclude = 6779;
-constexpr int kExclude = 6780;
-constexpr int kAdd = 6781;
-constexpr int kRemove = 6782;
-constexpr int kDirectoryGroup = 6783;
-
-QPushButton* MakeButton(int text, const char* name, QWidget* parent) {
+QPushButton* MakeButton(TextId text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(text), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -108,16 +98,17 @@ QGroupBox* CSettingsFiltersPage::Impl::BuildListPair(QWidget* parent, FilterList
         const bool isInclude = list == &include;
         const QString base = QString::fromLatin1(prefix) +
                              (isInclude ? QStringLiteral("Include") : QStringLiteral("Exclude"));
-        auto* label = new QLabel(UiText(isInclude ? kInclude : kExclude), parent);
+        auto* label =
+            new QLabel(UiText(isInclude ? TextId::kIncludeLabel : TextId::kExcludeLabel), parent);
         label->setObjectName(base + QStringLiteral("Label"));
         list->box = new QListWidget(parent);
         list->box->setObjectName(base + QStringLiteral("List"));
         list->box->setSelectionMode(QAbstractItemView::SingleSelection);
         list->box->installEventFilter(&q);
         label->setBuddy(list->box);
-        list->add = MakeButton(kAdd, "", parent);
+        list->add = MakeButton(TextId::kFilterAdd, "", parent);
         list->add->setObjectName(base + QStringLiteral("AddButton"));
-        list->remove = MakeButton(kRemove, "", parent);
+        list->remove = MakeButton(TextId::kFilterRemove, "", parent);
         list->remove->setObjectName(base + QStringLiteral("RemoveButton"));
         list->directory = directory;
         list->include = isInclude;
@@ -142,11 +133,11 @@ QGroupBox* CSettingsFiltersPage::Impl::BuildListPair(QWidget* parent, FilterList
 }
 
 void CSettingsFiltersPage::Impl::Build() {
-    auto* defaultGroup = new QGroupBox(UiText(kDefaultGroup), &q);
+    auto* defaultGroup = new QGroupBox(UiText(TextId::kDefaultFilterGroup), &q);
     defaultGroup->setObjectName(QStringLiteral("defaultFilterGroup"));
     BuildListPair(defaultGroup, defaultInclude, defaultExclude, "default", false);
 
-    auto* directoryGroup = new QGroupBox(UiText(kDirectoryGroup), &q);
+    auto* directoryGroup = new QGroupBox(UiText(TextId::kDirectoryFilterGroup), &q);
     directoryGroup->setObjectName(QStringLiteral("directoryFilterGroup"));
     directories = new QComboBox(directoryGroup);
     directories->setObjectName(QStringLiteral("directoryCombo"));
@@ -154,7 +145,8 @@ void CSettingsFiltersPage::Impl::Build() {
     directories->setMinimumContentsLength(20);
     choice = new QComboBox(directoryGroup);
     choice->setObjectName(QStringLiteral("filterSelectCombo"));
-    for (int text : {kSameAsParent, kJobDefault, kOwnLists})
+    for (TextId text :
+         {TextId::kFilterSameAsParent, TextId::kFilterJobDefault, TextId::kFilterOwnLists})
         choice->addItem(UiText(text));
     BuildListPair(directoryGroup, dirInclude, dirExclude, "directory", true);
     auto* directoryLayout = static_cast<QVBoxLayout*>(directoryGroup->layout());

@@ -22,25 +22,8 @@ namespace vm {
 
 namespace {
 
-constexpr int kTextBrowseTitle = 211;
-constexpr int kTextLocationGroup = 6670;
-constexpr int kTextTargetNone = 6671;
-constexpr int kTextTargetBackupDir = 6672;
-constexpr int kTextTargetFixed = 6673;
-constexpr int kTextTargetBackupDrive = 6674;
-constexpr int kTextBrowse = 6564;
-constexpr int kTextContentGroup = 6676;
-constexpr int kTextKeepMaximum = 6677;
-constexpr int kTextLogFiles = 6678;
-constexpr int kTextSummary = 6679;
-constexpr int kTextErrors = 6680;
-constexpr int kTextActions = 6681;
-constexpr int kTextFormatGroup = 6682;
-constexpr int kTextHumanReadable = 6683;
-constexpr int kTextMachineReadable = 6684;
-
 QPushButton* MakeBrowseButton(const char* name, QWidget* parent) {
-    auto* button = new QPushButton(UiText(kTextBrowse), parent);
+    auto* button = new QPushButton(UiText(TextId::kBrowse), parent);
     button->setObjectName(QString::fromLatin1(name));
     // As narrow as its three dots allow, like the other "..." buttons.
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) * 2 + 12);
@@ -56,14 +39,14 @@ CSettingsLoggingPage::CSettingsLoggingPage(const CSettings& settings, QWidget* p
                        style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
 
     // Where the log files go.
-    auto* location = new QGroupBox(UiText(kTextLocationGroup), this);
+    auto* location = new QGroupBox(UiText(TextId::kLogLocationGroup), this);
     location->setObjectName(QStringLiteral("logLocationGroup"));
     targetGroup_ = new QButtonGroup(this);
-    static constexpr std::array<std::pair<int, const char*>, 4> kTargets{{
-        {kTextTargetNone, "logTargetNone"},
-        {kTextTargetBackupDir, "logTargetBackupDir"},
-        {kTextTargetFixed, "logTargetFixed"},
-        {kTextTargetBackupDrive, "logTargetBackupDrive"},
+    static constexpr std::array<std::pair<TextId, const char*>, 4> kTargets{{
+        {TextId::kLogTargetNone, "logTargetNone"},
+        {TextId::kLogTargetBackupDir, "logTargetBackupDir"},
+        {TextId::kLogTargetFixed, "logTargetFixed"},
+        {TextId::kLogTargetBackupDrive, "logTargetBackupDrive"},
     }};
     for (std::size_t i = 0; i < kTargets.size(); ++i) {
         targetRadios_[i] = new QRadioButton(UiText(kTargets[i].first), location);
@@ -94,23 +77,23 @@ CSettingsLoggingPage::CSettingsLoggingPage(const CSettings& settings, QWidget* p
     locationLayout->addLayout(indentedRow(driveDirectoryEdit_, driveDirectoryBrowse_));
 
     // What they hold and how many are kept.
-    auto* content = new QGroupBox(UiText(kTextContentGroup), this);
+    auto* content = new QGroupBox(UiText(TextId::kLogContentGroup), this);
     content->setObjectName(QStringLiteral("logContentGroup"));
-    limitLogfiles_ = new QCheckBox(UiText(kTextKeepMaximum), content);
+    limitLogfiles_ = new QCheckBox(UiText(TextId::kLogKeepMaximum), content);
     limitLogfiles_->setObjectName(QStringLiteral("limitLogfilesCheck"));
     numLogfiles_ = new QLineEdit(content);
     numLogfiles_->setObjectName(QStringLiteral("numLogfilesEdit"));
     numLogfiles_->setFixedWidth(
         numLogfiles_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
         2 * numLogfiles_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
-    auto* logfilesLabel = new QLabel(UiText(kTextLogFiles), content);
+    auto* logfilesLabel = new QLabel(UiText(TextId::kLogFilesLabel), content);
     logfilesLabel->setObjectName(QStringLiteral("logFilesLabel"));
     logfilesLabel_ = logfilesLabel;
-    summary_ = new QCheckBox(UiText(kTextSummary), content);
+    summary_ = new QCheckBox(UiText(TextId::kLogContentSummary), content);
     summary_->setObjectName(QStringLiteral("logSummaryCheck"));
-    errors_ = new QCheckBox(UiText(kTextErrors), content);
+    errors_ = new QCheckBox(UiText(TextId::kLogContentErrors), content);
     errors_->setObjectName(QStringLiteral("logErrorsCheck"));
-    actions_ = new QCheckBox(UiText(kTextActions), content);
+    actions_ = new QCheckBox(UiText(TextId::kLogContentActions), content);
     actions_->setObjectName(QStringLiteral("logActionsCheck"));
 
     auto* contentLayout = new QVBoxLayout(content);
@@ -128,12 +111,12 @@ CSettingsLoggingPage::CSettingsLoggingPage(const CSettings& settings, QWidget* p
     contentLayout->addLayout(checksRow);
 
     // In which form.
-    auto* format = new QGroupBox(UiText(kTextFormatGroup), this);
+    auto* format = new QGroupBox(UiText(TextId::kLogFormatGroup), this);
     format->setObjectName(QStringLiteral("logFormatGroup"));
     formatGroup_ = new QButtonGroup(this);
-    formatRadios_[0] = new QRadioButton(UiText(kTextHumanReadable), format);
+    formatRadios_[0] = new QRadioButton(UiText(TextId::kLogHumanReadable), format);
     formatRadios_[0]->setObjectName(QStringLiteral("logFormatHuman"));
-    formatRadios_[1] = new QRadioButton(UiText(kTextMachineReadable), format);
+    formatRadios_[1] = new QRadioButton(UiText(TextId::kLogMachineReadable), format);
     formatRadios_[1]->setObjectName(QStringLiteral("logFormatMachine"));
     auto* formatLayout = new QHBoxLayout(format);
     for (int i = 0; i < 2; ++i) {
@@ -221,7 +204,7 @@ void CSettingsLoggingPage::UpdateEnabling() {
 void CSettingsLoggingPage::BrowseFixedPath() {
     FolderBrowseRequest request;
     request.parent = this;
-    request.title = UiText(kTextBrowseTitle);
+    request.title = UiText(TextId::kBrowseLogDirectoryTitle);
     request.start = fixedPathEdit_->text();
     if (const std::optional<QString> chosen = BrowseForFolder(request))
         fixedPathEdit_->setText(*chosen);
@@ -230,7 +213,7 @@ void CSettingsLoggingPage::BrowseFixedPath() {
 void CSettingsLoggingPage::BrowseDriveDirectory() {
     FolderBrowseRequest request;
     request.parent = this;
-    request.title = UiText(kTextBrowseTitle);
+    request.title = UiText(TextId::kBrowseLogDirectoryTitle);
     if (job_ != nullptr)
         request.root =
             QString::fromStdString(LogBackupDrive(*job_, settings_.DrivesToIgnore(), lookup_));

@@ -31,13 +31,6 @@ public:
 namespace {
 
 // Tab titles.
-constexpr int kTargetTab = 6550;
-constexpr int kFiltersTab = 6551;
-constexpr int kCompressionTab = 6552;
-constexpr int kCleanupTab = 6553;
-constexpr int kConfirmationsTab = 6554;
-constexpr int kActionsTab = 6555;
-constexpr int kLoggingTab = 6556;
 
 }  // namespace
 
@@ -61,20 +54,20 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     bar->setUsesScrollButtons(false);
 
     // The tabs in their order.
-    AddPage(new CSettingsTargetPage(this), kTargetTab);
-    impl_->filtersPage = AddPage(new CSettingsFiltersPage(job, this), kFiltersTab);
-    impl_->zipPage = AddPage(new CSettingsZipPage(this), kCompressionTab);
-    AddPage(new CSettingsCleanupPage(this), kCleanupTab);
-    AddPage(new CSettingsConfirmationsPage(this), kConfirmationsTab);
-    AddPage(new CSettingsActionsPage(this), kActionsTab);
-    AddPage(new CSettingsLoggingPage(settings, this), kLoggingTab);
+    AddPage(new CSettingsTargetPage(this), TextId::kTargetTab);
+    impl_->filtersPage = AddPage(new CSettingsFiltersPage(job, this), TextId::kFiltersTab);
+    impl_->zipPage = AddPage(new CSettingsZipPage(this), TextId::kCompressionTab);
+    AddPage(new CSettingsCleanupPage(this), TextId::kCleanupTab);
+    AddPage(new CSettingsConfirmationsPage(this), TextId::kConfirmationsTab);
+    AddPage(new CSettingsActionsPage(this), TextId::kActionsTab);
+    AddPage(new CSettingsLoggingPage(settings, this), TextId::kLoggingTab);
     ShowJob();
 }
 
 CSettingsSheet::~CSettingsSheet() = default;
 
 template <typename Page>
-Page* CSettingsSheet::AddPage(Page* page, int titleText) {
+Page* CSettingsSheet::AddPage(Page* page, TextId titleText) {
     impl_->pages.push_back(page);
     addTab(page, UiText(titleText));
     return page;

@@ -3,6 +3,8 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "base/text_id.h"
+
 namespace vm {
 
 class CBackupJob;
@@ -34,7 +36,7 @@ public:
 private:
     // Appends a page as the next tab, titled with the text `titleText`.
     template <typename Page>
-    Page* AddPage(Page* page, int titleText);
+    Page* AddPage(Page* page, TextId titleText);
 
     class Impl;
     std::unique_ptr<Impl> impl_;

@@ -12,20 +12,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "presentation/job_settings/drive_directory.h"
 #include "job/backup_job.h"
-#include "ui/widgets/folder_browser.h"
+#include "presentation/job_settings/drive_directory.h"
 #include "ui/job_settings/settings_radio_group.h"
+#include "ui/widgets/folder_browser.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/wrapped_tool_tip.h"
 
 namespace vm {
 namespace {
-
-constexpr int kBrowseTitle = 210;
-constexpr int kSafeLayoutTip = 400;
-constexpr int kUnsafeLayoutTip = 401;
-constexpr int kBrowseText = 6564;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -74,7 +69,7 @@ Widget* Named(Widget* widget, const char* name) {
 }
 
 QPushButton* BrowseButton(QWidget* parent, const char* name) {
-    auto* button = Named(new QPushButton(UiText(kBrowseText), parent), name);
+    auto* button = Named(new QPushButton(UiText(TextId::kBrowse), parent), name);
     // As narrow as its three dots allow, like the other "..." buttons.
     const int width = button->fontMetrics().horizontalAdvance(button->text()) * 2 + 12;
     button->setFixedWidth(width);
@@ -94,10 +89,13 @@ QHBoxLayout* IndentedRow(const QWidget* radio) {
 
 CSettingsTargetPage::Impl::Impl(CSettingsTargetPage* owner) : page(owner) {
     // Where the backup goes.
-    auto* targetBox = Named(new QGroupBox(UiText(6560), page), "targetGroup");
-    auto* typeFixed = Named(new QRadioButton(UiText(6561), targetBox), "targetTypeFixed");
-    auto* typeLabel = Named(new QRadioButton(UiText(6562), targetBox), "targetTypeLabel");
-    auto* typeProgram = Named(new QRadioButton(UiText(6563), targetBox), "targetTypeProgramDrive");
+    auto* targetBox = Named(new QGroupBox(UiText(TextId::kTargetGroup), page), "targetGroup");
+    auto* typeFixed =
+        Named(new QRadioButton(UiText(TextId::kTargetFixed), targetBox), "targetTypeFixed");
+    auto* typeLabel =
+        Named(new QRadioButton(UiText(TextId::kTargetByLabel), targetBox), "targetTypeLabel");
+    auto* typeProgram = Named(new QRadioButton(UiText(TextId::kTargetStartDrive), targetBox),
+                              "targetTypeProgramDrive");
     typeGroup.addButton(typeFixed, CBackupJob::kTargetFixedPath);
     typeGroup.addButton(typeLabel, CBackupJob::kTargetDriveLabel);
     typeGroup.addButton(typeProgram, CBackupJob::kTargetProgramDrive);
@@ -112,7 +110,8 @@ CSettingsTargetPage::Impl::Impl(CSettingsTargetPage* owner) : page(owner) {
     driveLabelBrowse = BrowseButton(targetBox, "driveLabelBrowse");
     programDriveDirectory = Named(new QLineEdit(targetBox), "programDriveDirectoryEdit");
     programDriveBrowse = BrowseButton(targetBox, "programDriveBrowse");
-    allowDecryption = Named(new QCheckBox(UiText(6565), targetBox), "allowDecryptionCheck");
+    allowDecryption =
+        Named(new QCheckBox(UiText(TextId::kAllowUnencrypted), targetBox), "allowDecryptionCheck");
 
     auto* fixedRow = IndentedRow(typeFixed);
     fixedRow->addWidget(fixedPath, 1);
@@ -137,22 +136,27 @@ CSettingsTargetPage::Impl::Impl(CSettingsTargetPage* owner) : page(owner) {
     targetLayout->addWidget(allowDecryption);
 
     // How the target's directories are laid out.
-    auto* layoutBox = Named(new QGroupBox(UiText(6566), page), "subdirectoriesGroup");
-    auto* driveLetter = Named(new QRadioButton(UiText(6567), layoutBox), "subdirDriveLetter");
+    auto* layoutBox =
+        Named(new QGroupBox(UiText(TextId::kTargetLayoutGroup), page), "subdirectoriesGroup");
+    auto* driveLetter =
+        Named(new QRadioButton(UiText(TextId::kDrivePrefix), layoutBox), "subdirDriveLetter");
     drivePrefix = Named(new QLineEdit(layoutBox), "drivePrefixEdit");
-    auto* postfixLabel = Named(new QLabel(UiText(6568), layoutBox), "drivePostfixLabel");
+    auto* postfixLabel =
+        Named(new QLabel(UiText(TextId::kDrivePostfix), layoutBox), "drivePostfixLabel");
     drivePostfix = Named(new QLineEdit(layoutBox), "drivePostfixEdit");
     const int affixWidth = drivePrefix->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 8;
     drivePrefix->setFixedWidth(affixWidth);
     drivePostfix->setFixedWidth(affixWidth);
-    auto* fullPath = Named(new QRadioButton(UiText(6569), layoutBox), "subdirFullPath");
-    auto* commonRoot = Named(new QRadioButton(UiText(6570), layoutBox), "subdirCommonRoot");
+    auto* fullPath =
+        Named(new QRadioButton(UiText(TextId::kLayoutFullPath), layoutBox), "subdirFullPath");
+    auto* commonRoot =
+        Named(new QRadioButton(UiText(TextId::kLayoutCommonBase), layoutBox), "subdirCommonRoot");
     layoutGroup.addButton(driveLetter, CBackupJob::kLayoutDriveDirectory);
     layoutGroup.addButton(fullPath, CBackupJob::kLayoutFullPath);
     layoutGroup.addButton(commonRoot, CBackupJob::kLayoutBelowCommonRoot);
-    driveLetter->setToolTip(WrappedToolTip(UiText(kSafeLayoutTip)));
-    fullPath->setToolTip(WrappedToolTip(UiText(kUnsafeLayoutTip)));
-    commonRoot->setToolTip(WrappedToolTip(UiText(kUnsafeLayoutTip)));
+    driveLetter->setToolTip(WrappedToolTip(UiText(TextId::kSafeLayoutTip)));
+    fullPath->setToolTip(WrappedToolTip(UiText(TextId::kUnsafeLayoutTip)));
+    commonRoot->setToolTip(WrappedToolTip(UiText(TextId::kUnsafeLayoutTip)));
 
     auto* driveLetterRow = new QHBoxLayout;
     driveLetterRow->addWidget(driveLetter);
@@ -167,9 +171,12 @@ CSettingsTargetPage::Impl::Impl(CSettingsTargetPage* owner) : page(owner) {
     layoutLayout->addWidget(commonRoot);
 
     // How source and target files are compared.
-    auto* compareBox = Named(new QGroupBox(UiText(6571), page), "comparisonGroup");
-    ignoreTwoSeconds = Named(new QCheckBox(UiText(6572), compareBox), "ignoreTwoSecondsCheck");
-    alsoCheckSize = Named(new QCheckBox(UiText(6573), compareBox), "alsoCheckSizeCheck");
+    auto* compareBox =
+        Named(new QGroupBox(UiText(TextId::kComparisonGroup), page), "comparisonGroup");
+    ignoreTwoSeconds = Named(new QCheckBox(UiText(TextId::kIgnoreTwoSeconds), compareBox),
+                             "ignoreTwoSecondsCheck");
+    alsoCheckSize =
+        Named(new QCheckBox(UiText(TextId::kCompareSize), compareBox), "alsoCheckSizeCheck");
     auto* compareLayout = new QVBoxLayout(compareBox);
     compareLayout->addWidget(ignoreTwoSeconds);
     compareLayout->addWidget(alsoCheckSize);
@@ -201,15 +208,15 @@ void CSettingsTargetPage::Impl::ApplyPrefixEnabling() {
 }
 
 void CSettingsTargetPage::Impl::BrowseFixedPath() {
-    const std::optional<QString> chosen =
-        BrowseForFolder({page->window(), UiText(kBrowseTitle), QString(), fixedPath->text()});
+    const std::optional<QString> chosen = BrowseForFolder(
+        {page->window(), UiText(TextId::kBrowseTargetTitle), QString(), fixedPath->text()});
     if (chosen)
         fixedPath->setText(*chosen);
 }
 
 void CSettingsTargetPage::Impl::BrowseDriveLabel() {
     const std::optional<QString> chosen =
-        BrowseForFolder({page->window(), UiText(kBrowseTitle), QString(), QString()});
+        BrowseForFolder({page->window(), UiText(TextId::kBrowseTargetTitle), QString(), QString()});
     if (!chosen)
         return;
     const DriveDirectory place = LocateOnDrive(chosen->toStdString());
@@ -224,7 +231,7 @@ void CSettingsTargetPage::Impl::BrowseProgramDrive() {
     const QString root = FromUtf8(ProgramDriveRoot());
     const QString start = root.isEmpty() ? QString() : root + programDriveDirectory->text();
     const std::optional<QString> chosen =
-        BrowseForFolder({page->window(), UiText(kBrowseTitle), root, start});
+        BrowseForFolder({page->window(), UiText(TextId::kBrowseTargetTitle), root, start});
     if (!chosen)
         return;
     const std::string below = root.isEmpty()

@@ -10,29 +10,14 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "presentation/job_settings/zip_page_rules.h"
 #include "job/backup_job.h"
+#include "presentation/job_settings/zip_page_rules.h"
 #include "ui/widgets/pwd_edit.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 
 namespace {
-
-constexpr int kTextEnable = 6700;
-constexpr int kTextFilename = 6701;
-constexpr int kTextGranularity = 6702;
-constexpr int kTextFormat = 6703;
-constexpr int kTextZip = 6704;
-constexpr int kText7z = 6705;
-constexpr int kTextLevel = 6706;
-constexpr int kTextSolid = 6707;
-constexpr int kTextEncrypt = 6708;
-constexpr int kTextPassword = 6709;
-constexpr int kTextEncryptHeaders = 6710;
-constexpr int kTextRebuild = 6711;
-constexpr int kTextArchivesGroup = 6712;
-constexpr int kTextEncryptionGroup = 6713;
 
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -45,28 +30,29 @@ Widget* Named(Widget* widget, const char* name) {
 CSettingsZipPage::CSettingsZipPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("zipPage"));
 
-    enable_ = Named(new QCheckBox(UiText(kTextEnable), this), "compressionEnableCheck");
+    enable_ = Named(new QCheckBox(UiText(TextId::kZipEnable), this), "compressionEnableCheck");
 
-    auto* archives = Named(new QGroupBox(UiText(kTextArchivesGroup), this), "archivesGroup");
-    filenameLabel_ = Named(new QLabel(UiText(kTextFilename), archives), "archiveFilenameLabel");
+    auto* archives = Named(new QGroupBox(UiText(TextId::kZipArchivesGroup), this), "archivesGroup");
+    filenameLabel_ =
+        Named(new QLabel(UiText(TextId::kZipFilename), archives), "archiveFilenameLabel");
     filename_ = Named(new QLineEdit(archives), "archiveFilenameEdit");
     filenameLabel_->setBuddy(filename_);
     granularityCheck_ =
-        Named(new QCheckBox(UiText(kTextGranularity), archives), "granularityCheck");
+        Named(new QCheckBox(UiText(TextId::kZipGranularity), archives), "granularityCheck");
     granularity_ = Named(new QComboBox(archives), "granularityCombo");
     for (int i = 0; i < kGranularityCount; ++i)
         granularity_->addItem(QString::number(GranularityFromIndex(i)));
-    formatLabel_ = Named(new QLabel(UiText(kTextFormat), archives), "formatLabel");
+    formatLabel_ = Named(new QLabel(UiText(TextId::kZipFormat), archives), "formatLabel");
     format_ = Named(new QComboBox(archives), "formatCombo");
-    format_->addItem(UiText(kTextZip));
-    format_->addItem(UiText(kText7z));
+    format_->addItem(UiText(TextId::kZipFormatZip));
+    format_->addItem(UiText(TextId::kZipFormat7z));
     formatLabel_->setBuddy(format_);
-    levelLabel_ = Named(new QLabel(UiText(kTextLevel), archives), "levelLabel");
+    levelLabel_ = Named(new QLabel(UiText(TextId::kZipLevel), archives), "levelLabel");
     level_ = Named(new QComboBox(archives), "levelCombo");
-    for (int text : CompressionLevelTexts())
+    for (TextId text : CompressionLevelTexts())
         level_->addItem(UiText(text).trimmed());
     levelLabel_->setBuddy(level_);
-    solid_ = Named(new QCheckBox(UiText(kTextSolid), archives), "solidArchiveCheck");
+    solid_ = Named(new QCheckBox(UiText(TextId::kZipSolid), archives), "solidArchiveCheck");
 
     auto* archivesLayout = new QGridLayout(archives);
     archivesLayout->setColumnStretch(2, 1);
@@ -80,14 +66,15 @@ CSettingsZipPage::CSettingsZipPage(QWidget* parent) : QWidget(parent) {
     archivesLayout->addWidget(level_, 3, 1);
     archivesLayout->addWidget(solid_, 4, 0, 1, 3);
 
-    auto* encryption = Named(new QGroupBox(UiText(kTextEncryptionGroup), this), "encryptionGroup");
-    encrypt_ = Named(new QCheckBox(UiText(kTextEncrypt), encryption), "encryptArchiveCheck");
+    auto* encryption =
+        Named(new QGroupBox(UiText(TextId::kZipEncryptionGroup), this), "encryptionGroup");
+    encrypt_ = Named(new QCheckBox(UiText(TextId::kZipEncrypt), encryption), "encryptArchiveCheck");
     method_ = Named(new QComboBox(encryption), "encryptionMethodCombo");
-    passwordLabel_ = Named(new QLabel(UiText(kTextPassword), encryption), "passwordLabel");
+    passwordLabel_ = Named(new QLabel(UiText(TextId::kZipPassword), encryption), "passwordLabel");
     password_ = Named(new CPwdEdit(encryption), "passwordEdit");
     passwordLabel_->setBuddy(password_);
     encryptHeaders_ =
-        Named(new QCheckBox(UiText(kTextEncryptHeaders), encryption), "encryptHeadersCheck");
+        Named(new QCheckBox(UiText(TextId::kZipEncryptHeaders), encryption), "encryptHeadersCheck");
 
     auto* encryptionLayout = new QGridLayout(encryption);
     encryptionLayout->setColumnStretch(2, 1);
@@ -97,7 +84,7 @@ CSettingsZipPage::CSettingsZipPage(QWidget* parent) : QWidget(parent) {
     encryptionLayout->addWidget(password_, 1, 1, 1, 2);
     encryptionLayout->addWidget(encryptHeaders_, 2, 0, 1, 3);
 
-    rebuild_ = Named(new QCheckBox(UiText(kTextRebuild), this), "rebuildArchivesCheck");
+    rebuild_ = Named(new QCheckBox(UiText(TextId::kZipRebuild), this), "rebuildArchivesCheck");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(enable_);
@@ -162,7 +149,7 @@ void CSettingsZipPage::ClearRebuildArchives() {
 
 void CSettingsZipPage::FillMethods(int format) {
     method_->clear();
-    for (int text : EncryptionMethodTexts(format))
+    for (TextId text : EncryptionMethodTexts(format))
         method_->addItem(UiText(text));
     method_->setCurrentIndex(0);
 }

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "actions/placeholders.h"
-#include "presentation/log_view/log_figures.h"
-#include "presentation/job_settings/log_page_rules.h"
-#include "presentation/log_view/log_view_directory.h"
-#include "presentation/log_view/log_view_listing.h"
 #include "job/backup_job.h"
 #include "log/log_path.h"
 #include "platform/file_system.h"
+#include "presentation/job_settings/log_page_rules.h"
+#include "presentation/log_view/log_figures.h"
+#include "presentation/log_view/log_view_directory.h"
+#include "presentation/log_view/log_view_listing.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
@@ -33,15 +33,14 @@ namespace vm {
 
 namespace {
 
-constexpr int kTextFirstHeader = 170;  // "Date", then the figures' headers
-constexpr int kTextDeleteQuestion = 280;
-constexpr int kTextCantOpenLog = 1071;
-constexpr int kTextLogNotFound = 1072;
-constexpr int kMenuOpen = 7000;
-constexpr int kMenuDelete = 7001;
-constexpr int kMenuLogView = 7002;
 constexpr int kMargin = 8;
 
+// The date, then the run's figures.
+constexpr std::array<TextId, CMainLogViewPage::kColumnCount> kColumnTitles{
+    TextId::kColumnDate,         TextId::kColumnResult,        TextId::kColumnTotalFiles,
+    TextId::kColumnToCopy,       TextId::kColumnCopied,        TextId::kColumnBackupErrors,
+    TextId::kColumnAccessErrors, TextId::kColumnToDelete,      TextId::kColumnDeleted,
+    TextId::kColumnCleanupErrors};
 constexpr std::array<int, CMainLogViewPage::kColumnCount> kColumnWidths{125, 58, 68, 68, 68,
                                                                         84,  84, 68, 68, 84};
 
@@ -107,7 +106,7 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return UiText(kTextFirstHeader + section);
+            return UiText(kColumnTitles[static_cast<size_t>(section)]);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
@@ -161,11 +160,11 @@ void CMainLogViewPage::Impl::Build() {
     view_->installEventFilter(&q_);
     layout->addWidget(view_);
 
-    openAction_ = new QAction(UiMenuText(kMenuOpen), &q_);
+    openAction_ = new QAction(UiMenuText(TextId::kLogMenuOpen), &q_);
     openAction_->setObjectName(QStringLiteral("openLogAction"));
     openAction_->setShortcut(QKeySequence(Qt::Key_Return));
     openAction_->setShortcutContext(Qt::WidgetShortcut);
-    deleteAction_ = new QAction(UiMenuText(kMenuDelete), &q_);
+    deleteAction_ = new QAction(UiMenuText(TextId::kLogMenuDelete), &q_);
     deleteAction_->setObjectName(QStringLiteral("deleteLogAction"));
     deleteAction_->setShortcut(QKeySequence::Delete);
     deleteAction_->setShortcutContext(Qt::WidgetShortcut);
@@ -216,13 +215,13 @@ std::vector<int> CMainLogViewPage::Impl::SelectedRows() const {
 void CMainLogViewPage::Impl::Open(const std::vector<int>& rows) {
     for (const int row : rows) {
         const std::string path = model_->Row(row).path;
-        int text = 0;
+        TextId text{};
         if (!QFileInfo::exists(QString::fromStdString(path)))
-            text = kTextLogNotFound;
+            text = TextId::kLogNotFound;
         else if (OpenOnDesktop(path) != 0)
-            text = kTextCantOpenLog;
-        if (text != 0)
-            ShowMessageBox(&q_, UiText(text), kCaptionError, QMessageBox::Critical);
+            text = TextId::kCantOpenLog;
+        if (text != TextId{})
+            ShowMessageBox(&q_, UiText(text), TextId::kCaptionError, QMessageBox::Critical);
     }
 }
 
@@ -230,7 +229,8 @@ void CMainLogViewPage::Impl::Delete() {
     std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
-    if (ShowMessageBox(&q_, UiText(kTextDeleteQuestion), kCaptionQuestion, QMessageBox::Question,
+    if (ShowMessageBox(&q_, UiText(TextId::kDeleteLogsQuestion), TextId::kCaptionQuestion,
+                       QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // From the bottom up, so the rows above keep their numbers. A file that
@@ -280,7 +280,7 @@ void CMainLogViewPage::DeleteSelected() {
 std::unique_ptr<QMenu> CMainLogViewPage::CreateContextMenu() {
     if (impl_->SelectedRows().empty())
         return nullptr;
-    auto menu = std::make_unique<QMenu>(UiText(kMenuLogView), this);
+    auto menu = std::make_unique<QMenu>(UiText(TextId::kLogMenuTitle), this);
     menu->setObjectName(QStringLiteral("logViewMenu"));
     menu->addAction(impl_->openAction_);
     menu->addAction(impl_->deleteAction_);

@@ -9,9 +9,6 @@
 namespace vm {
 namespace {
 
-constexpr int kJobFilterText = 200;
-constexpr int kOpenCaption = 6090;
-constexpr int kSaveCaption = 6091;
 constexpr char kJobExtension[] = "vmj";
 
 FileDialogHook& Hook() {
@@ -20,7 +17,7 @@ FileDialogHook& Hook() {
 }
 
 QString JobFilter() {
-    return QString::fromStdString(FileDialogFilter(LoadText(kJobFilterText)));
+    return QString::fromStdString(FileDialogFilter(LoadText(TextId::kFilterJobFiles)));
 }
 
 QString Run(const FileDialogRequest& request) {
@@ -49,13 +46,13 @@ QString Run(const FileDialogRequest& request) {
 }  // namespace
 
 QString GetOpenJobFileName(QWidget* parent, const QString& initialDirectory) {
-    return Run({FileDialogRequest::Kind::kOpen, parent, UiText(kOpenCaption), initialDirectory,
-                JobFilter()});
+    return Run({FileDialogRequest::Kind::kOpen, parent, UiText(TextId::kOpenJobCaption),
+                initialDirectory, JobFilter()});
 }
 
 QString GetSaveJobFileName(QWidget* parent, const QString& initialFile) {
-    return Run(
-        {FileDialogRequest::Kind::kSave, parent, UiText(kSaveCaption), initialFile, JobFilter()});
+    return Run({FileDialogRequest::Kind::kSave, parent, UiText(TextId::kSaveJobAsCaption),
+                initialFile, JobFilter()});
 }
 
 void SetFileDialogHook(FileDialogHook hook) {

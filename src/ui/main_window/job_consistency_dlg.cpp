@@ -13,16 +13,7 @@
 namespace vm {
 namespace {
 
-constexpr int kProgramName = 6000;
-constexpr int kInvalidIncludes = 6061;
-constexpr int kInvalidExcludes = 6062;
-constexpr int kCaption = 6064;
-constexpr int kExplanation = 7050;
-constexpr int kHowToFix = 7051;
-constexpr int kFixErrorsText = 7052;
-constexpr int kIgnoreText = 7053;
-
-QLabel* WrappedLabel(int textId, const char* name, QWidget* parent) {
+QLabel* WrappedLabel(TextId textId, const char* name, QWidget* parent) {
     auto* label = new QLabel(UiText(textId), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
@@ -30,8 +21,8 @@ QLabel* WrappedLabel(int textId, const char* name, QWidget* parent) {
 }
 
 // A list box with its label above it; the label's buddy is the list.
-QListWidget* AddList(QVBoxLayout& layout, int titleId, const char* labelName, const char* listName,
-                     const CSortedStringArray& directories, QWidget* parent) {
+QListWidget* AddList(QVBoxLayout& layout, TextId titleId, const char* labelName,
+                     const char* listName, const CSortedStringArray& directories, QWidget* parent) {
     auto* label = new QLabel(UiText(titleId), parent);
     label->setObjectName(QString::fromLatin1(labelName));
     auto* list = new QListWidget(parent);
@@ -59,21 +50,21 @@ CJobConsistencyDlg::CJobConsistencyDlg(const CSortedStringArray& invalidIncludes
                                        const CSortedStringArray& invalidExcludes, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("jobConsistencyDlg"));
-    setWindowTitle(UiText(kCaption));
+    setWindowTitle(UiText(TextId::kConsistencyCaption));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(WrappedLabel(kExplanation, "explanationText", this));
-    layout->addWidget(WrappedLabel(kHowToFix, "howToFixText", this));
+    layout->addWidget(WrappedLabel(TextId::kConsistencyExplanation, "explanationText", this));
+    layout->addWidget(WrappedLabel(TextId::kConsistencyHowToFix, "howToFixText", this));
     layout->addSpacing(6);
-    includes_ = AddList(*layout, kInvalidIncludes, "invalidIncludesLabel", "invalidIncludesList",
-                        invalidIncludes, this);
-    excludes_ = AddList(*layout, kInvalidExcludes, "invalidExcludesLabel", "invalidExcludesList",
-                        invalidExcludes, this);
+    includes_ = AddList(*layout, TextId::kInvalidIncludes, "invalidIncludesLabel",
+                        "invalidIncludesList", invalidIncludes, this);
+    excludes_ = AddList(*layout, TextId::kInvalidExcludes, "invalidExcludesLabel",
+                        "invalidExcludesList", invalidExcludes, this);
 
-    auto* fixErrors = new QPushButton(UiText(kFixErrorsText), this);
+    auto* fixErrors = new QPushButton(UiText(TextId::kFixErrors), this);
     fixErrors->setObjectName(QStringLiteral("fixErrorsButton"));
     fixErrors->setDefault(true);
-    auto* ignore = new QPushButton(UiText(kIgnoreText), this);
+    auto* ignore = new QPushButton(UiText(TextId::kIgnore), this);
     ignore->setObjectName(QStringLiteral("ignoreButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -95,7 +86,7 @@ QStringList CJobConsistencyDlg::ExcludeItems() const {
 }
 
 void CJobConsistencyPrompt::ShowNoErrors() {
-    ShowMessageBox(parent_, UiText(CJobConsistencyCheck::kNoErrorsText), kProgramName,
+    ShowMessageBox(parent_, UiText(TextId::kJobHasNoErrors), TextId::kProgramName,
                    QMessageBox::Information);
 }
 

@@ -7,31 +7,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "presentation/main_window/folder_tree_options.h"
 #include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
+#include "presentation/main_window/folder_tree_options.h"
 #include "settings/settings.h"
+#include "ui/job_settings/settings_sheet.h"
 #include "ui/main_window/folder_tree_ctrl.h"
 #include "ui/run/run_event.h"
-#include "ui/job_settings/settings_sheet.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 namespace {
 
-constexpr int kJobDescriptionGroup = 6500;
-constexpr int kDirectoriesGroup = 6501;
-constexpr int kExpandSelected = 6502;
-constexpr int kCollapseAll = 6503;
-constexpr int kRefresh = 6504;
-constexpr int kBackupNow = 6505;
-constexpr int kBackupAndCleanup = 6506;
-
 // Lines of the description box.
 constexpr int kDescriptionLines = 3;
 
-QPushButton* MakeButton(int textId, const char* name, QWidget* parent) {
+QPushButton* MakeButton(TextId textId, const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(textId), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -59,7 +51,7 @@ public:
 };
 
 void CMainSettingsPage::Impl::Build(const CSettings& settings) {
-    auto* descriptionGroup = new QGroupBox(UiText(kJobDescriptionGroup), &q_);
+    auto* descriptionGroup = new QGroupBox(UiText(TextId::kJobDescriptionGroup), &q_);
     descriptionGroup->setObjectName(QStringLiteral("descriptionGroup"));
     description_ = new QPlainTextEdit(descriptionGroup);
     description_->setObjectName(QStringLiteral("descriptionEdit"));
@@ -74,13 +66,14 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
     descriptionLayout->addWidget(description_);
     descriptionGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    auto* directoriesGroup = new QGroupBox(UiText(kDirectoriesGroup), &q_);
+    auto* directoriesGroup = new QGroupBox(UiText(TextId::kDirectoriesGroup), &q_);
     directoriesGroup->setObjectName(QStringLiteral("directoriesGroup"));
     tree_ = new CFolderTreeCtrl(directoriesGroup);
     tree_->setObjectName(QStringLiteral("folderTree"));
-    QPushButton* expand = MakeButton(kExpandSelected, "expandSelectedButton", directoriesGroup);
-    QPushButton* collapse = MakeButton(kCollapseAll, "collapseAllButton", directoriesGroup);
-    QPushButton* refresh = MakeButton(kRefresh, "refreshButton", directoriesGroup);
+    QPushButton* expand =
+        MakeButton(TextId::kExpandSelected, "expandSelectedButton", directoriesGroup);
+    QPushButton* collapse = MakeButton(TextId::kCollapseAll, "collapseAllButton", directoriesGroup);
+    QPushButton* refresh = MakeButton(TextId::kRefresh, "refreshButton", directoriesGroup);
     auto* expandRow = new QHBoxLayout();
     expandRow->addWidget(expand);
     expandRow->addWidget(collapse);
@@ -97,8 +90,8 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
     // run buttons.
     sheet_ = new CSettingsSheet(job_, settings, &q_);
     sheet_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    QPushButton* backup = MakeButton(kBackupNow, "backupNowButton", &q_);
-    QPushButton* cleanup = MakeButton(kBackupAndCleanup, "backupCleanupButton", &q_);
+    QPushButton* backup = MakeButton(TextId::kBackupNow, "backupNowButton", &q_);
+    QPushButton* cleanup = MakeButton(TextId::kBackupAndCleanup, "backupCleanupButton", &q_);
     auto* runRow = new QHBoxLayout();
     runRow->addWidget(backup);
     runRow->addWidget(cleanup);

@@ -13,67 +13,42 @@
 #include <system_error>
 #include <utility>
 
-#include "presentation/program/app_context.h"
+#include "engine/run_listener.h"
+#include "job/job_consistency_check.h"
 #include "presentation/main_window/command_line_start.h"
 #include "presentation/main_window/default_job_file.h"
 #include "presentation/main_window/job_document.h"
-#include "presentation/program/language_selection.h"
 #include "presentation/main_window/main_window_title.h"
 #include "presentation/main_window/recent_job_menu.h"
-#include "presentation/run/run_end_decision.h"
 #include "presentation/main_window/save_question.h"
 #include "presentation/options/update_check.h"
-#include "engine/run_listener.h"
-#include "job/job_consistency_check.h"
-#include "ui/program/about_box.h"
-#include "ui/program/application_icon.h"
-#include "ui/widgets/auto_close_msg_box.h"
-#include "ui/run/backup_dlg.h"
-#include "ui/widgets/desktop_open.h"
+#include "presentation/program/app_context.h"
+#include "presentation/program/language_selection.h"
+#include "presentation/run/run_end_decision.h"
+#include "ui/log_view/main_log_view_page.h"
 #include "ui/main_window/file_dialog.h"
-#include "ui/program/help_commands.h"
 #include "ui/main_window/job_consistency_dlg.h"
 #include "ui/main_window/launcher_progress.h"
-#include "ui/options/link_creator_dlg.h"
-#include "ui/log_view/main_log_view_page.h"
 #include "ui/main_window/main_settings_page.h"
-#include "ui/widgets/message_box.h"
 #include "ui/main_window/mount_watcher.h"
+#include "ui/options/link_creator_dlg.h"
 #include "ui/options/options_dlg.h"
+#include "ui/options/update_check_dlg.h"
+#include "ui/program/about_box.h"
+#include "ui/program/application_icon.h"
+#include "ui/program/help_commands.h"
+#include "ui/run/backup_dlg.h"
 #include "ui/run/run_event.h"
 #include "ui/run/shutdown_dlg.h"
+#include "ui/widgets/auto_close_msg_box.h"
+#include "ui/widgets/desktop_open.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/options/update_check_dlg.h"
 
 namespace vm {
 namespace {
 
 // Texts.
-constexpr int kMenuFile = 6010;
-constexpr int kMenuNewJob = 6011;
-constexpr int kMenuOpenJob = 6012;
-constexpr int kMenuSaveJob = 6013;
-constexpr int kMenuSaveJobAs = 6014;
-constexpr int kMenuSaveAsDefault = 6015;
-constexpr int kMenuExit = 6016;
-constexpr int kMenuExtras = 6020;
-constexpr int kMenuCreateLink = 6021;
-constexpr int kMenuCheckConsistency = 6022;
-constexpr int kMenuOptions = 6023;
-constexpr int kMenuWindow = 6030;
-constexpr int kMenuSavePosition = 6031;
-constexpr int kMenuSavePositionOnExit = 6032;
-constexpr int kMenuHelp = 6040;
-constexpr int kMenuManual = 6041;
-constexpr int kMenuHomepage = 6042;
-constexpr int kMenuCheckUpdates = 6043;
-constexpr int kMenuAbout = 6044;
-constexpr int kPageJobSettings = 6050;
-constexpr int kPageLogView = 6051;
-constexpr int kJobLoadError = 1063;  // "Unable to load job file\n%s"
-constexpr int kJobSaveError = 1064;  // "Unable to save job file\n%s"
-constexpr int kSaveJobFirst = 1065;  // "Please save the job file first!"
-constexpr int kRecentLoadQuestion = 1075;
 
 constexpr int kMinimumWidth = 740;
 constexpr int kMinimumHeight = 590;
@@ -229,12 +204,12 @@ void CVaultmoorDlg::Impl::BuildMenus() {
     QMenuBar* bar = q_.menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
-    const auto addMenu = [bar](int textId, const char* name) {
+    const auto addMenu = [bar](TextId textId, const char* name) {
         QMenu* menu = bar->addMenu(UiMenuText(textId));
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
-    const auto addAction = [this](QMenu* menu, int textId, const char* name, auto handler,
+    const auto addAction = [this](QMenu* menu, TextId textId, const char* name, auto handler,
                                   QKeySequence shortcut = {}) {
         QAction* action = menu->addAction(UiMenuText(textId));
         action->setObjectName(QString::fromLatin1(name));
@@ -244,47 +219,50 @@ void CVaultmoorDlg::Impl::BuildMenus() {
         return action;
     };
 
-    fileMenu_ = addMenu(kMenuFile, "fileMenu");
-    addAction(fileMenu_, kMenuNewJob, "newJobAction", &Impl::NewJob,
+    fileMenu_ = addMenu(TextId::kMenuFile, "fileMenu");
+    addAction(fileMenu_, TextId::kMenuNewJob, "newJobAction", &Impl::NewJob,
               QKeySequence(Qt::CTRL | Qt::Key_N));
-    addAction(fileMenu_, kMenuOpenJob, "openJobAction", &Impl::OpenJob,
+    addAction(fileMenu_, TextId::kMenuOpenJob, "openJobAction", &Impl::OpenJob,
               QKeySequence(Qt::CTRL | Qt::Key_O));
-    addAction(fileMenu_, kMenuSaveJob, "saveJobAction", &Impl::SaveJob,
+    addAction(fileMenu_, TextId::kMenuSaveJob, "saveJobAction", &Impl::SaveJob,
               QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* saveAs = fileMenu_->addAction(UiMenuText(kMenuSaveJobAs));
+    QAction* saveAs = fileMenu_->addAction(UiMenuText(TextId::kMenuSaveJobAs));
     saveAs->setObjectName(QStringLiteral("saveJobAsAction"));
     QObject::connect(saveAs, &QAction::triggered, &q_, [this] { SaveJobAs(); });
-    addAction(fileMenu_, kMenuSaveAsDefault, "saveAsDefaultAction", &Impl::SaveAsDefault);
+    addAction(fileMenu_, TextId::kMenuSaveAsDefault, "saveAsDefaultAction", &Impl::SaveAsDefault);
     fileMenu_->addSeparator()->setObjectName(QStringLiteral("recentJobsBegin"));
     recentEnd_ = fileMenu_->addSeparator();
     recentEnd_->setObjectName(QStringLiteral("recentJobsEnd"));
-    QAction* exit = fileMenu_->addAction(UiMenuText(kMenuExit));
+    QAction* exit = fileMenu_->addAction(UiMenuText(TextId::kMenuExit));
     exit->setObjectName(QStringLiteral("exitAction"));
     QObject::connect(exit, &QAction::triggered, &q_, &QWidget::close);
 
-    QMenu* extras = addMenu(kMenuExtras, "extrasMenu");
-    addAction(extras, kMenuCreateLink, "createLinkAction", &Impl::CreateDesktopLink);
-    addAction(extras, kMenuCheckConsistency, "checkConsistencyAction", &Impl::CheckJobConsistency);
-    addAction(extras, kMenuOptions, "optionsAction", &Impl::ShowOptions);
+    QMenu* extras = addMenu(TextId::kMenuExtras, "extrasMenu");
+    addAction(extras, TextId::kMenuCreateLink, "createLinkAction", &Impl::CreateDesktopLink);
+    addAction(extras, TextId::kMenuCheckConsistency, "checkConsistencyAction",
+              &Impl::CheckJobConsistency);
+    addAction(extras, TextId::kMenuOptions, "optionsAction", &Impl::ShowOptions);
 
-    QMenu* window = addMenu(kMenuWindow, "windowMenu");
-    addAction(window, kMenuSavePosition, "savePositionAction", &Impl::SaveWindowPositionNow);
+    QMenu* window = addMenu(TextId::kMenuWindow, "windowMenu");
+    addAction(window, TextId::kMenuSavePosition, "savePositionAction",
+              &Impl::SaveWindowPositionNow);
     savePositionOnExitAction_ =
-        addAction(window, kMenuSavePositionOnExit, "savePositionOnExitAction",
+        addAction(window, TextId::kMenuSavePositionOnExit, "savePositionOnExitAction",
                   &Impl::ToggleSaveWindowPositionOnExit);
     savePositionOnExitAction_->setCheckable(true);
     savePositionOnExitAction_->setChecked(app_.settings.SaveWindowPos());
 
-    QMenu* help = addMenu(kMenuHelp, "helpMenu");
-    addAction(help, kMenuManual, "manualAction", &Impl::OpenManual, QKeySequence(Qt::Key_F1));
-    addAction(help, kMenuHomepage, "homepageAction", &Impl::VisitHomepage);
-    QAction* updates = help->addAction(UiMenuText(kMenuCheckUpdates));
+    QMenu* help = addMenu(TextId::kMenuHelp, "helpMenu");
+    addAction(help, TextId::kMenuManual, "manualAction", &Impl::OpenManual,
+              QKeySequence(Qt::Key_F1));
+    addAction(help, TextId::kMenuHomepage, "homepageAction", &Impl::VisitHomepage);
+    QAction* updates = help->addAction(UiMenuText(TextId::kMenuCheckUpdates));
     updates->setObjectName(QStringLiteral("checkUpdatesAction"));
     QObject::connect(updates, &QAction::triggered, &q_, [this] {
         QCoreApplication::postEvent(&q_, new CRunEvent(WM_CHECK_FOR_UPDATES, 0));
     });
     help->addSeparator();
-    QAction* about = help->addAction(UiMenuText(kMenuAbout));
+    QAction* about = help->addAction(UiMenuText(TextId::kMenuAbout));
     about->setObjectName(QStringLiteral("aboutAction"));
     QObject::connect(about, &QAction::triggered, &q_, [this] { ShowAboutBox(&q_); });
 
@@ -296,11 +274,11 @@ void CVaultmoorDlg::Impl::BuildPages() {
     tabs_->setObjectName(QStringLiteral("mainTabs"));
 
     jobSettingsPage_ = new CMainSettingsPage(doc_.Job(), app_.settings, tabs_);
-    tabs_->addTab(jobSettingsPage_, UiText(kPageJobSettings));
+    tabs_->addTab(jobSettingsPage_, UiText(TextId::kPageJobSettings));
 
     logViewPage_ = new CMainLogViewPage(tabs_);
     logViewPage_->setObjectName(QStringLiteral("logViewPage"));
-    tabs_->addTab(logViewPage_, UiText(kPageLogView));
+    tabs_->addTab(logViewPage_, UiText(TextId::kPageLogView));
 
     // Leaving the job settings takes its edits into the job.
     QObject::connect(tabs_, &QTabWidget::currentChanged, &q_, [this](int index) {
@@ -323,7 +301,7 @@ bool CVaultmoorDlg::Impl::AskToSaveChanges() {
     if (!CSaveQuestion::MustAsk(doc_.HasChanges()))
         return true;
     const QMessageBox::StandardButton button = ShowMessageBox(
-        &q_, UiText(CSaveQuestion::kText), CSaveQuestion::kCaption, QMessageBox::Question,
+        &q_, UiText(TextId::kSaveChangesQuestion), TextId::kCaptionQuestion, QMessageBox::Question,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     const CSaveQuestion::Answer answer = button == QMessageBox::Yes ? CSaveQuestion::Answer::kYes
                                          : button == QMessageBox::No
@@ -347,7 +325,7 @@ bool CVaultmoorDlg::Impl::AskToSaveChanges() {
 void CVaultmoorDlg::Impl::SaveJobTo(const std::string& path) {
     StoreJobEdits();
     if (!doc_.SaveTo(path))
-        ShowMessageBox(&q_, UiFormat(kJobSaveError, path.c_str()), kCaptionError,
+        ShowMessageBox(&q_, UiFormat(TextId::kJobSaveError, path.c_str()), TextId::kCaptionError,
                        QMessageBox::Critical);
     RefreshLogView();
     UpdateTitle();
@@ -432,7 +410,7 @@ void CVaultmoorDlg::Impl::OpenJob() {
 
     const std::string path = chosen.toStdString();
     if (!doc_.Load(path)) {
-        ShowMessageBox(&q_, UiFormat(kJobLoadError, path.c_str()), kCaptionError,
+        ShowMessageBox(&q_, UiFormat(TextId::kJobLoadError, path.c_str()), TextId::kCaptionError,
                        QMessageBox::Critical);
         return;
     }
@@ -467,7 +445,7 @@ void CVaultmoorDlg::Impl::SaveAsDefault() {
     StoreJobEdits();
     const std::string path = CDefaultJobFile::Path(app_.startup);
     if (!doc_.SaveAsDefault(path))
-        ShowMessageBox(&q_, UiFormat(kJobSaveError, path.c_str()), kCaptionError,
+        ShowMessageBox(&q_, UiFormat(TextId::kJobSaveError, path.c_str()), TextId::kCaptionError,
                        QMessageBox::Critical);
 }
 
@@ -486,8 +464,8 @@ void CVaultmoorDlg::Impl::OpenRecentJob(std::size_t entry) {
         UpdateTitle();
         return;
     }
-    if (ShowMessageBox(&q_, UiFormat(kRecentLoadQuestion, name.c_str()), kCaptionError,
-                       QMessageBox::Question,
+    if (ShowMessageBox(&q_, UiFormat(TextId::kRecentLoadQuestion, name.c_str()),
+                       TextId::kCaptionError, QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     app_.settings.RecentJobs().RemoveAt(entry);
@@ -497,7 +475,8 @@ void CVaultmoorDlg::Impl::OpenRecentJob(std::size_t entry) {
 
 void CVaultmoorDlg::Impl::CreateDesktopLink() {
     if (doc_.IsUntitled()) {
-        ShowMessageBox(&q_, UiText(kSaveJobFirst), kCaptionWarning, QMessageBox::Warning);
+        ShowMessageBox(&q_, UiText(TextId::kSaveJobFirst), TextId::kCaptionWarning,
+                       QMessageBox::Warning);
         return;
     }
     CLinkCreatorDlg dialog(doc_.Job().jobPath, &q_);
@@ -547,8 +526,9 @@ void CVaultmoorDlg::Impl::ToggleSaveWindowPositionOnExit() {
 
 bool CVaultmoorDlg::Impl::ActOnCommandLine(const CCommandLineStart& start, bool& loaded) {
     loaded = false;
-    if (start.ErrorTextId() != 0) {
-        ShowMessageBox(&q_, UiText(start.ErrorTextId()), kCaptionError, QMessageBox::Critical);
+    if (start.ErrorTextId() != TextId{}) {
+        ShowMessageBox(&q_, UiText(start.ErrorTextId()), TextId::kCaptionError,
+                       QMessageBox::Critical);
         return true;
     }
     if (start.JobFile().empty())
@@ -572,7 +552,8 @@ bool CVaultmoorDlg::Impl::ActOnCommandLine(const CCommandLineStart& start, bool&
         return true;
     }
 
-    CAutoCloseMsgBox box(UiText(kCaptionError), UiFormat(kJobLoadError, start.JobFile().c_str()),
+    CAutoCloseMsgBox box(UiText(TextId::kCaptionError),
+                         UiFormat(TextId::kJobLoadError, start.JobFile().c_str()),
                          QMessageBox::Critical, start.LoadErrorSeconds(), &q_);
     box.setObjectName(QStringLiteral("jobLoadErrorBox"));
     box.exec();

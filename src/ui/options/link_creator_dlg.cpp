@@ -13,56 +13,41 @@
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
-namespace {
-
-constexpr int kCaption = 7060;
-constexpr int kIntroduction = 7061;
-constexpr int kBackup = 7062;
-constexpr int kCleanup = 7063;
-constexpr int kQuiet = 7064;
-constexpr int kMinimize = 7065;
-constexpr int kExitWhenDone = 7066;
-constexpr int kSetPowerState = 7067;
-constexpr int kCreate = 7068;
-constexpr int kCancel = 303;
-constexpr int kStandby = 350;  // then "Hibernate" 351 and "Off" 352
-constexpr int kLinkFailed = 1066;
-
-}  // namespace
+namespace {}  // namespace
 
 CLinkCreatorDlg::CLinkCreatorDlg(std::string jobPath, QWidget* parent)
     : QDialog(parent), jobPath_(std::move(jobPath)), programPath_(ProgramPath()) {
     setObjectName(QStringLiteral("linkCreatorDlg"));
-    setWindowTitle(UiText(kCaption));
+    setWindowTitle(UiText(TextId::kLinkCaption));
 
-    auto* introduction = new QLabel(UiText(kIntroduction), this);
+    auto* introduction = new QLabel(UiText(TextId::kLinkIntroduction), this);
     introduction->setObjectName(QStringLiteral("introductionText"));
     introduction->setWordWrap(true);
 
-    const auto check = [this](int textId, const char* name) {
+    const auto check = [this](TextId textId, const char* name) {
         auto* box = new QCheckBox(UiText(textId), this);
         box->setObjectName(QString::fromLatin1(name));
         return box;
     };
-    backup_ = check(kBackup, "backupCheck");
+    backup_ = check(TextId::kLinkBackup, "backupCheck");
     backup_->setChecked(true);
-    cleanup_ = check(kCleanup, "cleanupCheck");
-    quiet_ = check(kQuiet, "quietCheck");
-    minimize_ = check(kMinimize, "minimizeCheck");
-    exitWhenDone_ = check(kExitWhenDone, "exitWhenDoneCheck");
-    setPowerState_ = check(kSetPowerState, "powerStateCheck");
+    cleanup_ = check(TextId::kLinkCleanup, "cleanupCheck");
+    quiet_ = check(TextId::kLinkQuiet, "quietCheck");
+    minimize_ = check(TextId::kLinkMinimize, "minimizeCheck");
+    exitWhenDone_ = check(TextId::kLinkExitWhenDone, "exitWhenDoneCheck");
+    setPowerState_ = check(TextId::kLinkSetPowerState, "powerStateCheck");
     powerState_ = new QComboBox(this);
     powerState_->setObjectName(QStringLiteral("powerStateCombo"));
-    for (int state = 0; state < 3; ++state)
-        powerState_->addItem(UiText(kStandby + state));
+    for (TextId state : {TextId::kPowerStandby, TextId::kPowerHibernate, TextId::kPowerOff})
+        powerState_->addItem(UiText(state));
     powerState_->setCurrentIndex(0);
     powerState_->setEnabled(false);
     connect(setPowerState_, &QCheckBox::toggled, powerState_, &QWidget::setEnabled);
 
-    auto* create = new QPushButton(UiText(kCreate), this);
+    auto* create = new QPushButton(UiText(TextId::kLinkCreate), this);
     create->setObjectName(QStringLiteral("createButton"));
     create->setDefault(true);
-    auto* cancel = new QPushButton(UiText(kCancel), this);
+    auto* cancel = new QPushButton(UiText(TextId::kCancel), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(create, &QPushButton::clicked, this, &CLinkCreatorDlg::Create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -105,7 +90,8 @@ DesktopLinkOptions CLinkCreatorDlg::Options() const {
 void CLinkCreatorDlg::Create() {
     const CDesktopLink link(programPath_, jobPath_, Options());
     if (!link.CreateIn(UserDesktopDirectory()))
-        ShowMessageBox(this, UiText(kLinkFailed), kCaptionError, QMessageBox::Critical);
+        ShowMessageBox(this, UiText(TextId::kLinkFailed), TextId::kCaptionError,
+                       QMessageBox::Critical);
     accept();
 }
 

@@ -16,13 +16,13 @@
 #include <array>
 #include <utility>
 
-#include "presentation/program/app_context.h"
-#include "presentation/options/options_values.h"
 #include "platform/error_codes.h"
 #include "platform/job_association.h"
+#include "presentation/options/options_values.h"
+#include "presentation/program/app_context.h"
+#include "ui/program/language_locale.h"
 #include "ui/widgets/color_select_button.h"
 #include "ui/widgets/folder_browser.h"
-#include "ui/program/language_locale.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ok_cancel_buttons.h"
 #include "ui/widgets/ui_text.h"
@@ -30,40 +30,9 @@
 namespace vm {
 namespace {
 
-constexpr int kCaption = 7100;
-constexpr int kJobFilesGroup = 7101;
-constexpr int kAssociate = 7102;
-constexpr int kCheckConsistency = 7103;
-constexpr int kRememberDirectory = 7104;
-constexpr int kFixedDirectory = 7105;
-constexpr int kBrowse = 6564;  // "..."
-constexpr int kSourceGroup = 7106;
-constexpr int kDriveTypesLabel = 7107;
-constexpr int kDriveTypeTexts[] = {7108, 7109, 7110, 7111, 7112, 7113};
-constexpr int kIgnoreDrivesLabel = 7114;
-constexpr int kDirectoryTypesLabel = 7115;
-constexpr int kHidden = 6761;
-constexpr int kSystem = 6762;
-constexpr int kReparsePoints = 7116;
-constexpr int kPartialLabel = 7117;
-constexpr int kItalic = 7118;
-constexpr int kColored = 7119;
-constexpr int kRecentGroup = 7120;
-constexpr int kRememberLast = 7121;
-constexpr int kOpenedJobFiles = 7122;
-constexpr int kShowFullPath = 7123;
-constexpr int kRelativePaths = 7124;
-constexpr int kMiscGroup = 7125;
-constexpr int kCheckUpdates = 7126;
-constexpr int kDays = 106;
-constexpr int kLanguage = 7127;
-constexpr int kRangeMessage = 7128;  // "Please enter an integer between %d and %d."
-constexpr int kBrowseTitle = 213;    // "Select Default Job Directory"
-constexpr int kAssociateFailed = 1067;
-constexpr int kRemoveAssociationFailed = 1068;
-constexpr int kSaveSettingsFailed = 1069;
-constexpr int kErrorCaption = 900;
-constexpr int kProgramName = 6000;
+constexpr TextId kDriveTypeTexts[] = {TextId::kDriveFloppy,  TextId::kDriveRemovable,
+                                      TextId::kDriveFixed,   TextId::kDriveNetwork,
+                                      TextId::kDriveOptical, TextId::kDriveRamDisk};
 
 constexpr int kEnglish = 1033;
 
@@ -152,7 +121,7 @@ private:
 };
 
 void COptionsDlg::Impl::Build() {
-    dlg_.setWindowTitle(UiText(kCaption));
+    dlg_.setWindowTitle(UiText(TextId::kOptionsCaption));
     auto* layout = new QVBoxLayout(&dlg_);
     layout->addWidget(BuildJobFiles());
     layout->addWidget(BuildSource());
@@ -166,17 +135,18 @@ void COptionsDlg::Impl::Build() {
 }
 
 QGroupBox* COptionsDlg::Impl::BuildJobFiles() {
-    auto* group = Named(new QGroupBox(UiText(kJobFilesGroup), &dlg_), "jobFilesGroup");
+    auto* group =
+        Named(new QGroupBox(UiText(TextId::kOptionsJobFilesGroup), &dlg_), "jobFilesGroup");
     auto* grid = new QGridLayout(group);
-    associate_ = Named(new QCheckBox(UiText(kAssociate), group), "associateCheck");
-    checkConsistency_ =
-        Named(new QCheckBox(UiText(kCheckConsistency), group), "checkConsistencyCheck");
-    rememberDirectory_ =
-        Named(new QRadioButton(UiText(kRememberDirectory), group), "rememberDirectoryRadio");
-    fixedDirectory_ =
-        Named(new QRadioButton(UiText(kFixedDirectory), group), "fixedDirectoryRadio");
+    associate_ = Named(new QCheckBox(UiText(TextId::kOptionsAssociate), group), "associateCheck");
+    checkConsistency_ = Named(new QCheckBox(UiText(TextId::kOptionsCheckConsistency), group),
+                              "checkConsistencyCheck");
+    rememberDirectory_ = Named(new QRadioButton(UiText(TextId::kOptionsRememberDirectory), group),
+                               "rememberDirectoryRadio");
+    fixedDirectory_ = Named(new QRadioButton(UiText(TextId::kOptionsFixedDirectory), group),
+                            "fixedDirectoryRadio");
     directory_ = Named(new QLineEdit(group), "jobDirectoryEdit");
-    browse_ = Named(new QPushButton(UiText(kBrowse), group), "browseJobDirectoryButton");
+    browse_ = Named(new QPushButton(UiText(TextId::kBrowse), group), "browseJobDirectoryButton");
     browse_->setMaximumWidth(browse_->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 4);
     grid->addWidget(associate_, 0, 0, 1, 3);
     grid->addWidget(checkConsistency_, 1, 0, 1, 3);
@@ -192,17 +162,17 @@ QGroupBox* COptionsDlg::Impl::BuildJobFiles() {
 }
 
 QGroupBox* COptionsDlg::Impl::BuildSource() {
-    auto* group = Named(new QGroupBox(UiText(kSourceGroup), &dlg_), "sourceGroup");
+    auto* group = Named(new QGroupBox(UiText(TextId::kOptionsSourceGroup), &dlg_), "sourceGroup");
     auto* grid = new QGridLayout(group);
     int row = 0;
-    grid->addWidget(new QLabel(UiText(kDriveTypesLabel), group), row++, 0, 1, 4);
+    grid->addWidget(new QLabel(UiText(TextId::kOptionsDriveTypes), group), row++, 0, 1, 4);
     for (int i = 0; i < OptionsValues::kDriveTypeCount; ++i) {
         auto* check = Named(new QCheckBox(UiText(kDriveTypeTexts[i]), group), kDriveTypeNames[i]);
         driveTypes_[static_cast<size_t>(i)] = check;
         grid->addWidget(check, row + i / 3, 1 + i % 3);
     }
     row += 2;
-    grid->addWidget(new QLabel(UiText(kIgnoreDrivesLabel), group), row++, 0, 1, 4);
+    grid->addWidget(new QLabel(UiText(TextId::kOptionsIgnoreDrives), group), row++, 0, 1, 4);
     drivesToIgnore_ = Named(new QLineEdit(group), "drivesToIgnoreEdit");
     grid->addWidget(drivesToIgnore_, row++, 1, 1, 3);
     // Drive letters are typed in upper case (mount points as typed).
@@ -215,17 +185,18 @@ QGroupBox* COptionsDlg::Impl::BuildSource() {
         drivesToIgnore_->setCursorPosition(cursor);
     });
 
-    grid->addWidget(new QLabel(UiText(kDirectoryTypesLabel), group), row++, 0, 1, 4);
-    hidden_ = Named(new QCheckBox(UiText(kHidden), group), "hiddenDirCheck");
-    system_ = Named(new QCheckBox(UiText(kSystem), group), "systemDirCheck");
-    reparsePoints_ = Named(new QCheckBox(UiText(kReparsePoints), group), "reparsePointsCheck");
+    grid->addWidget(new QLabel(UiText(TextId::kOptionsDirectoryTypes), group), row++, 0, 1, 4);
+    hidden_ = Named(new QCheckBox(UiText(TextId::kAttributeHidden), group), "hiddenDirCheck");
+    system_ = Named(new QCheckBox(UiText(TextId::kAttributeSystem), group), "systemDirCheck");
+    reparsePoints_ =
+        Named(new QCheckBox(UiText(TextId::kOptionsReparsePoints), group), "reparsePointsCheck");
     grid->addWidget(hidden_, row, 1);
     grid->addWidget(system_, row, 2);
     grid->addWidget(reparsePoints_, row++, 3);
 
-    grid->addWidget(new QLabel(UiText(kPartialLabel), group), row++, 0, 1, 4);
-    italic_ = Named(new QCheckBox(UiText(kItalic), group), "italicCheck");
-    colored_ = Named(new QCheckBox(UiText(kColored), group), "coloredCheck");
+    grid->addWidget(new QLabel(UiText(TextId::kOptionsPartialLabel), group), row++, 0, 1, 4);
+    italic_ = Named(new QCheckBox(UiText(TextId::kOptionsItalic), group), "italicCheck");
+    colored_ = Named(new QCheckBox(UiText(TextId::kOptionsColored), group), "coloredCheck");
     color_ = Named(new CColorSelectButton(group), "colorButton");
     color_->setMinimumWidth(48);
     auto* colorRow = new QHBoxLayout;
@@ -241,19 +212,21 @@ QGroupBox* COptionsDlg::Impl::BuildSource() {
 }
 
 QGroupBox* COptionsDlg::Impl::BuildRecent() {
-    auto* group = Named(new QGroupBox(UiText(kRecentGroup), &dlg_), "recentGroup");
+    auto* group = Named(new QGroupBox(UiText(TextId::kOptionsRecentGroup), &dlg_), "recentGroup");
     auto* layout = new QVBoxLayout(group);
     auto* row = new QHBoxLayout;
     recent_ = Named(new QComboBox(group), "recentJobsCombo");
     for (int i = 1; i <= OptionsValues::kRecentChoices; ++i)
         recent_->addItem(QString::number(i));
-    row->addWidget(new QLabel(UiText(kRememberLast), group));
+    row->addWidget(new QLabel(UiText(TextId::kOptionsRememberLast), group));
     row->addWidget(recent_);
-    row->addWidget(new QLabel(UiText(kOpenedJobFiles), group));
+    row->addWidget(new QLabel(UiText(TextId::kOptionsOpenedJobFiles), group));
     row->addStretch(1);
     layout->addLayout(row);
-    fullPath_ = Named(new QCheckBox(UiText(kShowFullPath), group), "showFullPathCheck");
-    relativePaths_ = Named(new QCheckBox(UiText(kRelativePaths), group), "relativePathsCheck");
+    fullPath_ =
+        Named(new QCheckBox(UiText(TextId::kOptionsShowFullPath), group), "showFullPathCheck");
+    relativePaths_ =
+        Named(new QCheckBox(UiText(TextId::kOptionsRelativePaths), group), "relativePathsCheck");
     layout->addWidget(fullPath_);
     layout->addWidget(relativePaths_);
     layout->addStretch(1);
@@ -261,9 +234,10 @@ QGroupBox* COptionsDlg::Impl::BuildRecent() {
 }
 
 QGroupBox* COptionsDlg::Impl::BuildMisc() {
-    auto* group = Named(new QGroupBox(UiText(kMiscGroup), &dlg_), "miscGroup");
+    auto* group = Named(new QGroupBox(UiText(TextId::kOptionsMiscGroup), &dlg_), "miscGroup");
     auto* grid = new QGridLayout(group);
-    autoCheck_ = Named(new QCheckBox(UiText(kCheckUpdates), group), "autoCheckCheck");
+    autoCheck_ =
+        Named(new QCheckBox(UiText(TextId::kOptionsCheckUpdates), group), "autoCheckCheck");
     days_ = Named(new QLineEdit(group), "checkIntervalEdit");
     // Digits only; the range is checked at OK, where the user is told.
     days_->setValidator(new QIntValidator(0, 99999, days_));
@@ -272,11 +246,11 @@ QGroupBox* COptionsDlg::Impl::BuildMisc() {
     auto* daysRow = new QHBoxLayout;
     daysRow->addWidget(autoCheck_);
     daysRow->addWidget(days_);
-    daysRow->addWidget(new QLabel(UiText(kDays), group));
+    daysRow->addWidget(new QLabel(UiText(TextId::kDays), group));
     daysRow->addStretch(1);
     grid->addLayout(daysRow, 0, 0, 1, 2);
     language_ = Named(new QComboBox(group), "languageCombo");
-    auto* languageLabel = new QLabel(UiText(kLanguage), group);
+    auto* languageLabel = new QLabel(UiText(TextId::kOptionsLanguage), group);
     languageLabel->setBuddy(language_);
     grid->addWidget(languageLabel, 1, 0);
     grid->addWidget(language_, 1, 1);
@@ -335,8 +309,8 @@ void COptionsDlg::Impl::UpdateEnabled() {
 }
 
 void COptionsDlg::Impl::BrowseDirectory() {
-    const std::optional<QString> chosen =
-        BrowseForFolder({&dlg_, UiText(kBrowseTitle), QString(), directory_->text()});
+    const std::optional<QString> chosen = BrowseForFolder(
+        {&dlg_, UiText(TextId::kBrowseJobDirectoryTitle), QString(), directory_->text()});
     if (chosen)
         directory_->setText(*chosen);
 }
@@ -346,9 +320,9 @@ bool COptionsDlg::Impl::Read() {
     const int days = days_->text().trimmed().toInt(&number);
     if (!number || !OptionsValues::IsValidCheckInterval(days)) {
         ShowMessageBox(&dlg_,
-                       UiFormat(kRangeMessage, OptionsValues::kMinCheckInterval,
+                       UiFormat(TextId::kOptionsRangeMessage, OptionsValues::kMinCheckInterval,
                                 OptionsValues::kMaxCheckInterval),
-                       kProgramName, QMessageBox::Warning);
+                       TextId::kProgramName, QMessageBox::Warning);
         days_->setFocus();
         days_->selectAll();
         return false;
@@ -387,15 +361,16 @@ void COptionsDlg::Impl::ChangeAssociationIfTicked() {
     if (text.isEmpty())
         return;
     ShowMessageBox(&dlg_,
-                   UiText(on ? kAssociateFailed : kRemoveAssociationFailed) + QLatin1Char('"') +
-                       text + QLatin1Char('"'),
-                   kErrorCaption, QMessageBox::Critical);
+                   UiText(on ? TextId::kAssociateFailed : TextId::kRemoveAssociationFailed) +
+                       QLatin1Char('"') + text + QLatin1Char('"'),
+                   TextId::kCaptionError, QMessageBox::Critical);
 }
 
 void COptionsDlg::Impl::Store() {
     values_.StoreInto(app_.settings);
     if (!app_.SaveSettings())
-        ShowMessageBox(&dlg_, UiText(kSaveSettingsFailed), kErrorCaption, QMessageBox::Critical);
+        ShowMessageBox(&dlg_, UiText(TextId::kSaveSettingsFailed), TextId::kCaptionError,
+                       QMessageBox::Critical);
 }
 
 COptionsDlg::COptionsDlg(CAppContext& app, std::vector<int> languageIds, QWidget* parent)

@@ -16,16 +16,9 @@
 namespace vm {
 namespace {
 
-constexpr int kCaption = 7200;         // "Check for Updates"
-constexpr int kYourVersion = 7201;     // "Your version:"
-constexpr int kCurrentVersion = 7202;  // "Current version:"
-constexpr int kSearching = 7203;       // "Searching for updates..."
-constexpr int kHomepageButton = 7204;  // "Visit &Homepage"
-constexpr int kDownloadButton = 7205;  // "&Download"
-constexpr int kCloseButton = 7206;     // "&Close"
 constexpr int kClose = 1;
 
-QPushButton* MakeButton(int textId, const char* name, QWidget* parent) {
+QPushButton* MakeButton(TextId textId, const char* name, QWidget* parent) {
     auto* button = new QPushButton(UiText(textId), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -50,24 +43,24 @@ CUpdateCheckDlg::CUpdateCheckDlg(bool automatic, std::string hostSetting, QWidge
           return DownloadUpdateInfo(host);
       })) {
     setObjectName(QStringLiteral("updateCheckDlg"));
-    setWindowTitle(UiText(kCaption));
+    setWindowTitle(UiText(TextId::kUpdateCaption));
 
     ownVersion_ = MakeValue("ownVersionLabel", this);
     serverVersion_ = MakeValue("serverVersionLabel", this);
     auto* versions = new QFormLayout;
-    versions->addRow(UiText(kYourVersion), ownVersion_);
-    versions->addRow(UiText(kCurrentVersion), serverVersion_);
+    versions->addRow(UiText(TextId::kUpdateYourVersion), ownVersion_);
+    versions->addRow(UiText(TextId::kUpdateCurrentVersion), serverVersion_);
 
-    status_ = new QLabel(UiText(kSearching), this);
+    status_ = new QLabel(UiText(TextId::kUpdateSearching), this);
     status_->setObjectName(QStringLiteral("statusLabel"));
     status_->setWordWrap(true);
     status_->setMinimumWidth(360);
     status_->setMinimumHeight(status_->fontMetrics().lineSpacing() * 3);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    homepage_ = MakeButton(kHomepageButton, "homepageButton", this);
-    download_ = MakeButton(kDownloadButton, "downloadButton", this);
-    QPushButton* close = MakeButton(kCloseButton, "closeButton", this);
+    homepage_ = MakeButton(TextId::kUpdateHomepageButton, "homepageButton", this);
+    download_ = MakeButton(TextId::kUpdateDownloadButton, "downloadButton", this);
+    QPushButton* close = MakeButton(TextId::kUpdateCloseButton, "closeButton", this);
     close->setDefault(true);
     homepage_->hide();
     download_->hide();

@@ -15,20 +15,21 @@ namespace vm {
 
 CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(UiText(6070));
+    setWindowTitle(UiText(TextId::kAboutCaption));
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(ApplicationIcon().pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    auto* name = new QLabel(UiFormat(6071, VersionText(ProgramVersion()).c_str()), this);
+    auto* name =
+        new QLabel(UiFormat(TextId::kAboutVersion, VersionText(ProgramVersion()).c_str()), this);
     name->setObjectName(QStringLiteral("aboutName"));
     QFont nameFont = name->font();
     nameFont.setBold(true);
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
     name->setFont(nameFont);
-    auto* text = new QLabel(UiText(6072), this);
+    auto* text = new QLabel(UiText(TextId::kAboutDescription), this);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setTextFormat(Qt::PlainText);
 
@@ -37,7 +38,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     buttons->setCenterButtons(true);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setText(UiText(302));
+    ok->setText(UiText(TextId::kOk));
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(name);

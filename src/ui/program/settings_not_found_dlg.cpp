@@ -11,26 +11,27 @@
 namespace vm {
 
 CSettingsNotFoundDlg::CSettingsNotFoundDlg(QWidget* parent)
-    : QDialog(parent), userDirectory_(new QRadioButton(UiText(6082), this)) {
+    : QDialog(parent),
+      userDirectory_(new QRadioButton(UiText(TextId::kSettingsInUserDirectory), this)) {
     setObjectName(QStringLiteral("settingsNotFoundDialog"));
-    setWindowTitle(UiText(6080));
+    setWindowTitle(UiText(TextId::kSettingsNotFoundCaption));
 
-    auto* text = new QLabel(UiText(6081), this);
+    auto* text = new QLabel(UiText(TextId::kSettingsNotFoundMessage), this);
     text->setObjectName(QStringLiteral("settingsNotFoundText"));
     userDirectory_->setObjectName(QStringLiteral("userDirectoryRadio"));
     userDirectory_->setChecked(true);
-    auto* programDirectory = new QRadioButton(UiText(6083), this);
+    auto* programDirectory = new QRadioButton(UiText(TextId::kSettingsInProgramDirectory), this);
     programDirectory->setObjectName(QStringLiteral("programDirectoryRadio"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setText(UiText(302));
+    ok->setText(UiText(TextId::kOk));
     ok->setDefault(true);
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setText(UiText(303));
+    cancel->setText(UiText(TextId::kCancel));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);

@@ -6,8 +6,8 @@
 #include "presentation/program/app_context.h"
 #include "presentation/program/language_selection.h"
 #include "presentation/program/startup_settings.h"
-#include "ui/widgets/message_box.h"
 #include "ui/program/settings_not_found_dlg.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
@@ -34,7 +34,8 @@ bool PrepareSettings(CAppContext& app, ScreenSize screen) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (!CreateSettingsFile(app.startup, dialog.InUserDirectory(), app.settings))
-        ShowMessageBox(nullptr, UiText(1069), kCaptionError, QMessageBox::Critical);
+        ShowMessageBox(nullptr, UiText(TextId::kSaveSettingsFailed), TextId::kCaptionError,
+                       QMessageBox::Critical);
     return true;
 }
 

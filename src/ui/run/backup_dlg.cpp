@@ -20,49 +20,23 @@
 #include <utility>
 
 #include "app/backup_run_phases.h"
-#include "presentation/run/run_window_figures.h"
-#include "presentation/run/target_move_question.h"
 #include "engine/confirmation_result.h"
 #include "engine/run_controller.h"
 #include "engine/run_options.h"
 #include "engine/run_result.h"
+#include "presentation/run/run_window_figures.h"
+#include "presentation/run/target_move_question.h"
 #include "settings/settings.h"
 #include "ui/run/confirm_action_dlg.h"
-#include "ui/widgets/desktop_open.h"
-#include "ui/widgets/message_box.h"
 #include "ui/run/qt_run_listener.h"
 #include "ui/run/run_event.h"
+#include "ui/widgets/desktop_open.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
 
 namespace {
-
-constexpr int kTextCaption = 6200;
-constexpr int kTextProgressGroup = 6201;
-constexpr int kTextCurrentAction = 6202;
-constexpr int kTextDirectory = 6203;
-constexpr int kTextProgress = 6204;
-constexpr int kTextTotalFiles = 6205;
-constexpr int kTextFilesToCopy = 6206;
-constexpr int kTextCopiedFiles = 6207;
-constexpr int kTextSpeed = 6208;
-constexpr int kTextFilesToDelete = 6209;
-constexpr int kTextDeletedFiles = 6210;
-constexpr int kTextElapsedTime = 6211;
-constexpr int kTextRemainingTime = 6212;
-constexpr int kTextPowerGroup = 6213;
-constexpr int kTextPowerOn = 6214;
-constexpr int kTextViewLog = 6215;
-constexpr int kTextStandby = 350;
-constexpr int kTextHibernate = 351;
-constexpr int kTextPowerOff = 352;
-constexpr int kTextPause = 300;
-constexpr int kTextContinue = 301;
-constexpr int kTextOk = 302;
-constexpr int kTextCancel = 303;
-constexpr int kTextCancelQuestion = 1100;
-constexpr int kTextCantOpenLog = 1071;
 
 // How often the ending window looks whether the worker has returned, and
 // how long it waits for that before it goes anyway.
@@ -126,7 +100,7 @@ QLabel* ValueLabel(const char* objectName) {
     return label;
 }
 
-QLabel* NameLabel(int textId, const char* objectName) {
+QLabel* NameLabel(TextId textId, const char* objectName) {
     auto* label = new QLabel(UiText(textId));
     label->setObjectName(QString::fromLatin1(objectName));
     return label;
@@ -240,9 +214,9 @@ private:
 };
 
 void CBackupDlg::Impl::Build() {
-    q_.setWindowTitle(UiText(kTextCaption));
+    q_.setWindowTitle(UiText(TextId::kRunCaption));
 
-    auto* progressGroup = new QGroupBox(UiText(kTextProgressGroup));
+    auto* progressGroup = new QGroupBox(UiText(TextId::kRunProgressGroup));
     progressGroup->setObjectName(QStringLiteral("progressGroup"));
     auto* grid = new QGridLayout(progressGroup);
 
@@ -275,9 +249,9 @@ void CBackupDlg::Impl::Build() {
     filesToCopy_ = ValueLabel("filesToCopy");
     copiedFiles_ = ValueLabel("copiedFiles");
     speed_ = ValueLabel("speed");
-    filesToDeleteLabel_ = NameLabel(kTextFilesToDelete, "filesToDeleteLabel");
+    filesToDeleteLabel_ = NameLabel(TextId::kRunFilesToDelete, "filesToDeleteLabel");
     filesToDelete_ = ValueLabel("filesToDelete");
-    deletedFilesLabel_ = NameLabel(kTextDeletedFiles, "deletedFilesLabel");
+    deletedFilesLabel_ = NameLabel(TextId::kRunDeletedFiles, "deletedFilesLabel");
     deletedFiles_ = ValueLabel("deletedFiles");
     elapsedTime_ = ValueLabel("elapsedTime");
     remainingTime_ = ValueLabel("remainingTime");
@@ -292,23 +266,23 @@ void CBackupDlg::Impl::Build() {
         reserve(time, "000:00:00");
     reserve(speed_, "1000.0 MiB/s");
 
-    grid->addWidget(NameLabel(kTextCurrentAction, "currentActionLabel"), 0, 0);
+    grid->addWidget(NameLabel(TextId::kRunCurrentAction, "currentActionLabel"), 0, 0);
     grid->addWidget(currentAction_, 0, 1, 1, 3);
-    grid->addWidget(NameLabel(kTextDirectory, "directoryLabel"), 1, 0);
+    grid->addWidget(NameLabel(TextId::kRunDirectory, "directoryLabel"), 1, 0);
     grid->addWidget(directory_, 1, 1, 1, 3);
-    grid->addWidget(NameLabel(kTextProgress, "progressLabel"), 2, 0);
+    grid->addWidget(NameLabel(TextId::kRunProgress, "progressLabel"), 2, 0);
     grid->addLayout(progressRow, 2, 1, 1, 3);
-    grid->addWidget(NameLabel(kTextTotalFiles, "totalFilesLabel"), 3, 0);
+    grid->addWidget(NameLabel(TextId::kRunTotalFiles, "totalFilesLabel"), 3, 0);
     grid->addWidget(totalFiles_, 3, 1);
-    grid->addWidget(NameLabel(kTextElapsedTime, "elapsedTimeLabel"), 3, 2);
+    grid->addWidget(NameLabel(TextId::kRunElapsedTime, "elapsedTimeLabel"), 3, 2);
     grid->addWidget(elapsedTime_, 3, 3);
-    grid->addWidget(NameLabel(kTextFilesToCopy, "filesToCopyLabel"), 4, 0);
+    grid->addWidget(NameLabel(TextId::kRunFilesToCopy, "filesToCopyLabel"), 4, 0);
     grid->addWidget(filesToCopy_, 4, 1);
-    grid->addWidget(NameLabel(kTextRemainingTime, "remainingTimeLabel"), 4, 2);
+    grid->addWidget(NameLabel(TextId::kRunRemainingTime, "remainingTimeLabel"), 4, 2);
     grid->addWidget(remainingTime_, 4, 3);
-    grid->addWidget(NameLabel(kTextCopiedFiles, "copiedFilesLabel"), 5, 0);
+    grid->addWidget(NameLabel(TextId::kRunCopiedFiles, "copiedFilesLabel"), 5, 0);
     grid->addWidget(copiedFiles_, 5, 1);
-    grid->addWidget(NameLabel(kTextSpeed, "speedLabel"), 5, 2);
+    grid->addWidget(NameLabel(TextId::kRunSpeed, "speedLabel"), 5, 2);
     grid->addWidget(speed_, 5, 3);
     grid->addWidget(filesToDeleteLabel_, 6, 0);
     grid->addWidget(filesToDelete_, 6, 1);
@@ -317,15 +291,15 @@ void CBackupDlg::Impl::Build() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    auto* powerGroup = new QGroupBox(UiText(kTextPowerGroup));
+    auto* powerGroup = new QGroupBox(UiText(TextId::kRunPowerGroup));
     powerGroup->setObjectName(QStringLiteral("powerGroup"));
     auto* powerRow = new QHBoxLayout(powerGroup);
     power_ = new QButtonGroup(&q_);
-    const std::pair<PowerChoice, std::pair<int, const char*>> buttons[] = {
-        {PowerChoice::kOn, {kTextPowerOn, "powerOn"}},
-        {PowerChoice::kStandby, {kTextStandby, "powerStandby"}},
-        {PowerChoice::kHibernate, {kTextHibernate, "powerHibernate"}},
-        {PowerChoice::kOff, {kTextPowerOff, "powerOff"}},
+    const std::pair<PowerChoice, std::pair<TextId, const char*>> buttons[] = {
+        {PowerChoice::kOn, {TextId::kPowerOn, "powerOn"}},
+        {PowerChoice::kStandby, {TextId::kPowerStandby, "powerStandby"}},
+        {PowerChoice::kHibernate, {TextId::kPowerHibernate, "powerHibernate"}},
+        {PowerChoice::kOff, {TextId::kPowerOff, "powerOff"}},
     };
     for (const auto& [choice, text] : buttons) {
         auto* radio = new QRadioButton(UiText(text.first));
@@ -335,11 +309,11 @@ void CBackupDlg::Impl::Build() {
     }
     powerRow->addStretch(1);
 
-    pause_ = new QPushButton(UiText(kTextPause));
+    pause_ = new QPushButton(UiText(TextId::kPause));
     pause_->setObjectName(QStringLiteral("pauseButton"));
-    cancel_ = new QPushButton(UiText(kTextCancel));
+    cancel_ = new QPushButton(UiText(TextId::kCancel));
     cancel_->setObjectName(QStringLiteral("cancelButton"));
-    viewLog_ = new QPushButton(UiText(kTextViewLog));
+    viewLog_ = new QPushButton(UiText(TextId::kViewLog));
     viewLog_->setObjectName(QStringLiteral("viewLogButton"));
     for (QPushButton* button : {pause_, cancel_, viewLog_})
         button->setAutoDefault(false);
@@ -438,7 +412,7 @@ bool CBackupDlg::Impl::HandleEvent(QEvent* event) {
 }
 
 void CBackupDlg::Impl::OnStatus(int textId) {
-    const QString text = UiText(textId);
+    const QString text = UiText(static_cast<TextId>(textId));
     if (!text.isEmpty())
         currentAction_->setText(text);
 }
@@ -478,7 +452,7 @@ void CBackupDlg::Impl::OnFinished() {
     OnStatistics();
     const int code = run.resultCode.load();
 
-    cancel_->setText(UiText(kTextOk));
+    cancel_->setText(UiText(TextId::kOk));
     pause_->setEnabled(false);
     viewLog_->setEnabled(job_.logTarget != CBackupJob::kLogNone);
     currentAction_->setText(
@@ -489,8 +463,9 @@ void CBackupDlg::Impl::OnFinished() {
     const CTargetMoveQuestion moved(run, settingsPath_);
     if (!ending_ && moved.IsDue()) {
         const int answer = Modal([&] {
-            return ShowMessageBox(&q_, QString::fromStdString(moved.Text()), kCaptionQuestion,
-                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+            return ShowMessageBox(&q_, QString::fromStdString(moved.Text()),
+                                  TextId::kCaptionQuestion, QMessageBox::Question,
+                                  QMessageBox::Yes | QMessageBox::No);
         });
         if (answer == QMessageBox::Yes && !ending_ && moved.Confirm()) {
             runsAgain_ = true;
@@ -501,7 +476,7 @@ void CBackupDlg::Impl::OnFinished() {
         const std::string message = RunEndMessage(code, run.resultMessage, options);
         if (!message.empty())
             Modal([&] {
-                return ShowMessageBox(&q_, QString::fromStdString(message), kCaptionError,
+                return ShowMessageBox(&q_, QString::fromStdString(message), TextId::kCaptionError,
                                       QMessageBox::Critical);
             });
     }
@@ -541,7 +516,7 @@ void CBackupDlg::Impl::OnPause() {
     if (finished_ || ending_)
         return;
     const bool paused = Controller().TogglePause();
-    pause_->setText(UiText(paused ? kTextContinue : kTextPause));
+    pause_->setText(UiText(paused ? TextId::kContinue : TextId::kPause));
 }
 
 void CBackupDlg::Impl::Cancel() {
@@ -553,13 +528,14 @@ void CBackupDlg::Impl::Cancel() {
     }
     const bool close = Controller().Cancel([this] {
         return Modal([this] {
-                   return ShowMessageBox(&q_, UiText(kTextCancelQuestion), kCaptionQuestion,
-                                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+                   return ShowMessageBox(&q_, UiText(TextId::kCancelRunQuestion),
+                                         TextId::kCaptionQuestion, QMessageBox::Question,
+                                         QMessageBox::Yes | QMessageBox::No);
                }) == QMessageBox::Yes;
     });
     // The question paused the run; the button tells the state it is back in.
     if (!finished_ && !ending_)
-        pause_->setText(UiText(Controller().IsPaused() ? kTextContinue : kTextPause));
+        pause_->setText(UiText(Controller().IsPaused() ? TextId::kContinue : TextId::kPause));
     if (close)
         BeginEnding();
 }
@@ -577,7 +553,7 @@ void CBackupDlg::Impl::OnViewLog() {
         return;
     if (OpenOnDesktop(path) != 0)
         Modal([this] {
-            return ShowMessageBox(&q_, UiText(kTextCantOpenLog), kCaptionError,
+            return ShowMessageBox(&q_, UiText(TextId::kCantOpenLog), TextId::kCaptionError,
                                   QMessageBox::Critical);
         });
 }

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "presentation/run/confirmation_list_model.h"
 #include "engine/run_state.h"
+#include "presentation/run/confirmation_list_model.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
 
@@ -33,7 +33,8 @@ namespace vm {
 namespace {
 
 // Column header texts.
-constexpr int kColumnTitle[CConfirmationListModel::kColumnCount] = {168, 169, 170};
+constexpr TextId kColumnTitle[CConfirmationListModel::kColumnCount] = {
+    TextId::kColumnPath, TextId::kColumnSize, TextId::kColumnDate};
 // Widths of the size and date columns, unless the locale's numbers or dates
 // need more; the path column takes the rest.
 constexpr int kSizeColumnWidth = 125;
@@ -313,7 +314,7 @@ void CConfirmActionDlg::Impl::Build() {
     fileList_->viewport()->installEventFilter(
         new CColumnLayouter([this] { LayoutColumns(); }, fileList_));
 
-    auto* selection = new QGroupBox(UiText(6301), &dialog_);
+    auto* selection = new QGroupBox(UiText(TextId::kSelection), &dialog_);
     selection->setObjectName(QStringLiteral("selectionGroup"));
     const auto button = [](QWidget* parent, const QString& text, const char* name) {
         auto* b = new QPushButton(text, parent);
@@ -321,15 +322,15 @@ void CConfirmActionDlg::Impl::Build() {
         b->setAutoDefault(false);
         return b;
     };
-    selectAll_ = button(selection, UiText(6302), "selectAllButton");
-    checkSelected_ = button(selection, UiText(6303), "checkSelectedButton");
-    uncheckSelected_ = button(selection, UiText(6304), "uncheckSelectedButton");
-    invertSelection_ = button(selection, UiText(6305), "invertSelectionButton");
-    auto* filesLabel = new QLabel(UiText(6306), selection);
+    selectAll_ = button(selection, UiText(TextId::kSelectAll), "selectAllButton");
+    checkSelected_ = button(selection, UiText(TextId::kCheckSelected), "checkSelectedButton");
+    uncheckSelected_ = button(selection, UiText(TextId::kUncheckSelected), "uncheckSelectedButton");
+    invertSelection_ = button(selection, UiText(TextId::kInvertSelection), "invertSelectionButton");
+    auto* filesLabel = new QLabel(UiText(TextId::kConfirmFiles), selection);
     filesLabel->setObjectName(QStringLiteral("filesLabel"));
     filesCount_ = new QLabel(selection);
     filesCount_->setObjectName(QStringLiteral("filesCount"));
-    auto* checkedLabel = new QLabel(UiText(6307), selection);
+    auto* checkedLabel = new QLabel(UiText(TextId::kConfirmChecked), selection);
     checkedLabel->setObjectName(QStringLiteral("checkedLabel"));
     checkedCount_ = new QLabel(selection);
     checkedCount_->setObjectName(QStringLiteral("checkedCount"));
@@ -353,13 +354,13 @@ void CConfirmActionDlg::Impl::Build() {
     selectionLayout->addStretch(1);
     selectionLayout->addLayout(counters);
 
-    stopCountdown_ = button(&dialog_, UiText(6309), "stopCountdownButton");
+    stopCountdown_ = button(&dialog_, UiText(TextId::kStopCountdown), "stopCountdownButton");
     stopCountdown_->setEnabled(false);
     continue_ = button(&dialog_, FromUtf8(rows_.ContinueText()), "continueButton");
     continue_->setDefault(true);
     continue_->setAutoDefault(true);
     skip_ = button(&dialog_, FromUtf8(rows_.SkipText()), "skipButton");
-    cancelAll_ = button(&dialog_, UiText(6308), "cancelAllButton");
+    cancelAll_ = button(&dialog_, UiText(TextId::kCancelAll), "cancelAllButton");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(stopCountdown_);
     buttons->addStretch(1);
@@ -494,21 +495,21 @@ void CConfirmActionDlg::Impl::OnContextMenu(const QPoint& pos) {
     const std::string directory = rows_.DirectoryOf(index.row());
     const std::string type = rows_.FileTypeOf(index.row());
     menu_->clear();
-    QAction* selectDirectory = menu_->addAction(UiText(6310));
+    QAction* selectDirectory = menu_->addAction(UiText(TextId::kSelectDirectory));
     selectDirectory->setObjectName(QStringLiteral("selectDirectoryAction"));
     QObject::connect(selectDirectory, &QAction::triggered, &dialog_,
                      [this, directory] { SelectRows(rows_.RowsInDirectory(directory), true); });
-    QAction* deselectDirectory = menu_->addAction(UiText(6311));
+    QAction* deselectDirectory = menu_->addAction(UiText(TextId::kDeselectDirectory));
     deselectDirectory->setObjectName(QStringLiteral("deselectDirectoryAction"));
     QObject::connect(deselectDirectory, &QAction::triggered, &dialog_,
                      [this, directory] { SelectRows(rows_.RowsInDirectory(directory), false); });
     if (!type.empty()) {
         menu_->addSeparator();
-        QAction* selectType = menu_->addAction(UiFormat(3002, type.c_str()));
+        QAction* selectType = menu_->addAction(UiFormat(TextId::kSelectFileType, type.c_str()));
         selectType->setObjectName(QStringLiteral("selectTypeAction"));
         QObject::connect(selectType, &QAction::triggered, &dialog_,
                          [this, type] { SelectRows(rows_.RowsOfType(type), true); });
-        QAction* deselectType = menu_->addAction(UiFormat(3003, type.c_str()));
+        QAction* deselectType = menu_->addAction(UiFormat(TextId::kDeselectFileType, type.c_str()));
         deselectType->setObjectName(QStringLiteral("deselectTypeAction"));
         QObject::connect(deselectType, &QAction::triggered, &dialog_,
                          [this, type] { SelectRows(rows_.RowsOfType(type), false); });
@@ -588,8 +589,8 @@ void CConfirmActionDlg::done(int result) {
 void CConfirmActionDlg::reject() {
     impl_->StopCountdown();
     const QMessageBox::StandardButton answer =
-        ShowMessageBox(this, UiText(1100), kCaptionQuestion, QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No);
+        ShowMessageBox(this, UiText(TextId::kCancelRunQuestion), TextId::kCaptionQuestion,
+                       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         done(kAnswerCancelAll);
 }

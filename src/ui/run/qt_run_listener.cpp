@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "ui/widgets/message_box.h"
 #include "ui/run/run_event.h"
+#include "ui/widgets/message_box.h"
 
 namespace vm {
 
@@ -108,8 +108,8 @@ bool CQtRunListener::HandleMessageBoxEvent(QEvent* event, QWidget* parent, bool 
     const auto request =
         std::static_pointer_cast<BoxRequest>(static_cast<BoxEvent*>(event)->Request());
     if (show && !request->IsAnswered())
-        vm::ShowMessageBox(parent, QString::fromStdString(request->text), request->captionId,
-                           QMessageBox::Critical);
+        vm::ShowMessageBox(parent, QString::fromStdString(request->text),
+                           static_cast<TextId>(request->captionId), QMessageBox::Critical);
     request->Answer();
     return true;
 }

@@ -28,12 +28,12 @@ public:
 CShutdownDlg::CShutdownDlg(QWidget* parent) : QDialog(parent), impl_(std::make_unique<Impl>()) {
     setObjectName(QStringLiteral("shutdownDialog"));
 
-    auto* text = new QLabel(UiText(6400), this);
+    auto* text = new QLabel(UiText(TextId::kShutdownMessage), this);
     text->setObjectName(QStringLiteral("shutdownText"));
     text->setWordWrap(true);
-    auto* hint = new QLabel(UiText(6401), this);
+    auto* hint = new QLabel(UiText(TextId::kShutdownHint), this);
     hint->setObjectName(QStringLiteral("cancelHint"));
-    auto* cancel = new QPushButton(UiText(303), this);
+    auto* cancel = new QPushButton(UiText(TextId::kCancel), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setDefault(true);
     cancel->setAutoDefault(true);
@@ -53,7 +53,7 @@ CShutdownDlg::CShutdownDlg(QWidget* parent) : QDialog(parent), impl_(std::make_u
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(&impl_->timer, &QTimer::timeout, this, &CShutdownDlg::Tick);
-    setWindowTitle(UiFormat(360, impl_->secondsLeft));
+    setWindowTitle(UiFormat(TextId::kShutdownCountdown, impl_->secondsLeft));
     impl_->timer.start(kTickMilliseconds);
 }
 
@@ -72,7 +72,7 @@ void CShutdownDlg::Tick() {
     if (impl_->secondsLeft <= 0)
         return;
     --impl_->secondsLeft;
-    setWindowTitle(UiFormat(360, impl_->secondsLeft));
+    setWindowTitle(UiFormat(TextId::kShutdownCountdown, impl_->secondsLeft));
     if (impl_->secondsLeft == 0) {
         impl_->timer.stop();
         accept();

@@ -26,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "engine/file_array.h"
 #include "engine/run_options.h"
 #include "engine/run_state.h"
@@ -34,34 +33,35 @@
 #include "log/log_writer.h"
 #include "platform/path_style.h"
 #include "platform/temp_directory.h"
-#include "ui/program/about_box.h"
+#include "presentation/program/app_context.h"
 #include "ui/actions/add_action_dlg.h"
-#include "ui/program/application_icon.h"
-#include "ui/widgets/auto_close_msg_box.h"
-#include "ui/run/backup_dlg.h"
-#include "ui/run/confirm_action_dlg.h"
 #include "ui/actions/edit_action_dlg.h"
-#include "ui/filters/edit_filter_dlg.h"
 #include "ui/actions/edit_mail_account_dlg.h"
-#include "ui/main_window/folder_tree_ctrl.h"
-#include "ui/main_window/job_consistency_dlg.h"
-#include "ui/options/link_creator_dlg.h"
-#include "ui/widgets/message_box.h"
-#include "ui/options/options_dlg.h"
-#include "ui/filters/select_filters_dlg.h"
 #include "ui/actions/send_test_mail_dlg.h"
+#include "ui/filters/edit_filter_dlg.h"
+#include "ui/filters/select_filters_dlg.h"
 #include "ui/job_settings/settings_actions_page.h"
 #include "ui/job_settings/settings_cleanup_page.h"
 #include "ui/job_settings/settings_confirmations_page.h"
 #include "ui/job_settings/settings_filters_page.h"
 #include "ui/job_settings/settings_logging_page.h"
-#include "ui/program/settings_not_found_dlg.h"
 #include "ui/job_settings/settings_sheet.h"
 #include "ui/job_settings/settings_target_page.h"
 #include "ui/job_settings/settings_zip_page.h"
-#include "ui/run/shutdown_dlg.h"
-#include "ui/widgets/ui_text.h"
+#include "ui/main_window/folder_tree_ctrl.h"
+#include "ui/main_window/job_consistency_dlg.h"
 #include "ui/main_window/vaultmoor_dlg.h"
+#include "ui/options/link_creator_dlg.h"
+#include "ui/options/options_dlg.h"
+#include "ui/program/about_box.h"
+#include "ui/program/application_icon.h"
+#include "ui/program/settings_not_found_dlg.h"
+#include "ui/run/backup_dlg.h"
+#include "ui/run/confirm_action_dlg.h"
+#include "ui/run/shutdown_dlg.h"
+#include "ui/widgets/auto_close_msg_box.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/ui_text.h"
 
 namespace vm {
 namespace {
@@ -137,7 +137,7 @@ void WaitFor(Done done) {
 // A page of the job settings sheet on its own, showing `job`, titled as
 // its tab. The page may keep the job: it must live as long as the page.
 template <typename Page, typename... Args>
-std::unique_ptr<QWidget> SettingsPageFor(const CBackupJob& job, int title, Args&&... args) {
+std::unique_ptr<QWidget> SettingsPageFor(const CBackupJob& job, TextId title, Args&&... args) {
     auto page = std::make_unique<Page>(std::forward<Args>(args)...);
     page->ShowJob(job);
     page->setWindowTitle(UiText(title));
@@ -147,7 +147,7 @@ std::unique_ptr<QWidget> SettingsPageFor(const CBackupJob& job, int title, Args&
 
 // The same, showing the sample job.
 template <typename Page>
-std::unique_ptr<QWidget> SettingsPage(Sample& sample, int title) {
+std::unique_ptr<QWidget> SettingsPage(Sample& sample, TextId title) {
     return SettingsPageFor<Page>(sample.job, title);
 }
 
@@ -299,8 +299,9 @@ const std::vector<Renderer>& Renderers() {
         {"auto-close-message",
          [](Sample&) {
              return std::make_unique<CAutoCloseMsgBox>(
-                 UiText(900), UiFormat(1063, "/home/anna/Jobs/Nightly.vmj"), QMessageBox::Critical,
-                 30);
+                 UiText(TextId::kCaptionError),
+                 UiFormat(TextId::kJobLoadError, "/home/anna/Jobs/Nightly.vmj"),
+                 QMessageBox::Critical, 30);
          }},
         {"about", [](Sample&) { return std::make_unique<CAboutBox>(); }},
         {"main-window",
@@ -361,16 +362,18 @@ const std::vector<Renderer>& Renderers() {
         {"settings-sheet",
          [](Sample& sample) {
              auto sheet = std::make_unique<CSettingsSheet>(sample.job, sample.app.settings);
-             sheet->setWindowTitle(UiText(6050));  // "Job Settings"
+             sheet->setWindowTitle(UiText(TextId::kPageJobSettings));  // "Job Settings"
              return sheet;
          }},
-        {"settings-target", [](Sample& s) { return SettingsPage<CSettingsTargetPage>(s, 6550); }},
-        {"settings-cleanup", [](Sample& s) { return SettingsPage<CSettingsCleanupPage>(s, 6553); }},
+        {"settings-target",
+         [](Sample& s) { return SettingsPage<CSettingsTargetPage>(s, TextId::kTargetTab); }},
+        {"settings-cleanup",
+         [](Sample& s) { return SettingsPage<CSettingsCleanupPage>(s, TextId::kCleanupTab); }},
         {"settings-confirmations",
          [](Sample& sample) {
              CBackupJob job = sample.job;
              job.backupConfirmation.confirm = true;
-             return SettingsPageFor<CSettingsConfirmationsPage>(job, 6554);
+             return SettingsPageFor<CSettingsConfirmationsPage>(job, TextId::kConfirmationsTab);
          }},
         {"settings-compression",
          [](Sample& sample) {
@@ -379,7 +382,7 @@ const std::vector<Renderer>& Renderers() {
              job.compressionFormat = CBackupJob::kFormat7z;
              job.encryptArchive = true;
              job.archivePassword = "sample";
-             return SettingsPageFor<CSettingsZipPage>(job, 6552);
+             return SettingsPageFor<CSettingsZipPage>(job, TextId::kCompressionTab);
          }},
         {"settings-filters",
          [](Sample&) {
@@ -387,7 +390,7 @@ const std::vector<Renderer>& Renderers() {
              auto page = std::make_unique<CSettingsFiltersPage>(job);
              page->ShowJob(job);
              page->SelectDirectory(QStringLiteral("/home/anna/Pictures/"));
-             page->setWindowTitle(UiText(6551));
+             page->setWindowTitle(UiText(TextId::kFiltersTab));
              page->resize(page->sizeHint().expandedTo(QSize(560, 0)));
              return std::unique_ptr<QWidget>(std::move(page));
          }},
@@ -407,11 +410,12 @@ const std::vector<Renderer>& Renderers() {
          }},
         {"settings-logging",
          [](Sample& sample) {
-             return SettingsPageFor<CSettingsLoggingPage>(sample.job, 6556, sample.app.settings);
+             return SettingsPageFor<CSettingsLoggingPage>(sample.job, TextId::kLoggingTab,
+                                                          sample.app.settings);
          }},
         {"settings-actions",
          [](Sample& sample) {
-             return SettingsPageFor<CSettingsActionsPage>(ActionJob(sample), 6555);
+             return SettingsPageFor<CSettingsActionsPage>(ActionJob(sample), TextId::kActionsTab);
          }},
         {"add-action",
          [](Sample& sample) {

@@ -49,9 +49,9 @@ public:
     QTimer timer;
 
     void LabelButton() {
-        QString text = UiText(302);
+        QString text = UiText(TextId::kOk);
         if (secondsLeft > 0)
-            text += UiFormat(6402, secondsLeft);
+            text += UiFormat(TextId::kShutdownSeconds, secondsLeft);
         okButton->setText(text);
     }
 };

@@ -15,11 +15,11 @@ MessageBoxHook& Hook() {
 
 // Button texts in the program's language.
 void LabelButtons(QMessageBox& box) {
-    const std::pair<QMessageBox::StandardButton, int> labels[] = {
-        {QMessageBox::Ok, 302},
-        {QMessageBox::Cancel, 303},
-        {QMessageBox::Yes, 6092},
-        {QMessageBox::No, 6093},
+    const std::pair<QMessageBox::StandardButton, TextId> labels[] = {
+        {QMessageBox::Ok, TextId::kOk},
+        {QMessageBox::Cancel, TextId::kCancel},
+        {QMessageBox::Yes, TextId::kYes},
+        {QMessageBox::No, TextId::kNo},
     };
     for (const auto& [button, textId] : labels)
         if (QAbstractButton* widget = box.button(button))
@@ -37,7 +37,7 @@ QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest& request) {
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, int captionId,
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, TextId captionId,
                                            QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons) {
     return ShowMessageBox(MessageBoxRequest{parent, UiText(captionId), text, icon, buttons});

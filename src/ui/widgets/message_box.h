@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "base/captions.h"
+#include "base/text_id.h"
 
 class QWidget;
 
@@ -24,7 +24,7 @@ struct MessageBoxRequest {
 // language. Called on the user-interface thread only.
 QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest& request);
 // Shorthand with the caption given by its string-table number.
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, int captionId,
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, TextId captionId,
                                            QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 

@@ -7,7 +7,7 @@
 
 namespace vm {
 
-QDialogButtonBox* CreateOkCancelButtons(QDialog* dialog, int okText, int cancelText) {
+QDialogButtonBox* CreateOkCancelButtons(QDialog* dialog, TextId okText, TextId cancelText) {
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     QPushButton* ok = buttons->addButton(UiText(okText), QDialogButtonBox::AcceptRole);

@@ -2,6 +2,8 @@
 
 #include <QDialogButtonBox>
 
+#include "base/text_id.h"
+
 class QDialog;
 
 namespace vm {
@@ -9,6 +11,7 @@ namespace vm {
 // The OK and Cancel buttons of a dialog ("buttonBox", "okButton" — the
 // default button — and "cancelButton"), connected to the dialog's accept and
 // reject. Texts by number, "OK" and "Cancel" unless given.
-QDialogButtonBox* CreateOkCancelButtons(QDialog* dialog, int okText = 302, int cancelText = 303);
+QDialogButtonBox* CreateOkCancelButtons(QDialog* dialog, TextId okText = TextId::kOk,
+                                        TextId cancelText = TextId::kCancel);
 
 }  // namespace vm

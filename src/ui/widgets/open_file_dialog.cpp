@@ -18,7 +18,7 @@ OpenFileHook& Hook() {
 
 }  // namespace
 
-QString ChooseExistingFile(QWidget* parent, const QString& caption, int filterText,
+QString ChooseExistingFile(QWidget* parent, const QString& caption, TextId filterText,
                            const QString& start) {
     const OpenFileRequest request{
         parent, caption, QString::fromStdString(FileDialogFilter(LoadText(filterText))), start};

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "base/text_id.h"
+
 class QWidget;
 
 namespace vm {
@@ -19,7 +21,7 @@ struct OpenFileRequest {
 
 // Shows the desktop's file dialog for an existing file, with the filter
 // text `filterText` of the string table. Empty when the user cancelled.
-QString ChooseExistingFile(QWidget* parent, const QString& caption, int filterText,
+QString ChooseExistingFile(QWidget* parent, const QString& caption, TextId filterText,
                            const QString& start);
 
 // Tests choose files without a dialog: while a hook is set,

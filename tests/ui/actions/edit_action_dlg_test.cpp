@@ -106,7 +106,7 @@ TEST_F(EditActionDlgTest, OkShowsTheFirstBrokenRule) {
         const char* tab;  // page shown when OK is pressed
         std::function<void(QWidget*)> fill;
         bool withCondition;
-        int message;
+        TextId message;
     };
     auto set = [](const char* name, const char* text) {
         return [name, text](QWidget* dialog) {
@@ -114,23 +114,23 @@ TEST_F(EditActionDlgTest, OkShowsTheFirstBrokenRule) {
         };
     };
     const Case cases[] = {
-        {"no name", "commandPage", set("commandEdit", "/bin/true"), false, 931},
-        {"no command", "commandPage", set("actionNameEdit", "A"), false, 933},
-        {"no sound", "soundPage", set("actionNameEdit", "A"), false, 934},
-        {"no receiver", "mailPage", set("actionNameEdit", "A"), false, 938},
+        {"no name", "commandPage", set("commandEdit", "/bin/true"), false, TextId::kActionNoName},
+        {"no command", "commandPage", set("actionNameEdit", "A"), false, TextId::kActionNoCommand},
+        {"no sound", "soundPage", set("actionNameEdit", "A"), false, TextId::kActionNoSoundFile},
+        {"no receiver", "mailPage", set("actionNameEdit", "A"), false, TextId::kActionNoReceiver},
         {"no content", "mailPage",
          [](QWidget* dialog) {
              Find<QLineEdit>(dialog, "actionNameEdit")->setText(QStringLiteral("A"));
              Find<QLineEdit>(dialog, "receiverEdit")->setText(QStringLiteral("x@example.org"));
          },
-         false, 939},
+         false, TextId::kActionNoMailContent},
         {"no exit codes", "commandPage",
          [](QWidget* dialog) {
              Find<QLineEdit>(dialog, "actionNameEdit")->setText(QStringLiteral("A"));
              Find<QLineEdit>(dialog, "commandEdit")->setText(QStringLiteral("/bin/true"));
              Find<QRadioButton>(dialog, "conditionExitCodes")->setChecked(true);
          },
-         true, 936},
+         true, TextId::kActionNoExitCodes},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -154,7 +154,7 @@ TEST_F(EditActionDlgTest, OkShowsTheFirstBrokenRule) {
     Find<QTabWidget>(&dialog, "actionSheet")->setCurrentIndex(2);
     Press(&dialog, "okButton");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, UiText(937));
+    EXPECT_EQ(messages[0].text, UiText(TextId::kActionNoMailAccount));
 }
 
 TEST_F(EditActionDlgTest, WithoutConditionTheGroupIsHiddenAndTheWindowLower) {

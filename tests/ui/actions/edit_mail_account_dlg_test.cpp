@@ -103,12 +103,12 @@ TEST_F(EditMailAccountDlgTest, OkClosesOnlyForAValidAccount) {
     struct Case {
         const char* edit;  // emptied, or "authentication" for a missing login
         const char* text;
-        int message;
+        TextId message;
     };
     const Case cases[] = {
-        {"accountNameEdit", "", 940}, {"senderAddressEdit", "", 941}, {"serverEdit", "", 942},
-        {"portEdit", "", 943},        {"portEdit", "0", 943},         {"userNameEdit", "", 944},
-        {"passwordEdit", "", 944},    {"senderNameEdit", "", 0},
+        {"accountNameEdit", "", TextId::kAccountNoName}, {"senderAddressEdit", "", TextId::kAccountNoSender}, {"serverEdit", "", TextId::kAccountNoServer},
+        {"portEdit", "", TextId::kAccountNoPort},        {"portEdit", "0", TextId::kAccountNoPort},         {"userNameEdit", "", TextId::kAccountNoLogin},
+        {"passwordEdit", "", TextId::kAccountNoLogin},    {"senderNameEdit", "", TextId{}},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -116,7 +116,7 @@ TEST_F(EditMailAccountDlgTest, OkClosesOnlyForAValidAccount) {
         dialog.show();
         Find<QLineEdit>(dialog, c.edit)->setText(QString::fromLatin1(c.text));
         Click(&dialog, "okButton");
-        if (c.message == 0) {
+        if (c.message == TextId{}) {
             EXPECT_TRUE(messages.empty()) << c.edit;
             EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.edit;
             continue;
@@ -186,7 +186,7 @@ TEST_F(EditMailAccountDlgTest, TestMailGoesToTheServerOnLoopback) {
     Find<QLineEdit>(dialog, "serverEdit")->clear();
     Click(&dialog, "sendTestMailButton");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, UiText(942));
+    EXPECT_EQ(messages[0].text, UiText(TextId::kAccountNoServer));
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 

@@ -123,12 +123,12 @@ TEST_F(EditFilterDlgTest, OkComplainsAndStaysOpen) {
         std::vector<const char*> ticks;
         const char* minSize;
         const char* maxSize;
-        int text;
+        TextId text;
     };
     const Case cases[] = {
-        {"", {"fileNamesCheck"}, "0", "0", 920},
-        {"x", {}, "0", "0", 921},
-        {"x", {"minSizeCheck", "maxSizeCheck"}, "5", "4", 924},
+        {"", {"fileNamesCheck"}, "0", "0", TextId::kFilterNoName},
+        {"x", {}, "0", "0", TextId::kFilterNoOption},
+        {"x", {"minSizeCheck", "maxSizeCheck"}, "5", "4", TextId::kFilterSizesReversed},
     };
     for (const Case& c : cases) {
         boxes_.clear();
@@ -140,11 +140,11 @@ TEST_F(EditFilterDlgTest, OkComplainsAndStaysOpen) {
         Find<QLineEdit>(dlg, "maxSizeEdit")->setText(QString::fromLatin1(c.maxSize));
         dlg.show();
         Find<QPushButton>(dlg, "okButton")->click();
-        ASSERT_EQ(boxes_.size(), 1u) << c.text;
+        ASSERT_EQ(boxes_.size(), 1u) << static_cast<int>(c.text);
         EXPECT_EQ(boxes_[0].text, UiText(c.text));
-        EXPECT_EQ(boxes_[0].caption, UiText(900));
+        EXPECT_EQ(boxes_[0].caption, UiText(TextId::kCaptionError));
         EXPECT_EQ(boxes_[0].icon, QMessageBox::Critical);
-        EXPECT_TRUE(dlg.isVisible()) << c.text;
+        EXPECT_TRUE(dlg.isVisible()) << static_cast<int>(c.text);
         EXPECT_NE(dlg.result(), QDialog::Accepted);
     }
 }

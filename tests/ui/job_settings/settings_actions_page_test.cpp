@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "job/backup_job.h"
 #include "base/string_table.h"
+#include "job/backup_job.h"
 #include "ui/action_dialog_test_support.h"
 #include "ui/widgets/message_box.h"
 
@@ -267,7 +267,7 @@ TEST_F(ActionsPageTest, AddWithExitCodesButNoListAsksForCodes) {
     });
     Press(&page, "postAddButton");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.toStdString(), LoadText(936));
+    EXPECT_EQ(messages[0].text.toStdString(), LoadText(TextId::kActionNoExitCodes));
     EXPECT_EQ(Texts(PostList()), QStringList{"Exit codes: 3 | A"});
 }
 

@@ -266,8 +266,8 @@ TEST(TargetPageTest, LayoutRadiosExplainThemselvesInNarrowTooltips) {
     CSettingsTargetPage page;
     const struct {
         const char* radio;
-        int text;
-    } cases[] = {{"subdirDriveLetter", 400}, {"subdirFullPath", 401}, {"subdirCommonRoot", 401}};
+        TextId text;
+    } cases[] = {{"subdirDriveLetter", TextId::kSafeLayoutTip}, {"subdirFullPath", TextId::kUnsafeLayoutTip}, {"subdirCommonRoot", TextId::kUnsafeLayoutTip}};
     const QFontMetrics metrics(QToolTip::font());
     for (const auto& c : cases) {
         const QString tip = Find<QRadioButton>(page, c.radio)->toolTip();

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "presentation/program/app_context.h"
 #include "engine/run_options.h"
 #include "engine/run_state.h"
 #include "job/backup_job.h"
 #include "log/log_writer.h"
+#include "presentation/program/app_context.h"
 #include "support/temp_dir.h"
+#include "ui/main_window/vaultmoor_dlg.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -188,9 +188,15 @@ TEST_F(LogViewPageTest, ListsTheJobsLogsNewestFirst) {
     EXPECT_EQ(Paths(), (std::vector<std::string>{odd, newer, older}));
     EXPECT_EQ(Cell(0, 0), "-");
     EXPECT_NE(Cell(1, 0), Cell(2, 0));
+    const TextId titles[] = {TextId::kColumnDate,         TextId::kColumnResult,
+                             TextId::kColumnTotalFiles,   TextId::kColumnToCopy,
+                             TextId::kColumnCopied,       TextId::kColumnBackupErrors,
+                             TextId::kColumnAccessErrors, TextId::kColumnToDelete,
+                             TextId::kColumnDeleted,      TextId::kColumnCleanupErrors};
+    ASSERT_EQ(std::size(titles), static_cast<size_t>(CMainLogViewPage::kColumnCount));
     for (int column = 0; column < CMainLogViewPage::kColumnCount; ++column)
         EXPECT_EQ(View()->model()->headerData(column, Qt::Horizontal).toString(),
-                  UiText(170 + column));
+                  UiText(titles[column]));
     EXPECT_GE(View()->columnWidth(0), 125);
     EXPECT_GE(View()->columnWidth(5), 84);
     EXPECT_GT(View()->columnWidth(0), View()->fontMetrics().horizontalAdvance(Cell(1, 0)));
@@ -222,8 +228,8 @@ TEST_F(LogViewPageTest, DeletesTheSelectedLogsAfterOneQuestion) {
     answer = QMessageBox::No;
     QTest::keyClick(View(), Qt::Key_Delete);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, UiText(280));
-    EXPECT_EQ(boxes[0].caption, UiText(901));
+    EXPECT_EQ(boxes[0].text, UiText(TextId::kDeleteLogsQuestion));
+    EXPECT_EQ(boxes[0].caption, UiText(TextId::kCaptionQuestion));
     EXPECT_EQ(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(page.RowCount(), 4);
 
@@ -267,10 +273,10 @@ TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
     struct Case {
         bool removeFile;
         int openResult;
-        int text;
+        TextId text;
         size_t opened;
     };
-    const Case cases[] = {{false, ENOEXEC, 1071, 1}, {true, 0, 1072, 0}};
+    const Case cases[] = {{false, ENOEXEC, TextId::kCantOpenLog, 1}, {true, 0, TextId::kLogNotFound, 0}};
     for (const Case& c : cases) {
         boxes.clear();
         opened.clear();
@@ -279,10 +285,10 @@ TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
             fs::remove(older);
         Select({1});
         QTest::keyClick(View(), Qt::Key_Enter, Qt::KeypadModifier);
-        ASSERT_EQ(boxes.size(), 1u) << c.text;
+        ASSERT_EQ(boxes.size(), 1u) << static_cast<int>(c.text);
         EXPECT_EQ(boxes[0].text, UiText(c.text));
-        EXPECT_EQ(boxes[0].caption, UiText(900));
-        EXPECT_EQ(opened.size(), c.opened) << c.text;
+        EXPECT_EQ(boxes[0].caption, UiText(TextId::kCaptionError));
+        EXPECT_EQ(opened.size(), c.opened) << static_cast<int>(c.text);
     }
 }
 
@@ -297,8 +303,8 @@ TEST_F(LogViewPageTest, ContextMenuWithOpenAndDelete) {
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), UiMenuText(7000));
-    EXPECT_EQ(actions[1]->text(), UiMenuText(7001));
+    EXPECT_EQ(actions[0]->text(), UiMenuText(TextId::kLogMenuOpen));
+    EXPECT_EQ(actions[1]->text(), UiMenuText(TextId::kLogMenuDelete));
     actions[0]->trigger();
     EXPECT_EQ(opened.size(), 1u);
     actions[1]->trigger();

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/action_dialog_test_support.h"
-#include "presentation/program/app_context.h"
 #include "job/backup_job.h"
-#include "ui/main_window_home.h"
+#include "presentation/program/app_context.h"
 #include "support/temp_dir.h"
+#include "ui/action_dialog_test_support.h"
 #include "ui/main_window/file_dialog.h"
+#include "ui/main_window/vaultmoor_dlg.h"
+#include "ui/main_window_home.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -66,10 +66,10 @@ QStringList ListItems(const QWidget* dialog, const char* name) {
 TEST(JobConsistencyDlgTest, TextsListsAndResults) {
     CJobConsistencyDlg dialog(Paths({"/b/", "/a/"}), Paths({"/z/", "/c/d/", "/c/"}));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vaultmoor - Job Consistency Check"));
-    const std::pair<const char*, int> labels[] = {{"explanationText", 7050},
-                                                  {"howToFixText", 7051},
-                                                  {"invalidIncludesLabel", 6061},
-                                                  {"invalidExcludesLabel", 6062}};
+    const std::pair<const char*, TextId> labels[] = {{"explanationText", TextId::kConsistencyExplanation},
+                                                  {"howToFixText", TextId::kConsistencyHowToFix},
+                                                  {"invalidIncludesLabel", TextId::kInvalidIncludes},
+                                                  {"invalidExcludesLabel", TextId::kInvalidExcludes}};
     for (const auto& [name, text] : labels) {
         if (const auto* label = Find<QLabel>(&dialog, name)) {
             EXPECT_EQ(label->text(), UiText(text)) << name;
@@ -194,7 +194,7 @@ TEST_F(JobConsistencyCheckWindowTest, FixErrorsRemovesTheReferencesAndSavesTheJo
     Trigger("checkConsistencyAction");
     EXPECT_EQ(dialogs_, 1);
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1031));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kJobHasNoErrors));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Vaultmoor"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Information);
 }

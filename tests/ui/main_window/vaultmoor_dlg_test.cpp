@@ -226,25 +226,25 @@ TEST_F(VaultmoorDlgTest, MenusPagesAndTitleOfAnUntitledJob) {
 
     struct Item {
         const char* name;
-        int textId;
+        TextId textId;
         QKeySequence shortcut;
     };
     const Item items[] = {
-        {"newJobAction", 6011, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {"openJobAction", 6012, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {"saveJobAction", 6013, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"saveJobAsAction", 6014, {}},
-        {"saveAsDefaultAction", 6015, {}},
-        {"exitAction", 6016, {}},
-        {"createLinkAction", 6021, {}},
-        {"checkConsistencyAction", 6022, {}},
-        {"optionsAction", 6023, {}},
-        {"savePositionAction", 6031, {}},
-        {"savePositionOnExitAction", 6032, {}},
-        {"manualAction", 6041, QKeySequence(Qt::Key_F1)},
-        {"homepageAction", 6042, {}},
-        {"checkUpdatesAction", 6043, {}},
-        {"aboutAction", 6044, {}},
+        {"newJobAction", TextId::kMenuNewJob, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"openJobAction", TextId::kMenuOpenJob, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"saveJobAction", TextId::kMenuSaveJob, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"saveJobAsAction", TextId::kMenuSaveJobAs, {}},
+        {"saveAsDefaultAction", TextId::kMenuSaveAsDefault, {}},
+        {"exitAction", TextId::kMenuExit, {}},
+        {"createLinkAction", TextId::kMenuCreateLink, {}},
+        {"checkConsistencyAction", TextId::kMenuCheckConsistency, {}},
+        {"optionsAction", TextId::kMenuOptions, {}},
+        {"savePositionAction", TextId::kMenuSavePosition, {}},
+        {"savePositionOnExitAction", TextId::kMenuSavePositionOnExit, {}},
+        {"manualAction", TextId::kMenuManual, QKeySequence(Qt::Key_F1)},
+        {"homepageAction", TextId::kMenuHomepage, {}},
+        {"checkUpdatesAction", TextId::kMenuCheckUpdates, {}},
+        {"aboutAction", TextId::kMenuAbout, {}},
     };
     for (const Item& item : items) {
         QAction* action = Action(item.name);
@@ -252,10 +252,10 @@ TEST_F(VaultmoorDlgTest, MenusPagesAndTitleOfAnUntitledJob) {
         EXPECT_EQ(action->text(), UiMenuText(item.textId)) << item.name;
         EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
     }
-    for (const auto& [name, textId] : {std::pair{"fileMenu", 6010},
-                                       {"extrasMenu", 6020},
-                                       {"windowMenu", 6030},
-                                       {"helpMenu", 6040}}) {
+    for (const auto& [name, textId] : {std::pair{"fileMenu", TextId::kMenuFile},
+                                       {"extrasMenu", TextId::kMenuExtras},
+                                       {"windowMenu", TextId::kMenuWindow},
+                                       {"helpMenu", TextId::kMenuHelp}}) {
         auto* menu = window_->findChild<QMenu*>(name);
         ASSERT_NE(menu, nullptr) << name;
         EXPECT_EQ(menu->title(), UiText(textId));
@@ -292,7 +292,7 @@ TEST_P(SaveQuestionTest, NewJobAfterAnEdit) {
     answers_ = {c.answer};
     Trigger("newJobAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1076));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveChangesQuestion));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Question"));
     EXPECT_EQ(boxes_[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 
@@ -371,7 +371,7 @@ TEST_F(VaultmoorDlgTest, OpenOfAnUnreadableFileKeepsTheJob) {
     answers_ = {QMessageBox::No};  // do not save the edit
     Trigger("openJobAction");
     ASSERT_EQ(boxes_.size(), 2U);
-    EXPECT_EQ(boxes_[1].text, UiFormat(1063, missing.c_str()));
+    EXPECT_EQ(boxes_[1].text, UiFormat(TextId::kJobLoadError, missing.c_str()));
     EXPECT_EQ(boxes_[1].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes_[1].icon, QMessageBox::Critical);
     EXPECT_EQ(DescriptionText(), "kept");
@@ -385,7 +385,7 @@ TEST_F(VaultmoorDlgTest, SaveOfAnUntitledJobAsksForANameAndReportsAFailure) {
     chosenFiles_ = {QString::fromStdString(bad)};
     Trigger("saveJobAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiFormat(1064, bad.c_str()));
+    EXPECT_EQ(boxes_[0].text, UiFormat(TextId::kJobSaveError, bad.c_str()));
     EXPECT_EQ(Title(), QStringLiteral("Vaultmoor - Untitled"));
 
     const std::string good = temp_.PathOf("job.vmj");
@@ -477,7 +477,7 @@ TEST_F(VaultmoorDlgTest, DeletedRecentJobOffersRemoval) {
     answers_ = {QMessageBox::No};
     Trigger("recentJobAction0");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiFormat(1075, path.c_str()));
+    EXPECT_EQ(boxes_[0].text, UiFormat(TextId::kRecentLoadQuestion, path.c_str()));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Question);
     EXPECT_EQ(boxes_[0].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -504,7 +504,7 @@ TEST_F(VaultmoorDlgTest, DefaultJobIsCopiedFromTheProgramDirectoryAtStart) {
 TEST_F(VaultmoorDlgTest, CommandLineErrorIsShownAndTheDefaultJobOpens) {
     Open({"-b"});
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1061));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kJobFileNotSpecified));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(boxes_[0].parent, window_.get());
     QCoreApplication::processEvents();
@@ -536,7 +536,8 @@ TEST_F(VaultmoorDlgTest, MissingJobWithBackupShowsTheErrorAndStaysOpen) {
         seconds = box->SecondsLeft();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
         for (const QLabel* label : box->findChildren<QLabel*>())
-            textShown = textShown || label->text() == UiFormat(1063, missing.c_str());
+            textShown =
+                textShown || label->text() == UiFormat(TextId::kJobLoadError, missing.c_str());
         box->accept();
         return true;
     });
@@ -775,7 +776,7 @@ TEST_F(VaultmoorDlgTest, ConsistencyCheckReportsAndFixesInvalidDirectories) {
     boxes_.clear();
     Trigger("checkConsistencyAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1031));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kJobHasNoErrors));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Vaultmoor"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Information);
 }
@@ -784,7 +785,7 @@ TEST_F(VaultmoorDlgTest, LinkNeedsASavedJobAndHelpCommandsOpenTheirPages) {
     Open();
     Trigger("createLinkAction");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1065));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveJobFirst));
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Warning"));
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
 
@@ -898,7 +899,7 @@ TEST_F(VaultmoorDlgTest, TicksInTheFolderTreeAreEditsOfTheJob) {
     answers_ = {QMessageBox::Yes};
     window_->close();
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1076));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveChangesQuestion));
     CBackupJob onDisk;
     ASSERT_TRUE(onDisk.Load(path));
     EXPECT_TRUE(onDisk.directories.IsSelected(extra));

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/action_dialog_test_support.h"
-#include "presentation/program/app_context.h"
 #include "job/backup_job.h"
 #include "platform/program_paths.h"
+#include "presentation/program/app_context.h"
 #include "support/desktop_entry_reader.h"
 #include "support/temp_dir.h"
+#include "ui/action_dialog_test_support.h"
+#include "ui/main_window/vaultmoor_dlg.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 namespace vm {
 namespace {
@@ -84,10 +84,10 @@ protected:
 TEST_F(LinkCreatorDlgTest, ChecksAndThePowerStateList) {
     CLinkCreatorDlg dialog("/jobs/Weekly.vmj");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create Desktop Link"));
-    EXPECT_EQ(Find<QLabel>(&dialog, "introductionText")->text(), UiText(7061));
-    const std::pair<const char*, int> checks[] = {
-        {"backupCheck", 7062},   {"cleanupCheck", 7063},      {"quietCheck", 7064},
-        {"minimizeCheck", 7065}, {"exitWhenDoneCheck", 7066}, {"powerStateCheck", 7067}};
+    EXPECT_EQ(Find<QLabel>(&dialog, "introductionText")->text(), UiText(TextId::kLinkIntroduction));
+    const std::pair<const char*, TextId> checks[] = {
+        {"backupCheck", TextId::kLinkBackup},   {"cleanupCheck", TextId::kLinkCleanup},      {"quietCheck", TextId::kLinkQuiet},
+        {"minimizeCheck", TextId::kLinkMinimize}, {"exitWhenDoneCheck", TextId::kLinkExitWhenDone}, {"powerStateCheck", TextId::kLinkSetPowerState}};
     for (const auto& [name, text] : checks) {
         const auto* box = Find<QCheckBox>(&dialog, name);
         ASSERT_NE(box, nullptr);
@@ -126,7 +126,8 @@ TEST_F(LinkCreatorDlgTest, CreateWritesTheLauncherAndASecondOneReplacesIt) {
     Launcher launcher = ReadLauncher(path);
     EXPECT_EQ(launcher.arguments, (std::vector<std::string>{ProgramPath(), "-b", job}));
     EXPECT_EQ(launcher.keys["Name"], "Weekly");
-    EXPECT_EQ(launcher.keys["Comment"], UiFormat(1501, "Weekly").toStdString());
+    EXPECT_EQ(launcher.keys["Comment"],
+              UiFormat(TextId::kLinkDescriptionRun, "Weekly").toStdString());
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0755));
 
     CLinkCreatorDlg again(job);
@@ -138,7 +139,8 @@ TEST_F(LinkCreatorDlgTest, CreateWritesTheLauncherAndASecondOneReplacesIt) {
     launcher = ReadLauncher(path);
     EXPECT_EQ(launcher.arguments, (std::vector<std::string>{ProgramPath(), "-c", "-po", job}));
     EXPECT_EQ(launcher.keys["Comment"],
-              UiFormat(1501, "Weekly").toStdString() + std::string(LoadText(1502)));
+              UiFormat(TextId::kLinkDescriptionRun, "Weekly").toStdString() +
+                  std::string(LoadText(TextId::kLinkDescriptionPowerDown)));
     EXPECT_EQ(DirectoryEntries(Desktop()), 1);
     EXPECT_TRUE(boxes_.empty());
 }

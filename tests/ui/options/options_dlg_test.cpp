@@ -103,7 +103,7 @@ TEST_F(OptionsDlgTest, ControlsShowTheSettings) {
     associated_ = true;
     Open();
 
-    EXPECT_EQ(dlg_->windowTitle(), UiText(7100));
+    EXPECT_EQ(dlg_->windowTitle(), UiText(TextId::kOptionsCaption));
     EXPECT_TRUE(Find<QCheckBox>("associateCheck")->isChecked());
     EXPECT_EQ(Find<QCheckBox>("associateCheck")->text(),
               QStringLiteral("Associate backup jobs (*.vmj) with Vaultmoor"));
@@ -131,7 +131,7 @@ TEST_F(OptionsDlgTest, ControlsShowTheSettings) {
 
 TEST_F(OptionsDlgTest, OkStoresAndSavesTheEditedValues) {
     SetFolderBrowseHook([](const FolderBrowseRequest& request) -> std::optional<QString> {
-        EXPECT_EQ(request.title, UiText(213));
+        EXPECT_EQ(request.title, UiText(TextId::kBrowseJobDirectoryTitle));
         EXPECT_TRUE(request.root.isEmpty());
         return QStringLiteral("/srv/jobs");
     });
@@ -247,7 +247,7 @@ TEST_F(OptionsDlgTest, FailedAssociationIsReportedAndTheRestIsSaved) {
         ASSERT_EQ(changes_, std::vector<bool>{!c.associated});
         ASSERT_EQ(boxes_.size(), 1U);
         EXPECT_EQ(boxes_[0].text, QString::fromUtf8(c.message));
-        EXPECT_EQ(boxes_[0].caption, UiText(900));
+        EXPECT_EQ(boxes_[0].caption, UiText(TextId::kCaptionError));
         EXPECT_EQ(boxes_[0].icon, QMessageBox::Critical);
         EXPECT_EQ(SettingsOnDisk().ShowFullPath(), app_.settings.ShowFullPath());
     }
@@ -281,8 +281,8 @@ TEST_F(OptionsDlgTest, SaveFailureIsReported) {
     Open();
     Click("okButton");
     ASSERT_EQ(boxes_.size(), 1U);
-    EXPECT_EQ(boxes_[0].text, UiText(1069));
-    EXPECT_EQ(boxes_[0].caption, UiText(900));
+    EXPECT_EQ(boxes_[0].text, UiText(TextId::kSaveSettingsFailed));
+    EXPECT_EQ(boxes_[0].caption, UiText(TextId::kCaptionError));
 }
 
 TEST_F(OptionsDlgTest, LanguagesAreSortedByTheirOwnNames) {

@@ -83,7 +83,7 @@ TEST_F(UpdateCheckDlgTest, NewerVersionWithDownloadOffersBothButtons) {
     EXPECT_EQ(Label(dialog, "ownVersionLabel"),
               QString::fromStdString(VersionText(ProgramVersion())));
     EXPECT_EQ(Label(dialog, "serverVersionLabel"), QStringLiteral("65535.0.0.0"));
-    EXPECT_EQ(Label(dialog, "statusLabel"), UiText(1034));
+    EXPECT_EQ(Label(dialog, "statusLabel"), UiText(TextId::kUpdateAvailableDownload));
     EXPECT_TRUE(Shown(dialog, "homepageButton"));
     EXPECT_TRUE(Shown(dialog, "downloadButton"));
     EXPECT_TRUE(Shown(dialog, "closeButton"));
@@ -129,7 +129,7 @@ TEST_F(UpdateCheckDlgTest, ServerDownSaysSoAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     dialog.Check();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(Label(dialog, "statusLabel"), UiText(1021));
+    EXPECT_EQ(Label(dialog, "statusLabel"), UiText(TextId::kUpdateNoInformation));
     EXPECT_EQ(Label(dialog, "serverVersionLabel"), QString());
     EXPECT_FALSE(Shown(dialog, "homepageButton"));
     EXPECT_FALSE(Shown(dialog, "downloadButton"));

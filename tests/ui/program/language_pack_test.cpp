@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(language_.LoadLanguage(1031, true));
         for (size_t i = 0; i < english.size(); ++i) {
             const int id = BuiltInTexts()[i].id;
-            if (LoadText(id) == english[i])
+            if (LoadTextByNumber(id) == english[i])
                 continue;
             QString text = QString::fromStdString(english[i]);
             untranslated_.insert(text);
@@ -83,7 +83,7 @@ protected:
         }
         // A German word may spell like another English one ("Archive").
         for (const TextEntry& entry : BuiltInTexts()) {
-            const QString german = UiText(entry.id);
+            const QString german = QString::fromUtf8(LoadTextByNumber(entry.id));
             untranslated_.remove(german);
             untranslated_.remove(german.left(german.indexOf(QLatin1Char('\t'))));
             untranslated_.remove(QString(german).remove(QLatin1Char('&')));

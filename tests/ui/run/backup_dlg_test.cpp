@@ -140,7 +140,9 @@ protected:
     }
     QString Text(const char* name) const { return Child<QLabel>(name)->text(); }
 
-    bool Finished() const { return Child<QPushButton>("cancelButton")->text() == UiText(302); }
+    bool Finished() const {
+        return Child<QPushButton>("cancelButton")->text() == UiText(TextId::kOk);
+    }
     bool Ended() const { return parent_.Count(WM_RUN_ENDED) > 0; }
     // Waits for the run's end as the window shows it: the OK button, or the
     // window gone by itself.
@@ -311,7 +313,7 @@ TEST_F(BackupDlgTest, PauseAndCancelAnsweredNoKeepThePauseState) {
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_EQ(asked_.size(), 1u);
         EXPECT_EQ(asked_[0].caption, QStringLiteral("Question"));
-        EXPECT_EQ(asked_[0].text, UiText(1100));
+        EXPECT_EQ(asked_[0].text, UiText(TextId::kCancelRunQuestion));
         asked_.clear();
         EXPECT_EQ(pause->text(), paused ? QStringLiteral("Continue") : QStringLiteral("Pause"));
         EXPECT_TRUE(dlg_->isVisible());
@@ -383,7 +385,7 @@ TEST_F(BackupDlgTest, TargetProblemShowsItsMessageUnlessUnattended) {
         if (c.box) {
             ASSERT_EQ(asked_.size(), 1u) << c.options;
             EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
-            EXPECT_EQ(asked_[0].text, UiText(1015));
+            EXPECT_EQ(asked_[0].text, UiText(TextId::kTargetNotSpecifiedMessage));
             EXPECT_EQ(asked_[0].icon, QMessageBox::Critical);
         } else {
             EXPECT_TRUE(asked_.empty()) << c.options;
@@ -480,7 +482,7 @@ TEST_F(BackupDlgTest, ViewLogOpensTheRunsLogOrSaysItCannot) {
     QTest::mouseClick(viewLog, Qt::LeftButton);
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(asked_[0].text, UiText(1071));
+    EXPECT_EQ(asked_[0].text, UiText(TextId::kCantOpenLog));
 }
 
 TEST_F(BackupDlgTest, ViewLogStaysDisabledForAJobWithoutLog) {
@@ -498,7 +500,8 @@ TEST_F(BackupDlgTest, WorkersMessageBoxShowsWhileTheRunWaits) {
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(asked_[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(asked_[0].text.startsWith(UiText(1070).left(10))) << asked_[0].text.toStdString();
+    EXPECT_TRUE(asked_[0].text.startsWith(UiText(TextId::kCantSaveLog).left(10)))
+        << asked_[0].text.toStdString();
 }
 
 // Acts on the confirmation list once it is the modal window; gives up with

@@ -17,8 +17,9 @@ TEST(MessageBoxTest, HookAnswersWithCaptionAndTextOfTheRequest) {
         seen = request;
         return QMessageBox::No;
     });
-    EXPECT_EQ(ShowMessageBox(nullptr, UiFormat(1064, "/x/job.vmj"), kCaptionQuestion,
-                             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No),
+    EXPECT_EQ(ShowMessageBox(nullptr, UiFormat(TextId::kJobSaveError, "/x/job.vmj"),
+                             TextId::kCaptionQuestion, QMessageBox::Question,
+                             QMessageBox::Yes | QMessageBox::No),
               QMessageBox::No);
     SetMessageBoxHook({});
     EXPECT_EQ(seen.caption, QStringLiteral("Question"));
@@ -34,15 +35,15 @@ TEST(MessageBoxTest, RealBoxShowsButtonsInTheProgramsLanguage) {
         yesText = box->button(QMessageBox::Yes)->text();
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("text"), kCaptionQuestion,
+    EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("text"), TextId::kCaptionQuestion,
                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No),
               QMessageBox::No);
     EXPECT_EQ(yesText, QStringLiteral("Yes"));
 }
 
 TEST(UiTextTest, MenuTextDropsTheShortcutAfterTheTab) {
-    EXPECT_EQ(UiMenuText(6011), QStringLiteral("&New Job"));
-    EXPECT_EQ(UiMenuText(6014), QStringLiteral("Save Job &As..."));
+    EXPECT_EQ(UiMenuText(TextId::kMenuNewJob), QStringLiteral("&New Job"));
+    EXPECT_EQ(UiMenuText(TextId::kMenuSaveJobAs), QStringLiteral("Save Job &As..."));
 }
 
 }  // namespace
