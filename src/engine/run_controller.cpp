@@ -23,7 +23,7 @@ RunController::~RunController() {
     Shutdown();
 }
 
-bool RunController::Start(const CBackupJob& job, int operation, std::uint32_t options) {
+bool RunController::Start(const CBackupJob& job, RunOperation operation, RunOptions options) {
     if (started_)
         return false;
     started_ = true;
@@ -94,7 +94,7 @@ void RunController::Shutdown() {
     }
     if (clock_.joinable())
         clock_.join();  // ends within one interval of the stop
-    state_.Post(WM_RUN_ENDED);
+    state_.PostEnded();
 }
 
 void RunController::WorkerMain() {
@@ -130,7 +130,7 @@ int RunController::RunSequence() {
         phases_.WriteLog(run);
         if (!run.IsCancelled())
             RunPostBackupActions();
-        run.Post(WM_RUN_FINISHED);
+        run.PostFinished(targetResult);
         return targetResult;
     }
 
@@ -141,24 +141,24 @@ int RunController::RunSequence() {
 
     // A phase interrupted by a stop leaves nothing to confirm, so the
     // confirmation and the phase after it are only reached by a running run.
-    if (!run.IsStopped() && run.HasOperation(run_operation::kBackup)) {
+    if (!run.IsStopped() && run.HasOperation(RunOperation::kBackup)) {
         run.PostStatus(kStatusChecking);
         phases_.CheckFiles(run);
         if (!run.IsStopped()) {
             const auto& confirmation = job.backupConfirmation;
             const bool wanted =
                 confirmation.confirm && (!run.copyList.Empty() || confirmation.confirmAlways);
-            switch (Confirm(wanted, WM_CONFIRM_BACKUP)) {
+            switch (Confirm(wanted, RunOperation::kBackup)) {
                 case kAnswerContinue:
                     run.PostStatus(kStatusCopying);
                     phases_.CopyFiles(run);
                     break;
                 case kAnswerSkip:
-                    run.ClearOperation(run_operation::kBackup);
+                    run.ClearOperation(RunOperation::kBackup);
                     ClearCopyCounters();
                     break;
                 default:
-                    run.ClearOperation(run_operation::kBackupAndCleanup);
+                    run.ClearOperation(RunOperation::kBackupAndCleanup);
                     RequestStop();
                     ClearCopyCounters();
                     break;
@@ -168,7 +168,7 @@ int RunController::RunSequence() {
 
     run.PostStatistics();
 
-    if (!run.IsStopped() && run.HasOperation(run_operation::kCleanup)) {
+    if (!run.IsStopped() && run.HasOperation(RunOperation::kCleanup)) {
         run.PostStatus(kStatusScanningTarget);
         run.PostProgress(0);
         phases_.ScanTarget(run);
@@ -179,18 +179,18 @@ int RunController::RunSequence() {
             const auto& confirmation = job.cleanupConfirmation;
             const bool wanted =
                 confirmation.confirm && (!run.deleteList.Empty() || confirmation.confirmAlways);
-            switch (Confirm(wanted, WM_CONFIRM_CLEANUP)) {
+            switch (Confirm(wanted, RunOperation::kCleanup)) {
                 case kAnswerContinue:
                     run.PostStatus(kStatusCleaningUp);
                     phases_.DeleteFiles(run);
                     run.PostProgress(100);
                     break;
                 case kAnswerSkip:
-                    run.ClearOperation(run_operation::kCleanup);
+                    run.ClearOperation(RunOperation::kCleanup);
                     ClearDeleteCounters();
                     break;
                 default:
-                    run.ClearOperation(run_operation::kCleanup);
+                    run.ClearOperation(RunOperation::kCleanup);
                     RequestStop();
                     ClearDeleteCounters();
                     break;
@@ -219,8 +219,8 @@ int RunController::RunSequence() {
     if (run.IsStopped()) {
         run.PostStatus(kStatusInterrupted);
     } else {
-        const bool backup = run.HasOperation(run_operation::kBackup);
-        const bool cleanup = run.HasOperation(run_operation::kCleanup);
+        const bool backup = run.HasOperation(RunOperation::kBackup);
+        const bool cleanup = run.HasOperation(RunOperation::kCleanup);
         if (backup && cleanup)
             run.PostStatus(kStatusBothFinished);
         else if (backup)
@@ -237,7 +237,7 @@ int RunController::RunSequence() {
         RunPostBackupActions();
 
     const int result = run.resultCode;
-    run.Post(WM_RUN_FINISHED);
+    run.PostFinished(result);
     return result;
 }
 
@@ -271,12 +271,12 @@ void RunController::RunPostBackupActions() {
     }
 }
 
-std::int32_t RunController::Confirm(bool wanted, std::uint32_t message) {
+std::int32_t RunController::Confirm(bool wanted, RunOperation step) {
     state_.confirmationAnswer = kAnswerContinue;
     if (!wanted)
         return kAnswerContinue;
     state_.waiting = true;
-    state_.Post(message);
+    state_.PostConfirmationRequest(step);
     while (state_.waiting && !state_.stop)
         std::this_thread::sleep_for(kPollInterval);
     // Stopped without an answer (the window is closing): nothing may go on.

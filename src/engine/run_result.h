@@ -26,7 +26,7 @@ inline constexpr int kResultTargetNotAllowed = 9;
 inline constexpr int kResultInvalidPath = 10;
 inline constexpr int kResultAborted = 100;
 
-// Status texts of a run (string-table numbers posted with WM_RUN_STATUS).
+// Status texts of a run (string-table numbers passed to RunListener::Status).
 inline constexpr int kStatusScanningSources = 220;
 inline constexpr int kStatusScanningTarget = 221;
 inline constexpr int kStatusChecking = 222;

@@ -63,6 +63,8 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     // The tabs in their order.
     AddPage(new CSettingsTargetPage(this), kTargetTab);
     impl_->filtersPage = AddPage(new CSettingsFiltersPage(job, this), kFiltersTab);
+    connect(impl_->filtersPage, &CSettingsFiltersPage::RevealRequested, this,
+            &CSettingsSheet::RevealRequested);
     impl_->zipPage = AddPage(new CSettingsZipPage(this), kCompressionTab);
     AddPage(new CSettingsCleanupPage(this), kCleanupTab);
     AddPage(new CSettingsConfirmationsPage(this), kConfirmationsTab);
@@ -101,10 +103,6 @@ void CSettingsSheet::ClearRebuildArchives() {
 
 void CSettingsSheet::SelectDirectory(const QString& path) {
     impl_->filtersPage->SelectDirectory(path);
-}
-
-void CSettingsSheet::SetRevealTarget(QObject* target) {
-    impl_->filtersPage->SetRevealTarget(target);
 }
 
 }  // namespace vm

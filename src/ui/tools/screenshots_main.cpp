@@ -271,7 +271,7 @@ void WriteSampleLogs(const Sample& sample) {
         run.job.logFormat = r.format;
         run.job.limitNumLogfiles = false;
         run.targetRoot = sample.job.targetFixedPath;
-        run.runOperation = run_operation::kBackupAndCleanup;
+        run.runOperation = RunOperation::kBackupAndCleanup;
         run.resultCode = r.result;
         RunStatistics& s = run.statistics;
         s.startTime.SetDate(2026, r.day > 20 ? 11 : 12, r.day);

@@ -38,7 +38,6 @@
 #include "ui/main_window/folder_tree_ctrl.h"
 #include "ui/widgets/message_box.h"
 #include "ui/main_window/mount_watcher.h"
-#include "ui/run/run_event.h"
 #include "ui/run/shutdown_dlg.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/options/update_check_dlg.h"
@@ -190,10 +189,8 @@ protected:
         settings.Load(app_.startup.settingsPath, kScreen);
         return settings;
     }
-    void PostRun(int operation, std::uint32_t options = 0) {
-        QCoreApplication::postEvent(
-            window_.get(), new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(operation),
-                                         static_cast<std::intptr_t>(options)));
+    void PostRun(RunOperation operation, RunOptions options = RunOptions::kNone) {
+        window_->RequestRun(operation, options);
     }
     // A job that backs up `files` files from a fresh source into a fresh
     // target.
@@ -606,11 +603,11 @@ INSTANTIATE_TEST_SUITE_P(Options, MissingJobPowerTest,
 TEST_F(VaultmoorDlgTest, SecondRunRequestIsIgnoredWhileARunWindowIsOpen) {
     Open({BackupJob()});
     window_->show();
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
     CBackupDlg* first = RunWindow();
-    PostRun(1);
-    PostRun(3);
+    PostRun(RunOperation::kBackup);
+    PostRun(RunOperation::kBackupAndCleanup);
     QCoreApplication::processEvents();
     EXPECT_EQ(window_->findChildren<CBackupDlg*>().size(), 1);
     EXPECT_EQ(RunWindow(), first);
@@ -624,7 +621,7 @@ TEST_F(VaultmoorDlgTest, SecondRunRequestIsIgnoredWhileARunWindowIsOpen) {
 TEST_F(VaultmoorDlgTest, ClosingDuringARunStopsItWithoutItsQuestionAndQuitsAfterIt) {
     Open({BackupJob(20)});
     window_->show();
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
 
     EXPECT_FALSE(window_->close());
@@ -639,7 +636,7 @@ TEST_F(VaultmoorDlgTest, ExitWithoutARunQuitsWhenTheFirstRunWindowCloses) {
     Open({BackupJob(), "-x"});
     QCoreApplication::processEvents();
     EXPECT_EQ(RunWindow(), nullptr);
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
     QTest::qWait(20);
@@ -659,7 +656,7 @@ TEST_F(VaultmoorDlgTest, RunButtonStartsARunAndRebuildingArchivesHoldsForOneRun)
     rebuild->setChecked(true);
     QTest::mouseClick(backupNow, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
-    EXPECT_EQ(RunWindow()->RunOptions(), run_options::kRebuildArchives);
+    EXPECT_EQ(RunWindow()->Options(), RunOptions::kRebuildArchives);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
     EXPECT_TRUE(rebuild->isChecked());
     RunWindow()->reject();
@@ -679,7 +676,7 @@ TEST_P(RunPowerTest, CountdownAfterTheRun) {
         return countdownRunsOut;
     });
     Open({BackupJob()});
-    PostRun(1, run_options::kHibernate | run_options::kStandby);
+    PostRun(RunOperation::kBackup, RunOptions::kHibernate | RunOptions::kStandby);
     ASSERT_TRUE(QTest::qWaitFor([&] { return countdowns > 0; }, 20000));
     SetShutdownCountdownHook({});
     EXPECT_EQ(countdowns, 1);
@@ -695,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P(Countdown, RunPowerTest, ::testing::Values(true, false)
 TEST_F(VaultmoorDlgTest, MinimisingHidesTheRunWindowAndRestoringShowsIt) {
     Open({BackupJob()});
     window_->show();
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
     CBackupDlg* run = RunWindow();
     EXPECT_TRUE(run->isVisible());
