@@ -38,7 +38,7 @@ const Figures kNoFigures{"-", "-", "-", "-", "-", "-", "-", "-", "-"};
 struct RunLog {
     std::string jobPath;  // empty: a job without a file
     std::int32_t format = CBackupJob::kLogHumanReadable;
-    int operation = RunOperation::kBackupAndCleanup;
+    RunOperation operation = RunOperation::kBackupAndCleanup;
     int hour = 10;  // the run started on 2024-05-17 at this hour
     bool phasesComplete = true;
     std::int32_t resultCode = 1;
