@@ -137,7 +137,7 @@ int CBackupRunPhases::LockTarget(RunState& run) {
     int error = 0;
     while ((error = targetLock_.TryLock(run.targetRoot)) == err::kLockBusy) {
         if (!told) {
-            run.PostStatus(static_cast<int>(TextId::kStatusWaitingForTarget));
+            run.PostStatus(TextId::kStatusWaitingForTarget);
             told = true;
         }
         run.WaitWhilePaused();

@@ -43,7 +43,7 @@ public:
         return exitCode;
     }
     void ShowMessageBox(const std::string& text, TextId captionId) override {
-        run_.ShowMessageBox(text, static_cast<int>(captionId));
+        run_.ShowMessageBox(text, captionId);
     }
 
 private:

@@ -7,24 +7,25 @@ namespace {
 
 struct FlagToOption {
     std::uint32_t flag;
-    std::uint32_t option;
+    RunOptions option;
 };
 
 constexpr FlagToOption kFlagToOption[] = {
-    {command_line_flags::kExit, run_options::kExitWhenDone},
-    {command_line_flags::kQuiet, run_options::kQuiet},
-    {command_line_flags::kStandby, run_options::kStandby},
-    {command_line_flags::kHibernate, run_options::kHibernate},
-    {command_line_flags::kPowerOff, run_options::kPowerOff},
+    {command_line_flags::kExit, RunOptions::kExitWhenDone},
+    {command_line_flags::kQuiet, RunOptions::kQuiet},
+    {command_line_flags::kStandby, RunOptions::kStandby},
+    {command_line_flags::kHibernate, RunOptions::kHibernate},
+    {command_line_flags::kPowerOff, RunOptions::kPowerOff},
 };
 
 }  // namespace
 
 RunRequest RunRequestFromFlags(std::uint32_t commandLineFlags) {
     RunRequest request;
-    request.operation = static_cast<int>(
+    // The flags' backup and cleanup bits are the operation's.
+    request.operation = static_cast<RunOperation>(
         commandLineFlags & (command_line_flags::kBackup | command_line_flags::kCleanup));
-    if (request.operation == run_operation::kNone)
+    if (request.operation == RunOperation::kNone)
         return request;
     for (const FlagToOption& entry : kFlagToOption) {
         if ((commandLineFlags & entry.flag) != 0)
@@ -34,17 +35,17 @@ RunRequest RunRequestFromFlags(std::uint32_t commandLineFlags) {
     return request;
 }
 
-std::uint32_t StrongestPowerOption(std::uint32_t options) {
-    for (const std::uint32_t bit :
-         {run_options::kPowerOff, run_options::kHibernate, run_options::kStandby}) {
-        if ((options & bit) != 0)
+RunOptions StrongestPowerOption(RunOptions options) {
+    for (const RunOptions bit :
+         {RunOptions::kPowerOff, RunOptions::kHibernate, RunOptions::kStandby}) {
+        if (HasAny(options, bit))
             return bit;
     }
-    return 0;
+    return RunOptions::kNone;
 }
 
-bool IsUnattended(std::uint32_t options) {
-    return (options & (run_options::kQuiet | run_options::kPowerBits)) != 0;
+bool IsUnattended(RunOptions options) {
+    return HasAny(options, RunOptions::kQuiet | RunOptions::kPowerBits);
 }
 
 }  // namespace vm

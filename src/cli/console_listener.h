@@ -2,38 +2,40 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "engine/run_listener.h"
 
 namespace vm {
 
-// One posted message of a run.
-struct RunMessage {
-    std::uint32_t message = 0;
-    std::uintptr_t wParam = 0;
-    std::intptr_t lParam = 0;
-};
-
-// The console runner's side of a run: messages are queued by the worker and
-// clock threads and read by the main thread; message boxes become lines on
-// standard error.
+// The console runner's side of a run: the worker's and clock's calls are
+// queued and handed on, in order, to a receiver on the main thread; message
+// boxes become lines on standard error.
 class ConsoleListener : public RunListener {
 public:
-    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
-    void ShowMessageBox(const std::string& text, int captionId) override;
+    void Status(TextId textId) override;
+    void DirectoryChanged() override;
+    void StatisticsChanged() override;
+    void Progress(int percent) override;
+    void ConfirmationRequested(RunOperation step) override;
+    void Finished(int resultCode) override;
+    void Ended() override;
+    void ShowMessageBox(const std::string& text, TextId captionId) override;
 
-    // The next message, waiting up to `timeout`; none when the time ran out.
-    std::optional<RunMessage> Next(std::chrono::milliseconds timeout);
+    // Makes the next queued call on `receiver`, waiting up to `timeout` for
+    // one; false when the time ran out.
+    bool DeliverNext(RunListener& receiver, std::chrono::milliseconds timeout);
 
 private:
+    using Call = std::function<void(RunListener&)>;
+    void Queue(Call call);
+
     std::mutex lock_;
     std::condition_variable signal_;
-    std::deque<RunMessage> queue_;  // guarded by lock_
+    std::deque<Call> queue_;  // guarded by lock_
 };
 
 }  // namespace vm

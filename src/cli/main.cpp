@@ -73,19 +73,72 @@ constexpr int kPowerCountdownSeconds = 15;
 // run went well, failed, was cancelled at a confirmation or never started
 // because its job could not be loaded; only Ctrl-C (before or during the
 // countdown) keeps the computer on.
-void ChangePowerState(std::uint32_t runOptions) {
-    const std::uint32_t power = StrongestPowerOption(runOptions);
-    if (power == 0 || g_interrupted.load())
+void ChangePowerState(RunOptions runOptions) {
+    const RunOptions power = StrongestPowerOption(runOptions);
+    if (power == RunOptions::kNone || g_interrupted.load())
         return;
     if (RunPowerCountdown(power, kPowerCountdownSeconds, g_interrupted)) {
         const auto manager = CreateSystemPowerManager();
-        ApplyPowerState(power, *manager);
+        ApplyPowerState(Bits(power), *manager);
     }
 }
 
+// Follows a run on the console, on the main thread: the status line, the
+// confirmation lists and the end of the worker.
+class ConsoleRunView : public RunListener {
+public:
+    ConsoleRunView(RunController& controller, const CBackupJob& job, const CliOptions& options,
+                   bool interactive)
+        : controller_(controller), job_(job), options_(options), interactive_(interactive) {}
+
+    void Status(TextId textId) override {
+        view_.statusTextId = textId;
+        if (!out_.IsTerminal())
+            out_.Status(std::string(LoadText(textId)));
+        RefreshStatusLine();
+    }
+    void DirectoryChanged() override { view_.directory = controller_.State().CurrentDirectory(); }
+    void StatisticsChanged() override { RefreshStatusLine(); }
+    void Progress(int percent) override { view_.percentage = percent; }
+    void ConfirmationRequested(RunOperation step) override {
+        RunState& run = controller_.State();
+        const bool cleanup = step == RunOperation::kCleanup;
+        ConfirmationContext context{cleanup,
+                                    cleanup ? job_.cleanupConfirmation : job_.backupConfirmation,
+                                    options_.yes, interactive_};
+        std::string why;
+        const std::int32_t answer =
+            AskConfirmation(cleanup ? run.deleteList : run.copyList, context, why);
+        if (answer == kAnswerCancelAll && !why.empty())
+            out_.Error("Run cancelled at the " + std::string(cleanup ? "cleanup" : "backup") +
+                       " confirmation: " + why + ".");
+        controller_.SetConfirmationAnswer(answer);
+    }
+    void Finished(int /*resultCode*/) override { finished_ = true; }
+    void Ended() override {}
+    void ShowMessageBox(const std::string& /*text*/, TextId /*captionId*/) override {}
+
+    bool IsFinished() const { return finished_; }
+    TextId StatusTextId() const { return view_.statusTextId; }
+
+private:
+    void RefreshStatusLine() {
+        if (out_.IsTerminal() && view_.statusTextId != TextId{})
+            out_.Status(FormatStatusLine(view_, controller_.State().Statistics(), TerminalWidth()));
+    }
+
+    ConsoleOutput& out_ = ConsoleOutput::Instance();
+    RunController& controller_;
+    const CBackupJob& job_;
+    const CliOptions& options_;
+    const bool interactive_;
+    StatusView view_;
+    bool finished_ = false;
+};
+
 // Runs the job and follows it on the console until it ends.
 int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& options,
-           const RunRequest& request, std::string& logPath, int& finalStatusId,
+           const RunRequest& request, std::string& logPath, TextId& finalStatusId,
            std::string& resultMessage, bool& driveMissing) {
     ConsoleOutput& out = ConsoleOutput::Instance();
     ConsoleListener listener;
@@ -94,62 +147,24 @@ int RunJob(const CBackupJob& job, const CSettings& settings, const CliOptions& o
     if (!controller.Start(job, request.operation, request.options))
         return kResultAborted;
 
-    const bool interactive = out.IsTerminal() && StdinIsTerminal();
-    StatusView view;
+    ConsoleRunView view(controller, job, options, out.IsTerminal() && StdinIsTerminal());
     bool stopRequested = false;
-    for (;;) {
+    while (!view.IsFinished()) {
         if (g_interrupted.load() && !stopRequested) {
             stopRequested = true;
             out.Error("Interrupted: stopping the run...");
             controller.RequestStop();
         }
-        const auto message = listener.Next(std::chrono::milliseconds(100));
-        if (!message)
-            continue;
-        RunState& run = controller.State();
-        switch (message->message) {
-            case WM_RUN_STATUS:
-                view.statusTextId = static_cast<int>(message->lParam);
-                if (!out.IsTerminal())
-                    out.Status(std::string(LoadText(static_cast<TextId>(view.statusTextId))));
-                break;
-            case WM_RUN_PROGRESS:
-                view.percentage = static_cast<int>(message->lParam);
-                break;
-            case WM_RUN_DIRECTORY:
-                view.directory = run.CurrentDirectory();
-                break;
-            case WM_CONFIRM_BACKUP:
-            case WM_CONFIRM_CLEANUP: {
-                const bool cleanup = message->message == WM_CONFIRM_CLEANUP;
-                ConfirmationContext context{
-                    cleanup, cleanup ? job.cleanupConfirmation : job.backupConfirmation,
-                    options.yes, interactive};
-                std::string why;
-                const std::int32_t answer =
-                    AskConfirmation(cleanup ? run.deleteList : run.copyList, context, why);
-                if (answer == kAnswerCancelAll && !why.empty())
-                    out.Error("Run cancelled at the " +
-                              std::string(cleanup ? "cleanup" : "backup") +
-                              " confirmation: " + why + ".");
-                controller.SetConfirmationAnswer(answer);
-                break;
-            }
-            case WM_RUN_FINISHED:
-                controller.Shutdown();
-                out.FinishStatus();
-                logPath = phases.LogFilePath();
-                resultMessage = run.resultMessage;
-                driveMissing = run.targetDriveMissing;
-                finalStatusId = view.statusTextId;
-                return controller.WorkerResult();
-            default:
-                break;
-        }
-        if (out.IsTerminal() && view.statusTextId != 0 &&
-            (message->message == WM_RUN_STATISTICS || message->message == WM_RUN_STATUS))
-            out.Status(FormatStatusLine(view, run.Statistics(), TerminalWidth()));
+        listener.DeliverNext(view, std::chrono::milliseconds(100));
     }
+    controller.Shutdown();
+    out.FinishStatus();
+    const RunState& run = controller.State();
+    logPath = phases.LogFilePath();
+    resultMessage = run.resultMessage;
+    driveMissing = run.targetDriveMissing;
+    finalStatusId = view.StatusTextId();
+    return controller.WorkerResult();
 }
 
 int Main(int argc, char** argv) {
@@ -177,8 +192,8 @@ int Main(int argc, char** argv) {
 
     RunRequest request = RunRequestFromFlags(options.flags);
     if (options.rebuildArchives)
-        request.options |= run_options::kRebuildArchives;
-    out.SetQuiet((request.options & run_options::kQuiet) != 0);
+        request.options |= RunOptions::kRebuildArchives;
+    out.SetQuiet(HasAny(request.options, RunOptions::kQuiet));
 
     InstallInterruptHandler(OnInterrupt);
     const CSettings settings = LoadSettings(options);
@@ -201,7 +216,7 @@ int Main(int argc, char** argv) {
     }
 
     std::string logPath;
-    int finalStatusId = 0;
+    TextId finalStatusId{};
     std::string resultMessage;
     bool driveMissing = false;
     const int result = RunJob(job, settings, options, request, logPath, finalStatusId,
@@ -210,7 +225,7 @@ int Main(int argc, char** argv) {
     // The final status with the result text, as the run window shows it; the
     // message a window would show in a box for target problems goes to
     // standard error unless the run is quiet.
-    const std::string summary = std::string(LoadText(static_cast<TextId>(finalStatusId))) + " (" +
+    const std::string summary = std::string(LoadText(finalStatusId)) + " (" +
                                 RunResultText(result) + ")";
     if (result == kResultNoError)
         out.Line(summary);

@@ -9,11 +9,10 @@
 
 namespace vm {
 
-bool RunPowerCountdown(std::uint32_t runOptions, int seconds,
-                       const std::atomic<bool>& interrupted) {
-    const char* what = (runOptions & run_options::kPowerOff)    ? "Powering off"
-                       : (runOptions & run_options::kHibernate) ? "Hibernating"
-                                                                 : "Going to standby";
+bool RunPowerCountdown(RunOptions runOptions, int seconds, const std::atomic<bool>& interrupted) {
+    const char* what = HasAny(runOptions, RunOptions::kPowerOff)    ? "Powering off"
+                       : HasAny(runOptions, RunOptions::kHibernate) ? "Hibernating"
+                                                                    : "Going to standby";
     ConsoleOutput& out = ConsoleOutput::Instance();
     for (int left = seconds; left > 0; --left) {
         out.Status(StrPrintf("%s in %d seconds (Ctrl-C cancels)...", what, left));

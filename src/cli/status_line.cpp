@@ -33,7 +33,7 @@ std::string KeepTail(const std::string& text, size_t width) {
 }  // namespace
 
 std::string FormatStatusLine(const StatusView& view, const RunStatistics& stats, size_t width) {
-    std::string line(LoadText(static_cast<TextId>(view.statusTextId)));
+    std::string line(LoadText(view.statusTextId));
     line += StrPrintf(" %3d%%", view.percentage);
     if (stats.filesToCopy > 0 || stats.copiedFiles > 0) {
         line += StrPrintf(" | %d/%d files, %.1f/%.1f MiB", stats.copiedFiles, stats.filesToCopy,

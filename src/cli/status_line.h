@@ -8,8 +8,8 @@ namespace vm {
 
 // What the console shows of a run in progress.
 struct StatusView {
-    int statusTextId = 0;  // the last WM_RUN_STATUS
-    int percentage = 0;    // the last WM_RUN_PROGRESS
+    TextId statusTextId{};  // the last status text
+    int percentage = 0;    // the last progress
     std::string directory;
 };
 

@@ -23,7 +23,7 @@ RunController::~RunController() {
     Shutdown();
 }
 
-bool RunController::Start(const CBackupJob& job, int operation, std::uint32_t options) {
+bool RunController::Start(const CBackupJob& job, RunOperation operation, RunOptions options) {
     if (started_)
         return false;
     started_ = true;
@@ -94,7 +94,7 @@ void RunController::Shutdown() {
     }
     if (clock_.joinable())
         clock_.join();  // ends within one interval of the stop
-    state_.Post(WM_RUN_ENDED);
+    state_.PostEnded();
 }
 
 void RunController::WorkerMain() {
@@ -125,40 +125,40 @@ int RunController::RunSequence() {
     const int targetResult = phases_.ResolveTarget(run);
     if (targetResult != kResultNoError) {
         run.resultCode = targetResult;
-        run.PostStatus(static_cast<int>(TextId::kStatusInterrupted));
+        run.PostStatus(TextId::kStatusInterrupted);
         SetEndTime();
         phases_.WriteLog(run);
         if (!run.IsCancelled())
             RunPostBackupActions();
-        run.Post(WM_RUN_FINISHED);
+        run.PostFinished(targetResult);
         return targetResult;
     }
 
-    run.PostStatus(static_cast<int>(TextId::kStatusScanningSources));
+    run.PostStatus(TextId::kStatusScanningSources);
     phases_.ScanSources(run);
     if (!run.accessErrorList.Empty())
         run.SetErrorResult();
 
     // A phase interrupted by a stop leaves nothing to confirm, so the
     // confirmation and the phase after it are only reached by a running run.
-    if (!run.IsStopped() && run.HasOperation(run_operation::kBackup)) {
-        run.PostStatus(static_cast<int>(TextId::kStatusChecking));
+    if (!run.IsStopped() && run.HasOperation(RunOperation::kBackup)) {
+        run.PostStatus(TextId::kStatusChecking);
         phases_.CheckFiles(run);
         if (!run.IsStopped()) {
             const auto& confirmation = job.backupConfirmation;
             const bool wanted =
                 confirmation.confirm && (!run.copyList.Empty() || confirmation.confirmAlways);
-            switch (Confirm(wanted, WM_CONFIRM_BACKUP)) {
+            switch (Confirm(wanted, RunOperation::kBackup)) {
                 case kAnswerContinue:
-                    run.PostStatus(static_cast<int>(TextId::kStatusCopying));
+                    run.PostStatus(TextId::kStatusCopying);
                     phases_.CopyFiles(run);
                     break;
                 case kAnswerSkip:
-                    run.ClearOperation(run_operation::kBackup);
+                    run.ClearOperation(RunOperation::kBackup);
                     ClearCopyCounters();
                     break;
                 default:
-                    run.ClearOperation(run_operation::kBackupAndCleanup);
+                    run.ClearOperation(RunOperation::kBackupAndCleanup);
                     RequestStop();
                     ClearCopyCounters();
                     break;
@@ -168,8 +168,8 @@ int RunController::RunSequence() {
 
     run.PostStatistics();
 
-    if (!run.IsStopped() && run.HasOperation(run_operation::kCleanup)) {
-        run.PostStatus(static_cast<int>(TextId::kStatusScanningTarget));
+    if (!run.IsStopped() && run.HasOperation(RunOperation::kCleanup)) {
+        run.PostStatus(TextId::kStatusScanningTarget);
         run.PostProgress(0);
         phases_.ScanTarget(run);
         if (!run.IsStopped())
@@ -179,18 +179,18 @@ int RunController::RunSequence() {
             const auto& confirmation = job.cleanupConfirmation;
             const bool wanted =
                 confirmation.confirm && (!run.deleteList.Empty() || confirmation.confirmAlways);
-            switch (Confirm(wanted, WM_CONFIRM_CLEANUP)) {
+            switch (Confirm(wanted, RunOperation::kCleanup)) {
                 case kAnswerContinue:
-                    run.PostStatus(static_cast<int>(TextId::kStatusCleaningUp));
+                    run.PostStatus(TextId::kStatusCleaningUp);
                     phases_.DeleteFiles(run);
                     run.PostProgress(100);
                     break;
                 case kAnswerSkip:
-                    run.ClearOperation(run_operation::kCleanup);
+                    run.ClearOperation(RunOperation::kCleanup);
                     ClearDeleteCounters();
                     break;
                 default:
-                    run.ClearOperation(run_operation::kCleanup);
+                    run.ClearOperation(RunOperation::kCleanup);
                     RequestStop();
                     ClearDeleteCounters();
                     break;
@@ -201,7 +201,7 @@ int RunController::RunSequence() {
     run.PostStatistics();
 
     if (!run.IsStopped()) {
-        run.PostStatus(static_cast<int>(TextId::kStatusSettingFolderTimes));
+        run.PostStatus(TextId::kStatusSettingFolderTimes);
         phases_.SetFolderMetadata(run);
     }
 
@@ -213,20 +213,20 @@ int RunController::RunSequence() {
     else if (run.IsStopped())
         run.resultCode = kResultAborted;
 
-    run.PostStatus(static_cast<int>(TextId::kStatusWritingLog));
+    run.PostStatus(TextId::kStatusWritingLog);
     phases_.WriteLog(run);
 
     if (run.IsStopped()) {
-        run.PostStatus(static_cast<int>(TextId::kStatusInterrupted));
+        run.PostStatus(TextId::kStatusInterrupted);
     } else {
-        const bool backup = run.HasOperation(run_operation::kBackup);
-        const bool cleanup = run.HasOperation(run_operation::kCleanup);
+        const bool backup = run.HasOperation(RunOperation::kBackup);
+        const bool cleanup = run.HasOperation(RunOperation::kCleanup);
         if (backup && cleanup)
-            run.PostStatus(static_cast<int>(TextId::kStatusBothFinished));
+            run.PostStatus(TextId::kStatusBothFinished);
         else if (backup)
-            run.PostStatus(static_cast<int>(TextId::kStatusBackupFinished));
+            run.PostStatus(TextId::kStatusBackupFinished);
         else if (cleanup)
-            run.PostStatus(static_cast<int>(TextId::kStatusCleanupFinished));
+            run.PostStatus(TextId::kStatusCleanupFinished);
     }
 
     if (job.compressionEnable)
@@ -237,7 +237,7 @@ int RunController::RunSequence() {
         RunPostBackupActions();
 
     const int result = run.resultCode;
-    run.Post(WM_RUN_FINISHED);
+    run.PostFinished(result);
     return result;
 }
 
@@ -271,12 +271,12 @@ void RunController::RunPostBackupActions() {
     }
 }
 
-std::int32_t RunController::Confirm(bool wanted, std::uint32_t message) {
+std::int32_t RunController::Confirm(bool wanted, RunOperation step) {
     state_.confirmationAnswer = kAnswerContinue;
     if (!wanted)
         return kAnswerContinue;
     state_.waiting = true;
-    state_.Post(message);
+    state_.PostConfirmationRequest(step);
     while (state_.waiting && !state_.stop)
         std::this_thread::sleep_for(kPollInterval);
     // Stopped without an answer (the window is closing): nothing may go on.

@@ -36,7 +36,7 @@ public:
 
     // Copies the job in, resets the run state, prepares the phases and
     // starts the worker and the clock. False when a run was already started.
-    bool Start(const CBackupJob& job, int operation, std::uint32_t options);
+    bool Start(const CBackupJob& job, RunOperation operation, RunOptions options);
 
     // True from Start until the worker has returned.
     bool IsWorkerRunning() const;
@@ -61,7 +61,7 @@ public:
     void SetConfirmationAnswer(std::int32_t answer);
 
     // The window is going away: sets stop, waits for the worker and the
-    // clock to end and posts WM_RUN_ENDED. Done once; the destructor calls it.
+    // clock to end and tells the listener Ended. Done once; the destructor calls it.
     void Shutdown();
 
 private:
@@ -72,7 +72,7 @@ private:
     void RunPreBackupActions();
     void RunPostBackupActions();
     // The confirmation handshake; returns the answer.
-    std::int32_t Confirm(bool wanted, std::uint32_t message);
+    std::int32_t Confirm(bool wanted, RunOperation step);
     void ClearCopyCounters();
     void ClearDeleteCounters();
     void SetEndTime();

@@ -1,40 +1,47 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "base/text_id.h"
+#include "engine/run_options.h"
 
 namespace vm {
 
-// Messages between the run and the window that shows it. The numbers are the
-// program's private window message numbers; a GUI posts them as events whose
-// type is the number.
-inline constexpr std::uint32_t WM_RUN_STATUS = 1128;      // lParam: string-table number
-inline constexpr std::uint32_t WM_RUN_DIRECTORY = 1129;   // read CurrentDirectory
-inline constexpr std::uint32_t WM_RUN_STATISTICS = 1130;  // read the counters
-inline constexpr std::uint32_t WM_RUN_PROGRESS = 1131;    // lParam: percentage 0-100
-inline constexpr std::uint32_t WM_RUN_FINISHED = 1135;
-inline constexpr std::uint32_t WM_RUN_ENDED = 1136;  // the run window is gone
-inline constexpr std::uint32_t WM_START_RUN = 1139;  // wParam: RunOperation, lParam: RunOptions
-inline constexpr std::uint32_t WM_CONFIRM_BACKUP = 1140;
-inline constexpr std::uint32_t WM_CONFIRM_CLEANUP = 1141;
-inline constexpr std::uint32_t WM_CHECK_FOR_UPDATES = 1142;
-
-// Where a run reports to: the GUI's run window, the console runner's queue or
-// a test recorder. Post and ShowMessageBox are called from the worker and
-// clock threads; implementations must be thread-safe.
+// Where a run reports to: the GUI's run window, the console runner or a test
+// recorder. One call per event; what an event leaves out (the current
+// directory, the counters, the lists) the receiver reads from the run state
+// through its locks.
+//
+// Threading: every call comes from the run's worker thread, StatisticsChanged
+// also from its clock thread, and Ended from the thread that shuts the run
+// down. Implementations must be thread-safe and, except ShowMessageBox, must
+// return at once: they hand the event on (queue it, post it) and never wait
+// for the receiver.
 class RunListener {
 public:
     virtual ~RunListener() = default;
 
-    // Queues a message and returns at once; must never wait for the receiver.
-    virtual void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    // The current action changed; textId is its string-table number.
+    virtual void Status(TextId textId) = 0;
+    // CurrentDirectory changed.
+    virtual void DirectoryChanged() = 0;
+    // The counters or the run time changed.
+    virtual void StatisticsChanged() = 0;
+    // The progress bar of the current phase, 0 to 100.
+    virtual void Progress(int percent) = 0;
+    // The worker waits for the answer to the confirmation list of `step`
+    // (RunOperation::kBackup: the copy list, RunOperation::kCleanup: the
+    // delete list), given through RunController::SetConfirmationAnswer.
+    virtual void ConfirmationRequested(RunOperation step) = 0;
+    // The worker has done its last step; resultCode as in run_result.h.
+    virtual void Finished(int resultCode) = 0;
+    // The run's threads have ended (RunController::Shutdown).
+    virtual void Ended() = 0;
 
     // Shows a message box with an OK button and returns when it is closed.
     // The caller has already decided that the run may show one (not quiet,
     // no power state requested).
-    virtual void ShowMessageBox(const std::string& text, int captionId) = 0;
+    virtual void ShowMessageBox(const std::string& text, TextId captionId) = 0;
 };
 
 }  // namespace vm

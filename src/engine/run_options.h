@@ -2,26 +2,34 @@
 
 #include <cstdint>
 
+#include "base/enum_flags.h"
+
 namespace vm {
 
-// RunOperation: what a run does. A bit is cleared during the run when its
-// step is skipped or cancelled at a confirmation.
-namespace run_operation {
-inline constexpr int kNone = 0;
-inline constexpr int kBackup = 1;
-inline constexpr int kCleanup = 2;
-inline constexpr int kBackupAndCleanup = 3;
-}  // namespace run_operation
+// What a run does. A step is cleared during the run when it is skipped or
+// cancelled at a confirmation.
+enum class RunOperation : int {
+    kNone = 0,
+    kBackup = 1,
+    kCleanup = 2,
+    kBackupAndCleanup = 3,
+};
+template <>
+inline constexpr bool kIsEnumFlags<RunOperation> = true;
 
-// RunOptions: how a run behaves and ends.
-namespace run_options {
-inline constexpr std::uint32_t kExitWhenDone = 0x01;
-inline constexpr std::uint32_t kQuiet = 0x02;
-inline constexpr std::uint32_t kRebuildArchives = 0x04;
-inline constexpr std::uint32_t kStandby = 0x08;
-inline constexpr std::uint32_t kHibernate = 0x10;
-inline constexpr std::uint32_t kPowerOff = 0x20;
-inline constexpr std::uint32_t kPowerBits = kStandby | kHibernate | kPowerOff;
-}  // namespace run_options
+// How a run behaves and ends. The bits are those the command line sets and
+// the power requests of the platform read.
+enum class RunOptions : std::uint32_t {
+    kNone = 0,
+    kExitWhenDone = 0x01,
+    kQuiet = 0x02,
+    kRebuildArchives = 0x04,
+    kStandby = 0x08,
+    kHibernate = 0x10,
+    kPowerOff = 0x20,
+    kPowerBits = kStandby | kHibernate | kPowerOff,
+};
+template <>
+inline constexpr bool kIsEnumFlags<RunOptions> = true;
 
 }  // namespace vm

@@ -58,16 +58,47 @@ void RunState::LoseTarget() {
     AddLogNote(resultMessage);
 }
 
-void RunState::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) const {
+void RunState::PostStatus(TextId textId) const {
     if (listener)
-        listener->Post(message, wParam, lParam);
+        listener->Status(textId);
+}
+
+void RunState::PostProgress(int percentage) const {
+    if (listener)
+        listener->Progress(percentage);
+}
+
+void RunState::PostStatistics() const {
+    if (listener)
+        listener->StatisticsChanged();
+}
+
+void RunState::PostConfirmationRequest(RunOperation step) const {
+    if (listener)
+        listener->ConfirmationRequested(step);
+}
+
+void RunState::PostFinished(int result) const {
+    if (listener)
+        listener->Finished(result);
+}
+
+void RunState::PostEnded() const {
+    if (listener)
+        listener->Ended();
+}
+
+void RunState::ClearOperation(RunOperation steps) {
+    RunOperation current = runOperation.load();
+    while (!runOperation.compare_exchange_weak(current, current & ~steps)) {
+    }
 }
 
 bool RunState::MayShowMessageBoxes() const {
-    return !HasOption(run_options::kQuiet | run_options::kPowerBits);
+    return !HasOption(RunOptions::kQuiet | RunOptions::kPowerBits);
 }
 
-void RunState::ShowMessageBox(const std::string& text, int captionId) const {
+void RunState::ShowMessageBox(const std::string& text, TextId captionId) const {
     if (listener && MayShowMessageBoxes())
         listener->ShowMessageBox(text, captionId);
 }
@@ -82,7 +113,8 @@ void RunState::SetCurrentDirectory(const std::string& directory) {
         std::lock_guard lock(directoryLock);
         currentDirectory_ = directory;
     }
-    Post(WM_RUN_DIRECTORY);
+    if (listener)
+        listener->DirectoryChanged();
 }
 
 void RunState::UpdateCurrentDirectory(const std::string& directory) {
@@ -92,7 +124,8 @@ void RunState::UpdateCurrentDirectory(const std::string& directory) {
             return;
         currentDirectory_ = directory;
     }
-    Post(WM_RUN_DIRECTORY);
+    if (listener)
+        listener->DirectoryChanged();
 }
 
 RunStatistics RunState::Statistics() const {

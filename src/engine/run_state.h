@@ -13,6 +13,7 @@
 #include "engine/file_name.h"
 #include "engine/folder_array.h"
 #include "engine/run_listener.h"
+#include "engine/run_options.h"
 #include "job/backup_job.h"
 #include "base/date_time.h"
 #include "platform/directory_stack.h"
@@ -88,21 +89,24 @@ public:
     void Reset();
 
     // --- Sending to the window ----------------------------------------
-    void Post(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
-    void PostStatus(int textId) const { Post(WM_RUN_STATUS, 0, textId); }
-    void PostProgress(int percentage) const { Post(WM_RUN_PROGRESS, 0, percentage); }
-    void PostStatistics() const { Post(WM_RUN_STATISTICS); }
+    // Each passes the event to the listener, if any (see RunListener).
+    void PostStatus(TextId textId) const;
+    void PostProgress(int percentage) const;
+    void PostStatistics() const;
+    void PostConfirmationRequest(RunOperation step) const;
+    void PostFinished(int result) const;
+    void PostEnded() const;
     // True when the run may show message boxes: not quiet and no power
     // state requested.
     bool MayShowMessageBoxes() const;
     // Shows the box unless the options forbid it.
-    void ShowMessageBox(const std::string& text, int captionId) const;
+    void ShowMessageBox(const std::string& text, TextId captionId) const;
 
     // --- CurrentDirectory, under DirectoryLock -------------------------
     std::string CurrentDirectory() const;
-    // Sets it and posts WM_RUN_DIRECTORY.
+    // Sets it and tells the listener.
     void SetCurrentDirectory(const std::string& directory);
-    // Sets it and posts WM_RUN_DIRECTORY only when it differs from before.
+    // Sets it and tells the listener only when it differs from before.
     void UpdateCurrentDirectory(const std::string& directory);
 
     // --- Counters, under StatisticsLock -------------------------------
@@ -132,9 +136,9 @@ public:
     // Sleeps in steps of 100 ms while paused; returns at once when stopped.
     void WaitWhilePaused() const;
 
-    bool HasOperation(int bit) const { return (runOperation.load() & bit) != 0; }
-    void ClearOperation(int bit) { runOperation.fetch_and(~bit); }
-    bool HasOption(std::uint32_t bit) const { return (runOptions.load() & bit) != 0; }
+    bool HasOperation(RunOperation step) const { return HasAny(runOperation.load(), step); }
+    void ClearOperation(RunOperation steps);
+    bool HasOption(RunOptions bits) const { return HasAny(runOptions.load(), bits); }
     // A file failed: the result becomes 1 ("There were errors").
     void SetErrorResult() { resultCode.store(1); }
     // Adds a line to the log's notes once.
@@ -144,8 +148,8 @@ public:
     CBackupJob job;  // the run's own copy
     RunListener* listener = nullptr;
 
-    std::atomic<int> runOperation{0};          // run_operation bits
-    std::atomic<std::uint32_t> runOptions{0};  // run_options bits; the window may change power bits
+    std::atomic<RunOperation> runOperation{RunOperation::kNone};
+    std::atomic<RunOptions> runOptions{RunOptions::kNone};  // the window may change power bits
     std::atomic<std::int32_t> resultCode{0};   // see run_result.h
 
     std::string targetRoot;

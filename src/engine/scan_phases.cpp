@@ -18,7 +18,7 @@ PlaceholderValues RunPlaceholderValues(const RunState& run, const PlaceholderVal
     const RunStatistics statistics = run.Statistics();
     values.startTime = statistics.startTime;
     values.endTime = statistics.endTime;
-    values.runOperation = run.runOperation;
+    values.runOperation = Bits(run.runOperation.load());
     values.resultCode = run.resultCode;
     return values;
 }

@@ -42,8 +42,8 @@ public:
     }
 
 private:
-    bool Backup() const { return run_.HasOperation(run_operation::kBackup); }
-    bool Cleanup() const { return run_.HasOperation(run_operation::kCleanup); }
+    bool Backup() const { return run_.HasOperation(RunOperation::kBackup); }
+    bool Cleanup() const { return run_.HasOperation(RunOperation::kCleanup); }
 
     void AppendErrors() {
         if (Backup()) {

@@ -79,11 +79,11 @@ void AppendCleanupSummary(CLogLines& out, const RunStatistics& s) {
 
 void AppendSummary(CLogLines& out, const RunState& run, const RunStatistics& statistics) {
     AppendJobSummary(out, run, statistics);
-    if (run.HasOperation(run_operation::kBackup)) {
+    if (run.HasOperation(RunOperation::kBackup)) {
         out.Separate();
         AppendBackupSummary(out, run, statistics);
     }
-    if (run.HasOperation(run_operation::kCleanup)) {
+    if (run.HasOperation(RunOperation::kCleanup)) {
         out.Separate();
         AppendCleanupSummary(out, statistics);
     }

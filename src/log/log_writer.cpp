@@ -110,7 +110,7 @@ RunLogResult WriteRunLog(RunState& run, const LogEnvironment& env) {
         const std::string systemText = SystemMessageText(result.error);
         if (!systemText.empty())
             run.ShowMessageBox(std::string(LoadText(TextId::kCantSaveLog)) + systemText,
-                               static_cast<int>(TextId::kCaptionError));
+                               TextId::kCaptionError);
         return result;
     }
     if (run.job.limitNumLogfiles) {

@@ -91,12 +91,12 @@ protected:
     }
 
     // Runs the job to its end; `during` acts on the running controller.
-    int Run(std::uint32_t options = 0, int forcedResult = 0,
+    int Run(RunOptions options = RunOptions::kNone, int forcedResult = 0,
             const std::function<void(RunController&)>& during = {}) {
         listener_ = std::make_unique<RecordingRunListener>();
         ForcedResultPhases phases(settings_, forcedResult);
         RunController controller(*listener_, phases);
-        EXPECT_TRUE(controller.Start(job_, run_operation::kBackup, options));
+        EXPECT_TRUE(controller.Start(job_, RunOperation::kBackup, options));
         if (during)
             during(controller);
         EXPECT_TRUE(controller.WaitForWorker(std::chrono::seconds(60)));
@@ -175,7 +175,7 @@ TEST_F(BackupRunActionsTest, ConditionsSelectThePostBackupActions) {
         if (c.targetMissing)
             job_.targetFixedPath.clear();
         const int forced = c.targetMissing || c.result == kResultNoError ? 0 : c.result;
-        EXPECT_EQ(Run(0, forced), c.result);
+        EXPECT_EQ(Run(RunOptions::kNone, forced), c.result);
         job_ = saved;
         for (int type = 0; type < 4; ++type) {
             const std::string marker =
@@ -197,7 +197,7 @@ TEST_F(BackupRunActionsTest, CancelledRunEndsTheCommandsWaitAndRunsNoPostBackupA
     AddPost(Command("post", "touch", Root() + "post-ran"));
 
     int pid = 0;
-    const int result = Run(0, 0, [&](RunController& controller) {
+    const int result = Run(RunOptions::kNone, 0, [&](RunController& controller) {
         ASSERT_TRUE(WaitForFile("pid"));
         pid = std::atoi(Read("pid").c_str());
         controller.RequestStop();
@@ -230,16 +230,16 @@ TEST_F(BackupRunActionsTest, UnreachableMailServerFailsFastAndTheRunKeepsItsResu
     AddPost(Command("after", "touch", Root() + "after-mail"));
 
     struct Case {
-        std::uint32_t options;
+        RunOptions options;
         bool boxShown;
     };
     const Case cases[] = {
-        {0, true},
-        {run_options::kQuiet, false},
-        {run_options::kPowerOff, false},
+        {RunOptions::kNone, true},
+        {RunOptions::kQuiet, false},
+        {RunOptions::kPowerOff, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.options);
+        SCOPED_TRACE(Bits(c.options));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Run(c.options), kResultNoError);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
@@ -250,7 +250,7 @@ TEST_F(BackupRunActionsTest, UnreachableMailServerFailsFastAndTheRunKeepsItsResu
             continue;
         }
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].captionId, static_cast<int>(TextId::kCaptionError));
+        EXPECT_EQ(boxes[0].captionId, TextId::kCaptionError);
         const std::string prefix =
             "Failed to send the mail to " + mail.mailReceiver + " via \"Office\".\nDescription: ";
         EXPECT_EQ(boxes[0].text.substr(0, prefix.size()), prefix) << boxes[0].text;

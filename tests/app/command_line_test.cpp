@@ -117,15 +117,15 @@ struct RequestCase {
 };
 
 TEST(RunRequestFromFlags, OptionsCountOnlyWithARun) {
-    namespace o = run_options;
-    namespace op = run_operation;
+    using o = RunOptions;
+    using op = RunOperation;
     const RequestCase cases[] = {
-        {"", {op::kNone, 0, false}},
-        {"job.vmj -q -ps", {op::kNone, 0, false}},
-        {"job.vmj -m", {op::kNone, 0, false}},
-        {"job.vmj -x", {op::kNone, 0, false}},
+        {"", {op::kNone, o::kNone, false}},
+        {"job.vmj -q -ps", {op::kNone, o::kNone, false}},
+        {"job.vmj -m", {op::kNone, o::kNone, false}},
+        {"job.vmj -x", {op::kNone, o::kNone, false}},
         {"job.vmj -b -x", {op::kBackup, o::kExitWhenDone, false}},
-        {"job.vmj -c -m", {op::kCleanup, 0, true}},
+        {"job.vmj -c -m", {op::kCleanup, o::kNone, true}},
         {"job.vmj -b -c -q", {op::kBackupAndCleanup, o::kQuiet, false}},
         {"-b -c -q -x -m -ps -ph -po job.vmj",
          {op::kBackupAndCleanup, o::kExitWhenDone | o::kQuiet | o::kPowerBits, true}},
@@ -139,18 +139,18 @@ TEST(RunRequestFromFlags, OptionsCountOnlyWithARun) {
         EXPECT_EQ(request.options, c.request.options) << c.args;
         EXPECT_EQ(request.minimize, c.request.minimize) << c.args;
         // "Rebuild all archives" never comes from the command line.
-        EXPECT_EQ(request.options & o::kRebuildArchives, 0u) << c.args;
+        EXPECT_FALSE(HasAny(request.options, o::kRebuildArchives)) << c.args;
     }
 }
 
 TEST(StrongestPowerOption, PowerOffThenHibernateThenStandby) {
-    namespace o = run_options;
+    using o = RunOptions;
     EXPECT_EQ(
         StrongestPowerOption(RunRequestFromFlags(ParseCommandLine("j -b -ph -po").flags).options),
         o::kPowerOff);
     EXPECT_EQ(StrongestPowerOption(o::kStandby | o::kHibernate), o::kHibernate);
     EXPECT_EQ(StrongestPowerOption(o::kStandby | o::kQuiet), o::kStandby);
-    EXPECT_EQ(StrongestPowerOption(o::kExitWhenDone | o::kQuiet | o::kRebuildArchives), 0u);
+    EXPECT_EQ(StrongestPowerOption(o::kExitWhenDone | o::kQuiet | o::kRebuildArchives), o::kNone);
 
     EXPECT_TRUE(IsUnattended(o::kQuiet));
     EXPECT_TRUE(IsUnattended(o::kStandby));

@@ -79,7 +79,7 @@ protected:
     // sources and the target as described above.
     void PrepareTarget(const std::string& target, const std::string& targetDirectory) {
         job_.targetFixedPath = target;
-        ASSERT_EQ(Run(run_operation::kBackup), kResultNoError);
+        ASSERT_EQ(Run(RunOperation::kBackup), kResultNoError);
         const std::string changed = tree_.File("src/a.txt", "alpha 2");
         fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(10));
         fs::remove(tree_.Root() + "src/gone.txt");
@@ -88,21 +88,21 @@ protected:
         job_.cleanupConfirmation.confirm = true;
     }
 
-    // Runs the job to its end; `onConfirmation` is called with each
-    // confirmation message before the list is answered with "continue".
-    int Run(int operation, const std::function<void(std::uint32_t)>& onConfirmation = {}) {
+    // Runs the job to its end; `onConfirmation` is called with the step of
+    // each confirmation before the list is answered with "continue".
+    int Run(RunOperation operation, const std::function<void(RunOperation)>& onConfirmation = {}) {
         listener_ = std::make_unique<RecordingRunListener>();
         CBackupRunPhases phases(settings_);
         RunController controller(*listener_, phases);
-        EXPECT_TRUE(controller.Start(job_, operation, run_options::kQuiet));
+        EXPECT_TRUE(controller.Start(job_, operation, RunOptions::kQuiet));
         int answered = 0;
         while (!controller.WaitForWorker(std::chrono::milliseconds(20))) {
             // The backup list comes before the cleanup list.
-            const int cleanups = listener_->Count(WM_CONFIRM_CLEANUP);
-            if (listener_->Count(WM_CONFIRM_BACKUP) + cleanups > answered) {
+            const int cleanups = listener_->Count(CleanupConfirmation());
+            if (listener_->Count(BackupConfirmation()) + cleanups > answered) {
                 ++answered;
                 if (onConfirmation)
-                    onConfirmation(cleanups > 0 ? WM_CONFIRM_CLEANUP : WM_CONFIRM_BACKUP);
+                    onConfirmation(cleanups > 0 ? RunOperation::kCleanup : RunOperation::kBackup);
                 controller.SetConfirmationAnswer(kAnswerContinue);
             }
         }
@@ -111,7 +111,14 @@ protected:
     }
 
     int Confirmations() const {
-        return listener_->Count(WM_CONFIRM_BACKUP) + listener_->Count(WM_CONFIRM_CLEANUP);
+        return listener_->Count(RecordingRunListener::Kind::kConfirmation);
+    }
+
+    static RecordingRunListener::Event BackupConfirmation() {
+        return RecordingRunListener::ConfirmationEvent(RunOperation::kBackup);
+    }
+    static RecordingRunListener::Event CleanupConfirmation() {
+        return RecordingRunListener::ConfirmationEvent(RunOperation::kCleanup);
     }
 
     std::string Log() const {
@@ -144,11 +151,11 @@ TEST_P(TargetReplacedTest, WhileAListWaitsNothingIsWrittenToOrDeletedFromTheSour
     const std::map<std::string, std::string> sources = Snapshot(tree_.Root() + "src");
     const std::map<std::string, std::string> copies = Snapshot(dst);
 
-    for (const std::uint32_t when : {WM_CONFIRM_BACKUP, WM_CONFIRM_CLEANUP}) {
-        SCOPED_TRACE(when == WM_CONFIRM_BACKUP ? "backup list" : "cleanup list");
+    for (const RunOperation when : {RunOperation::kBackup, RunOperation::kCleanup}) {
+        SCOPED_TRACE(when == RunOperation::kBackup ? "backup list" : "cleanup list");
         const std::string checked = tree_.Root() + "dst.checked";
-        const int result = Run(run_operation::kBackupAndCleanup, [&](std::uint32_t message) {
-            if (message != when)
+        const int result = Run(RunOperation::kBackupAndCleanup, [&](RunOperation step) {
+            if (step != when)
                 return;
             fs::rename(dst, checked);
             fs::create_directory_symlink(tree_.Root() + "src/inner", tree_.Root() + "dst");
@@ -163,7 +170,7 @@ TEST_P(TargetReplacedTest, WhileAListWaitsNothingIsWrittenToOrDeletedFromTheSour
         // The next run finds the target where it was.
         fs::remove(tree_.Root() + "dst");
         fs::rename(checked, dst);
-        if (when == WM_CONFIRM_BACKUP) {
+        if (when == RunOperation::kBackup) {
             EXPECT_EQ(Snapshot(dst), copies);
         }
     }
@@ -180,7 +187,7 @@ TEST_P(TargetThroughLinkTest, BacksUpAndCleansUpThroughTheLinkTheUserChose) {
     tree_.Link("dst", tree_.Root() + "real");
     PrepareTarget(tree_.Root() + "dst/", "real/");
 
-    EXPECT_EQ(Run(run_operation::kBackupAndCleanup), kResultNoError) << Log();
+    EXPECT_EQ(Run(RunOperation::kBackupAndCleanup), kResultNoError) << Log();
     EXPECT_EQ(Confirmations(), 2);
     EXPECT_FALSE(fs::exists(tree_.Root() + "real/stale.txt"));
     if (!GetParam().compressed) {

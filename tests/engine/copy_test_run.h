@@ -81,7 +81,7 @@ public:
         run_.job = job_;
         run_.listener = listener_;
         run_.Reset();
-        run_.runOperation = run_operation::kBackup;
+        run_.runOperation = RunOperation::kBackup;
         run_.targetRoot = targetRoot_;
         run_.commonDirectory = CFileName(source_);
         ASSERT_EQ(CreatePath(targetRoot_), 0);

@@ -238,11 +238,11 @@ TEST_F(FileCheckerTest, PostsTheDirectoryOnlyWhenItChanges) {
     t_.SourceFile("sub/b1.txt", "1");
     t_.SourceFile("sub/b2.txt", "1");
     t_.StartRun();
-    const int before = t_.Listener().Count(WM_RUN_DIRECTORY);
+    const int before = t_.Listener().Count(test::RecordingRunListener::Kind::kDirectory);
     t_.Check();
     // The scan left "sub/" as the current directory; the check goes to
     // "src/" and back to "sub/".
-    EXPECT_EQ(t_.Listener().Count(WM_RUN_DIRECTORY) - before, 2);
+    EXPECT_EQ(t_.Listener().Count(test::RecordingRunListener::Kind::kDirectory) - before, 2);
 }
 
 TEST_F(FileCheckerTest, StoppedRunLeavesTheCheckIncomplete) {

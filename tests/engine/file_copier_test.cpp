@@ -21,12 +21,8 @@ using test::RecordingRunListener;
 
 // The percentages posted, in order.
 std::vector<std::intptr_t> Percentages(const RecordingRunListener& listener) {
-    std::vector<std::intptr_t> values;
-    for (const auto& m : listener.Messages()) {
-        if (m.message == WM_RUN_PROGRESS)
-            values.push_back(m.lParam);
-    }
-    return values;
+    const std::vector<int> values = listener.Values(RecordingRunListener::Kind::kProgress);
+    return {values.begin(), values.end()};
 }
 
 std::vector<std::string> Names(const std::string& directory) {
@@ -44,9 +40,9 @@ std::vector<std::string> Names(const std::string& directory) {
 class StopOnProgress : public RecordingRunListener {
 public:
     StopOnProgress(RunState& run, std::intptr_t percentage) : run_(run), percentage_(percentage) {}
-    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        RecordingRunListener::Post(message, wParam, lParam);
-        if (message == WM_RUN_PROGRESS && lParam > percentage_)
+    void Progress(int percent) override {
+        RecordingRunListener::Progress(percent);
+        if (percent > percentage_)
             run_.stop = true;
     }
 
@@ -146,9 +142,9 @@ TEST_F(FileCopierTest, CopyThatCannotBePutInPlaceIsCountedAsFailed) {
     class BlockOnProgress : public RecordingRunListener {
     public:
         explicit BlockOnProgress(std::string blocker) : blocker_(std::move(blocker)) {}
-        void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-            RecordingRunListener::Post(message, wParam, lParam);
-            if (message == WM_RUN_PROGRESS && lParam >= 50 && !blocked_)
+        void Progress(int percent) override {
+            RecordingRunListener::Progress(percent);
+            if (percent >= 50 && !blocked_)
                 blocked_ = CreatePath(blocker_) == 0;
         }
 

@@ -70,10 +70,8 @@ protected:
     }
     std::vector<std::intptr_t> Progress() const {
         std::vector<std::intptr_t> percentages;
-        for (const auto& m : listener_.Messages()) {
-            if (m.message == WM_RUN_PROGRESS)
-                percentages.push_back(m.lParam);
-        }
+        for (const int percent : listener_.Values(RecordingRunListener::Kind::kProgress))
+            percentages.push_back(percent);
         return percentages;
     }
 

@@ -20,18 +20,19 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::RecordingRunListener;
-using Message = RecordingRunListener::Message;
+using Event = RecordingRunListener::Event;
+using Kind = RecordingRunListener::Kind;
 using Calls = std::vector<std::string>;
 
 constexpr auto kRunTimeout = 20s;
 
-Message Status(int id) {
-    return {WM_RUN_STATUS, 0, id};
+Event Status(TextId id) {
+    return RecordingRunListener::StatusEvent(id);
 }
-Message Progress(int percentage) {
-    return {WM_RUN_PROGRESS, 0, percentage};
+Event Progress(int percentage) {
+    return RecordingRunListener::ProgressEvent(percentage);
 }
-const Message kFinished{WM_RUN_FINISHED, 0, 0};
+const Event kFinished = RecordingRunListener::FinishedEvent(kResultNoError);
 
 ENTRY Entry(const std::string& path, std::int64_t size = 0) {
     ENTRY entry;
@@ -40,11 +41,11 @@ ENTRY Entry(const std::string& path, std::int64_t size = 0) {
     return entry;
 }
 
-std::vector<std::intptr_t> StatusIds(const std::vector<Message>& messages) {
+std::vector<std::intptr_t> StatusIds(const std::vector<Event>& events) {
     std::vector<std::intptr_t> ids;
-    for (const Message& m : messages) {
-        if (m.message == WM_RUN_STATUS)
-            ids.push_back(m.lParam);
+    for (const Event& e : events) {
+        if (e.kind == Kind::kStatus)
+            ids.push_back(e.value);
     }
     return ids;
 }
@@ -52,7 +53,7 @@ std::vector<std::intptr_t> StatusIds(const std::vector<Message>& messages) {
 // What the log writer saw of the run.
 struct LoggedRun {
     int resultCode = -1;
-    int operation = -1;
+    RunOperation operation = RunOperation::kNone;
     RunStatistics statistics;
 };
 
@@ -173,7 +174,7 @@ protected:
         AddAction(job, "post", true);
     }
 
-    void Start(int operation, std::uint32_t options = 0) {
+    void Start(RunOperation operation, RunOptions options = RunOptions::kNone) {
         ASSERT_TRUE(controller.Start(job, operation, options));
     }
     int Finish() {
@@ -189,9 +190,9 @@ protected:
 
 struct SequenceCase {
     const char* name;
-    int operation;
+    RunOperation operation;
     bool compressed;
-    std::vector<Message> messages;
+    std::vector<Event> messages;
     Calls calls;
 };
 
@@ -203,41 +204,41 @@ TEST_P(RunSequenceTest, PostsStatusesAndCallsPhasesInOrder) {
     job.compressionEnable = c.compressed;
     Start(c.operation);
     EXPECT_EQ(Finish(), kResultNoError);
-    EXPECT_EQ(listener.MessagesWithoutStatistics(), c.messages);
+    EXPECT_EQ(listener.EventsWithoutStatistics(), c.messages);
     EXPECT_EQ(phases.CallList(), c.calls);
     EXPECT_EQ(controller.State().runOperation, c.operation);
 
     controller.Shutdown();
-    const std::vector<Message> all = listener.Messages();
+    const std::vector<Event> all = listener.Events();
     ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().message, WM_RUN_ENDED);
-    EXPECT_EQ(listener.Count(WM_RUN_ENDED), 1);
-    EXPECT_EQ(listener.Count(WM_RUN_FINISHED), 1);
-    EXPECT_GE(listener.Count(WM_RUN_STATISTICS), 2);  // after the backup and the cleanup step
+    EXPECT_EQ(all.back().kind, Kind::kEnded);
+    EXPECT_EQ(listener.Count(Kind::kEnded), 1);
+    EXPECT_EQ(listener.Count(Kind::kFinished), 1);
+    EXPECT_GE(listener.Count(Kind::kStatistics), 2);  // after the backup and the cleanup step
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, RunSequenceTest,
     ::testing::Values(
         SequenceCase{"Backup",
-                     run_operation::kBackup,
+                     RunOperation::kBackup,
                      false,
-                     {Progress(0), Status(220), Status(222), Status(223), Status(225), Status(226),
-                      Status(238), kFinished},
+                     {Progress(0), Status(TextId::kStatusScanningSources), Status(TextId::kStatusChecking), Status(TextId::kStatusCopying), Status(TextId::kStatusSettingFolderTimes), Status(TextId::kStatusWritingLog),
+                      Status(TextId::kStatusBackupFinished), kFinished},
                      {"action:pre", "resolve", "scanSources", "check", "copy", "folders",
                       "writeLog", "action:post"}},
         SequenceCase{"Cleanup",
-                     run_operation::kCleanup,
+                     RunOperation::kCleanup,
                      false,
-                     {Progress(0), Status(220), Status(221), Progress(0), Status(224),
-                      Progress(100), Status(225), Status(226), Status(239), kFinished},
+                     {Progress(0), Status(TextId::kStatusScanningSources), Status(TextId::kStatusScanningTarget), Progress(0), Status(TextId::kStatusCleaningUp),
+                      Progress(100), Status(TextId::kStatusSettingFolderTimes), Status(TextId::kStatusWritingLog), Status(TextId::kStatusCleanupFinished), kFinished},
                      {"action:pre", "resolve", "scanSources", "scanTarget", "delete", "folders",
                       "writeLog", "action:post"}},
         SequenceCase{"BothCompressed",
-                     run_operation::kBackupAndCleanup,
+                     RunOperation::kBackupAndCleanup,
                      true,
-                     {Progress(0), Status(220), Status(222), Status(223), Status(221), Progress(0),
-                      Status(224), Progress(100), Status(225), Status(226), Status(240), kFinished},
+                     {Progress(0), Status(TextId::kStatusScanningSources), Status(TextId::kStatusChecking), Status(TextId::kStatusCopying), Status(TextId::kStatusScanningTarget), Progress(0),
+                      Status(TextId::kStatusCleaningUp), Progress(100), Status(TextId::kStatusSettingFolderTimes), Status(TextId::kStatusWritingLog), Status(TextId::kStatusBothFinished), kFinished},
                      {"action:pre", "resolve", "scanSources", "check", "copy", "scanTarget",
                       "delete", "folders", "writeLog", "destroyPackers", "action:post"}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -246,12 +247,13 @@ TEST_F(RunControllerTest, TargetFailureWritesLogAndRunsAcceptingPostActions) {
     AddAction(job, "onTargetCodes", true, {kConditionExitCodes, "2-5"});
     AddAction(job, "onSuccess", true, {kConditionSuccess, ""});
     phases.targetResult = kResultTargetNotSpecified;
-    Start(run_operation::kBackupAndCleanup);
+    Start(RunOperation::kBackupAndCleanup);
 
     EXPECT_EQ(Finish(), kResultTargetNotSpecified);
     EXPECT_EQ(controller.State().resultCode, kResultTargetNotSpecified);
-    EXPECT_EQ(listener.MessagesWithoutStatistics(),
-              (std::vector<Message>{Progress(0), Status(235), kFinished}));
+    EXPECT_EQ(listener.EventsWithoutStatistics(),
+              (std::vector<Event>{Progress(0), Status(TextId::kStatusInterrupted),
+                                  RecordingRunListener::FinishedEvent(kResultTargetNotSpecified)}));
     EXPECT_EQ(phases.CallList(),
               (Calls{"action:pre", "resolve", "writeLog", "action:post", "action:onTargetCodes"}));
     EXPECT_EQ(phases.Logged().resultCode, kResultTargetNotSpecified);
@@ -262,7 +264,7 @@ TEST_F(RunControllerTest, AccessErrorsGiveCodeOneAndFailureActionsRun) {
     AddAction(job, "onFailure", true, {kConditionFailure, ""});
     AddAction(job, "onSuccess", true, {kConditionSuccess, ""});
     phases.accessError = true;
-    Start(run_operation::kBackup);
+    Start(RunOperation::kBackup);
 
     EXPECT_EQ(Finish(), kResultErrors);
     EXPECT_EQ(phases.Logged().resultCode, kResultErrors);
@@ -279,7 +281,7 @@ TEST_F(RunControllerTest, MissingActionsAndConditionsAreTolerated) {
     action.name = "unconditioned";
     job.actions.AddOrReplace(action);
     job.postBackupActions.Add(action.guid);  // no condition stored: runs always
-    Start(run_operation::kBackup);
+    Start(RunOperation::kBackup);
 
     EXPECT_EQ(Finish(), kResultNoError);
     EXPECT_EQ(phases.CallList().back(), "action:unconditioned");
@@ -287,17 +289,17 @@ TEST_F(RunControllerTest, MissingActionsAndConditionsAreTolerated) {
 
 struct ConfirmCase {
     const char* name;
-    int operation;
+    RunOperation operation;
     bool confirmBackup;
     bool confirmCleanup;
     bool always;       // the "always" box of the confirmations asked
     bool filledLists;  // the check and target scan find something
-    std::vector<std::uint32_t> asked;
+    std::vector<RunOperation> asked;
     std::vector<std::int32_t> answers;  // one per question
     Calls calls;                        // between "scanSources" and "writeLog"
     std::vector<std::intptr_t> statuses;
     int result;
-    int operationAfter;
+    RunOperation operationAfter;
     bool copyCountersCleared;
     bool deleteCountersCleared;
 };
@@ -316,21 +318,20 @@ TEST_P(RunConfirmationTest, AnswersDecideThePhases) {
     Start(c.operation);
 
     for (size_t i = 0; i < c.asked.size(); ++i) {
-        ASSERT_TRUE(listener.WaitFor(c.asked[i]));
+        ASSERT_TRUE(listener.WaitFor(RecordingRunListener::ConfirmationEvent(c.asked[i])));
         EXPECT_TRUE(controller.State().IsWaiting());
         controller.SetConfirmationAnswer(c.answers[i]);
     }
     EXPECT_EQ(Finish(), c.result);
 
-    EXPECT_EQ(listener.Count(WM_CONFIRM_BACKUP) + listener.Count(WM_CONFIRM_CLEANUP),
-              static_cast<int>(c.asked.size()));
+    EXPECT_EQ(listener.Count(Kind::kConfirmation), static_cast<int>(c.asked.size()));
     Calls expected{"action:pre", "resolve", "scanSources"};
     expected.insert(expected.end(), c.calls.begin(), c.calls.end());
     expected.push_back("writeLog");
     if (c.result != kResultAborted)
         expected.push_back("action:post");
     EXPECT_EQ(phases.CallList(), expected);
-    EXPECT_EQ(StatusIds(listener.Messages()), c.statuses);
+    EXPECT_EQ(StatusIds(listener.Events()), c.statuses);
     EXPECT_EQ(controller.State().runOperation, c.operationAfter);
 
     const LoggedRun logged = phases.Logged();
@@ -348,22 +349,22 @@ TEST_P(RunConfirmationTest, AnswersDecideThePhases) {
     EXPECT_FALSE(controller.State().IsPaused());
 }
 
-constexpr int kBoth = run_operation::kBackupAndCleanup;
+constexpr RunOperation kBoth = RunOperation::kBackupAndCleanup;
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RunConfirmationTest,
     ::testing::Values(ConfirmCase{"ContinueBackup",
-                                  run_operation::kBackup,
+                                  RunOperation::kBackup,
                                   true,
                                   false,
                                   false,
                                   true,
-                                  {WM_CONFIRM_BACKUP},
+                                  {RunOperation::kBackup},
                                   {kAnswerContinue},
                                   {"check", "copy", "folders"},
                                   {220, 222, 223, 225, 226, 238},
                                   kResultNoError,
-                                  run_operation::kBackup,
+                                  RunOperation::kBackup,
                                   false,
                                   false},
                       ConfirmCase{"SkipBackupStillCleansUp",
@@ -372,12 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   false,
                                   false,
                                   true,
-                                  {WM_CONFIRM_BACKUP},
+                                  {RunOperation::kBackup},
                                   {kAnswerSkip},
                                   {"check", "scanTarget", "delete", "folders"},
                                   {220, 222, 221, 224, 225, 226, 239},
                                   kResultNoError,
-                                  run_operation::kCleanup,
+                                  RunOperation::kCleanup,
                                   true,
                                   false},
                       ConfirmCase{"CancelAllAtBackup",
@@ -386,12 +387,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   true,
                                   false,
                                   true,
-                                  {WM_CONFIRM_BACKUP},
+                                  {RunOperation::kBackup},
                                   {kAnswerCancelAll},
                                   {"check"},
                                   {220, 222, 226, 235},
                                   kResultAborted,
-                                  run_operation::kNone,
+                                  RunOperation::kNone,
                                   true,
                                   false},
                       ConfirmCase{"SkipCleanup",
@@ -400,12 +401,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   true,
                                   false,
                                   true,
-                                  {WM_CONFIRM_BACKUP, WM_CONFIRM_CLEANUP},
+                                  {RunOperation::kBackup, RunOperation::kCleanup},
                                   {kAnswerContinue, kAnswerSkip},
                                   {"check", "copy", "scanTarget", "folders"},
                                   {220, 222, 223, 221, 225, 226, 238},
                                   kResultNoError,
-                                  run_operation::kBackup,
+                                  RunOperation::kBackup,
                                   false,
                                   true},
                       ConfirmCase{"CancelAllAtCleanup",
@@ -414,12 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   true,
                                   false,
                                   true,
-                                  {WM_CONFIRM_CLEANUP},
+                                  {RunOperation::kCleanup},
                                   {kAnswerCancelAll},
                                   {"check", "copy", "scanTarget"},
                                   {220, 222, 223, 221, 226, 235},
                                   kResultAborted,
-                                  run_operation::kBackup,
+                                  RunOperation::kBackup,
                                   false,
                                   true},
                       ConfirmCase{"EmptyListsAreNotConfirmed",
@@ -442,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   true,
                                   true,
                                   false,
-                                  {WM_CONFIRM_BACKUP, WM_CONFIRM_CLEANUP},
+                                  {RunOperation::kBackup, RunOperation::kCleanup},
                                   {kAnswerContinue, kAnswerContinue},
                                   {"check", "copy", "scanTarget", "delete", "folders"},
                                   {220, 222, 223, 221, 224, 225, 226, 240},
@@ -454,37 +455,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunControllerTest, StopDuringAPhaseAbortsButWritesTheLog) {
     phases.holdAt = "scanSources";
-    Start(run_operation::kBackupAndCleanup);
+    Start(RunOperation::kBackupAndCleanup);
     ASSERT_TRUE(phases.WaitForCall("scanSources"));
     controller.RequestStop();
     phases.Release();
 
     EXPECT_EQ(Finish(), kResultAborted);
     EXPECT_EQ(phases.CallList(), (Calls{"action:pre", "resolve", "scanSources", "writeLog"}));
-    EXPECT_EQ(StatusIds(listener.Messages()), (std::vector<std::intptr_t>{220, 226, 235}));
+    EXPECT_EQ(StatusIds(listener.Events()), (std::vector<std::intptr_t>{220, 226, 235}));
     EXPECT_EQ(phases.Logged().resultCode, kResultAborted);
-    EXPECT_EQ(listener.MessagesWithoutStatistics().back(), kFinished);
+    EXPECT_EQ(listener.EventsWithoutStatistics().back(),
+              RecordingRunListener::FinishedEvent(kResultAborted));
 }
 
 TEST_F(RunControllerTest, StopEndsAWaitingConfirmation) {
     job.backupConfirmation.confirm = true;
-    Start(run_operation::kBackupAndCleanup);
-    ASSERT_TRUE(listener.WaitFor(WM_CONFIRM_BACKUP));
+    Start(RunOperation::kBackupAndCleanup);
+    ASSERT_TRUE(listener.WaitFor(RecordingRunListener::ConfirmationEvent(RunOperation::kBackup)));
     controller.Shutdown();  // the window closes while the list is shown
 
     EXPECT_EQ(controller.WorkerResult(), kResultAborted);
     EXPECT_EQ(phases.CallList(),
               (Calls{"action:pre", "resolve", "scanSources", "check", "writeLog"}));
     EXPECT_FALSE(controller.State().IsWaiting());
-    const std::vector<Message> all = listener.Messages();
-    EXPECT_EQ(all.back().message, WM_RUN_ENDED);
-    EXPECT_EQ(listener.Count(WM_RUN_FINISHED), 1);
+    const std::vector<Event> all = listener.Events();
+    EXPECT_EQ(all.back().kind, Kind::kEnded);
+    EXPECT_EQ(listener.Count(Kind::kFinished), 1);
 }
 
 TEST_F(RunControllerTest, PauseHoldsTheWorkerBetweenActions) {
     AddAction(job, "secondPre", false);
     phases.holdAt = "action:pre";
-    Start(run_operation::kBackup);
+    Start(RunOperation::kBackup);
     ASSERT_TRUE(phases.WaitForCall("action:pre"));
     EXPECT_TRUE(controller.TogglePause());
     phases.Release();
@@ -501,7 +503,7 @@ TEST_F(RunControllerTest, PauseHoldsTheWorkerBetweenActions) {
 
 TEST_F(RunControllerTest, CancelAsksWhilePausedAndNoRestoresThePauseState) {
     phases.holdAt = "resolve";
-    Start(run_operation::kBackup);
+    Start(RunOperation::kBackup);
     ASSERT_TRUE(phases.WaitForCall("resolve"));
 
     for (const bool pausedBefore : {false, true}) {
@@ -530,7 +532,7 @@ TEST_F(RunControllerTest, CancelAsksWhilePausedAndNoRestoresThePauseState) {
 TEST_F(RunControllerTest, ElapsedTimeStandsStillWhilePaused) {
     phases.holdAt = "scanSources";
     const auto begin = std::chrono::steady_clock::now();
-    Start(run_operation::kBackup);
+    Start(RunOperation::kBackup);
     ASSERT_TRUE(phases.WaitForCall("scanSources"));
     std::this_thread::sleep_for(300ms);
 
@@ -556,8 +558,8 @@ TEST_F(RunControllerTest, ElapsedTimeStandsStillWhilePaused) {
 TEST_F(RunControllerTest, ElapsedTimeLeavesOutTheConfirmationWait) {
     job.backupConfirmation.confirm = true;
     const auto begin = std::chrono::steady_clock::now();
-    Start(run_operation::kBackup);
-    ASSERT_TRUE(listener.WaitFor(WM_CONFIRM_BACKUP));
+    Start(RunOperation::kBackup);
+    ASSERT_TRUE(listener.WaitFor(RecordingRunListener::ConfirmationEvent(RunOperation::kBackup)));
     std::this_thread::sleep_for(1500ms);
     controller.SetConfirmationAnswer(kAnswerContinue);
     EXPECT_EQ(Finish(), kResultNoError);
@@ -569,8 +571,8 @@ TEST_F(RunControllerTest, ElapsedTimeLeavesOutTheConfirmationWait) {
 
 TEST_F(RunControllerTest, StartsOnlyOnceAndResetsTheState) {
     controller.State().resultCode = 55;
-    Start(run_operation::kBackup);
-    EXPECT_FALSE(controller.Start(job, run_operation::kBackup, 0));
+    Start(RunOperation::kBackup);
+    EXPECT_FALSE(controller.Start(job, RunOperation::kBackup, RunOptions::kNone));
     EXPECT_EQ(Finish(), kResultNoError);
     const RunStatistics s = controller.State().Statistics();
     EXPECT_EQ(s.totalFiles, 1);

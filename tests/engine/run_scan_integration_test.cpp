@@ -20,23 +20,27 @@ namespace {
 
 using test::RecordingRunListener;
 using test::ScanTestTree;
-using Message = RecordingRunListener::Message;
+using Event = RecordingRunListener::Event;
+using Kind = RecordingRunListener::Kind;
 
 constexpr auto kRunTimeout = std::chrono::seconds(30);
 
-Message Status(TextId textId) {
-    return {WM_RUN_STATUS, 0, static_cast<int>(textId)};
+Event Status(TextId textId) {
+    return RecordingRunListener::StatusEvent(textId);
 }
-Message Only(std::uint32_t message) {
-    return {message, 0, 0};
+Event Only(Kind kind) {
+    return {kind};
+}
+Event Finished(int resultCode) {
+    return RecordingRunListener::FinishedEvent(resultCode);
 }
 
-// A listener that stops the run from inside its first directory message.
+// A listener that stops the run from inside its first directory change.
 class StoppingListener : public RecordingRunListener {
 public:
-    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        RecordingRunListener::Post(message, wParam, lParam);
-        if (message == WM_RUN_DIRECTORY && controller != nullptr) {
+    void DirectoryChanged() override {
+        RecordingRunListener::DirectoryChanged();
+        if (controller != nullptr) {
             controller->RequestStop();
             controller = nullptr;
         }
@@ -65,7 +69,7 @@ protected:
         RunController controller(listener, phases);
         if (stopper != nullptr)
             stopper->controller = &controller;
-        ASSERT_TRUE(controller.Start(job_, run_operation::kBackup, run_options::kQuiet));
+        ASSERT_TRUE(controller.Start(job_, RunOperation::kBackup, RunOptions::kQuiet));
         ASSERT_TRUE(controller.WaitForWorker(kRunTimeout));
         result_ = controller.WorkerResult();
         const RunState& run = controller.State();
@@ -102,18 +106,13 @@ TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
     EXPECT_EQ(statistics_.totalFiles, 2);
     EXPECT_EQ(statistics_.totalBytes, 5);
     EXPECT_TRUE(statistics_.sourceScanComplete);
-    EXPECT_EQ(listener.MessagesWithoutStatistics(),
-              (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
-                                    Status(TextId::kStatusScanningSources),
-                                    Only(WM_RUN_DIRECTORY),
-                                    Only(WM_RUN_DIRECTORY),
-                                    Status(TextId::kStatusChecking),
-                                    Status(TextId::kStatusCopying),
-                                    Status(TextId::kStatusSettingFolderTimes),
-                                    Status(TextId::kStatusWritingLog),
-                                    Status(TextId::kStatusBackupFinished),
-                                    Only(WM_RUN_FINISHED),
-                                    Only(WM_RUN_ENDED)}));
+    EXPECT_EQ(
+        listener.EventsWithoutStatistics(),
+        (std::vector<Event>{RecordingRunListener::ProgressEvent(0), Status(TextId::kStatusScanningSources),
+                            Only(Kind::kDirectory), Only(Kind::kDirectory), Status(TextId::kStatusChecking),
+                            Status(TextId::kStatusCopying), Status(TextId::kStatusSettingFolderTimes),
+                            Status(TextId::kStatusWritingLog), Status(TextId::kStatusBackupFinished),
+                            Finished(kResultNoError), Only(Kind::kEnded)}));
 }
 
 TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
@@ -124,11 +123,10 @@ TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
     EXPECT_EQ(result_, kResultTargetNotSpecified);
     EXPECT_TRUE(backupSet_.empty());
     EXPECT_FALSE(statistics_.sourceScanComplete);
-    EXPECT_EQ(listener.MessagesWithoutStatistics(),
-              (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
-                                    Status(TextId::kStatusInterrupted),
-                                    Only(WM_RUN_FINISHED),
-                                    Only(WM_RUN_ENDED)}));
+    EXPECT_EQ(
+        listener.EventsWithoutStatistics(),
+        (std::vector<Event>{RecordingRunListener::ProgressEvent(0), Status(TextId::kStatusInterrupted),
+                            Finished(kResultTargetNotSpecified), Only(Kind::kEnded)}));
 }
 
 TEST_F(RunScanTest, UnreadableSourceMakesTheRunEndWithErrors) {
@@ -149,14 +147,11 @@ TEST_F(RunScanTest, StopDuringTheScanAbortsTheRun) {
     EXPECT_EQ(result_, kResultAborted);
     EXPECT_TRUE(backupSet_.empty());
     EXPECT_FALSE(statistics_.sourceScanComplete);
-    EXPECT_EQ(listener.MessagesWithoutStatistics(),
-              (std::vector<Message>{{WM_RUN_PROGRESS, 0, 0},
-                                    Status(TextId::kStatusScanningSources),
-                                    Only(WM_RUN_DIRECTORY),
-                                    Status(TextId::kStatusWritingLog),
-                                    Status(TextId::kStatusInterrupted),
-                                    Only(WM_RUN_FINISHED),
-                                    Only(WM_RUN_ENDED)}));
+    EXPECT_EQ(listener.EventsWithoutStatistics(),
+              (std::vector<Event>{RecordingRunListener::ProgressEvent(0),
+                                  Status(TextId::kStatusScanningSources), Only(Kind::kDirectory),
+                                  Status(TextId::kStatusWritingLog), Status(TextId::kStatusInterrupted),
+                                  Finished(kResultAborted), Only(Kind::kEnded)}));
 }
 
 }  // namespace

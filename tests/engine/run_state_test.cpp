@@ -19,39 +19,39 @@ TEST(RunStateTest, DirectoryMessageOnlyWhenTheDirectoryChanges) {
     run.UpdateCurrentDirectory("/a/");
     run.UpdateCurrentDirectory("/a/");
     run.UpdateCurrentDirectory("/b/");
-    EXPECT_EQ(listener.Count(WM_RUN_DIRECTORY), 2);
+    EXPECT_EQ(listener.Count(RecordingRunListener::Kind::kDirectory), 2);
     run.SetCurrentDirectory("/b/");
-    EXPECT_EQ(listener.Count(WM_RUN_DIRECTORY), 3);
+    EXPECT_EQ(listener.Count(RecordingRunListener::Kind::kDirectory), 3);
     EXPECT_EQ(run.CurrentDirectory(), "/b/");
 }
 
 TEST(RunStateTest, MessageBoxesOnlyForAttendedRuns) {
     const struct {
-        std::uint32_t options;
+        RunOptions options;
         bool shown;
     } cases[] = {
-        {0, true},
-        {run_options::kExitWhenDone | run_options::kRebuildArchives, true},
-        {run_options::kQuiet, false},
-        {run_options::kStandby, false},
-        {run_options::kHibernate, false},
-        {run_options::kPowerOff, false},
+        {RunOptions::kNone, true},
+        {RunOptions::kExitWhenDone | RunOptions::kRebuildArchives, true},
+        {RunOptions::kQuiet, false},
+        {RunOptions::kStandby, false},
+        {RunOptions::kHibernate, false},
+        {RunOptions::kPowerOff, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
+        SCOPED_TRACE(Bits(c.options));
         RecordingRunListener listener;
         RunState run;
         run.listener = &listener;
         run.runOptions = c.options;
-        run.ShowMessageBox("Can't save", static_cast<int>(TextId::kCaptionError));
+        run.ShowMessageBox("Can't save", TextId::kCaptionError);
         EXPECT_EQ(listener.Boxes().size(), c.shown ? 1u : 0u);
     }
 }
 
 TEST(RunStateTest, ResetClearsTheRunButKeepsTheRequest) {
     RunState run;
-    run.runOperation = 3;
-    run.runOptions = run_options::kQuiet;
+    run.runOperation = RunOperation::kBackupAndCleanup;
+    run.runOptions = RunOptions::kQuiet;
     run.job.description = "kept";
     run.resultCode = 100;
     run.stop = true;
@@ -72,8 +72,8 @@ TEST(RunStateTest, ResetClearsTheRunButKeepsTheRequest) {
 
     run.Reset();
 
-    EXPECT_EQ(run.runOperation, 3);
-    EXPECT_EQ(run.runOptions, run_options::kQuiet);
+    EXPECT_EQ(run.runOperation, RunOperation::kBackupAndCleanup);
+    EXPECT_EQ(run.runOptions, RunOptions::kQuiet);
     EXPECT_EQ(run.job.description, "kept");
     EXPECT_EQ(run.resultCode, 0);
     EXPECT_FALSE(run.stop);

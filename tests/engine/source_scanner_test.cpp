@@ -144,7 +144,7 @@ TEST_F(SourceScannerTest, ScansATreeIntoSortedListsWithTotals) {
     EXPECT_EQ(run_.resultCode, kResultNoError);
     EXPECT_EQ(run_.CurrentDirectory(), Src("empty/"));
     // One directory message for each directory entered.
-    EXPECT_EQ(listener_.Count(WM_RUN_DIRECTORY), 4);
+    EXPECT_EQ(listener_.Count(RecordingRunListener::Kind::kDirectory), 4);
 }
 
 TEST_F(SourceScannerTest, RecordsTheStreamsOfFolders) {
@@ -424,7 +424,7 @@ TEST_F(SourceScannerTest, MissingIncludeDirectoryIsAnAccessError) {
     EXPECT_EQ(PathsOf(run_.backupSet), std::vector<std::string>{Src("a.txt")});
     EXPECT_EQ(run_.resultCode, kResultErrors);
     EXPECT_TRUE(run_.Statistics().sourceScanComplete);
-    EXPECT_EQ(listener_.Count(WM_RUN_DIRECTORY), 2);
+    EXPECT_EQ(listener_.Count(RecordingRunListener::Kind::kDirectory), 2);
 }
 
 #ifndef _WIN32
@@ -501,14 +501,14 @@ TEST_F(SourceScannerTest, UnreadableDirectoriesAreAccessErrors) {
 #endif
 }
 
-// A listener that acts on the first directory message, from inside the
+// A listener that acts on the first directory change, from inside the
 // scan, as the window's buttons would.
 class ActingListener : public RecordingRunListener {
 public:
     explicit ActingListener(std::function<void()> action) : action_(std::move(action)) {}
-    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        RecordingRunListener::Post(message, wParam, lParam);
-        if (message == WM_RUN_DIRECTORY && action_) {
+    void DirectoryChanged() override {
+        RecordingRunListener::DirectoryChanged();
+        if (action_) {
             action_();
             action_ = nullptr;
         }
@@ -533,7 +533,7 @@ TEST_F(SourceScannerTest, StopEndsTheScanIncomplete) {
     EXPECT_TRUE(run_.backupSet.Empty());
     EXPECT_EQ(run_.Statistics().totalFiles, 0);
     EXPECT_FALSE(run_.Statistics().sourceScanComplete);
-    EXPECT_EQ(stopper.Count(WM_RUN_DIRECTORY), 1);
+    EXPECT_EQ(stopper.Count(RecordingRunListener::Kind::kDirectory), 1);
     EXPECT_LT(run_.folderList.Find(second), 0);
 }
 
@@ -560,7 +560,7 @@ TEST_F(SourceScannerTest, PauseHoldsTheScanBeforeTheNextItem) {
     // The scan waits before its first item for as long as the pause lasts.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(run_.Statistics().totalFiles, 0);
-    EXPECT_EQ(pauser.Count(WM_RUN_DIRECTORY), 1);
+    EXPECT_EQ(pauser.Count(RecordingRunListener::Kind::kDirectory), 1);
     run_.paused = false;
     worker.join();
 

@@ -34,7 +34,7 @@ void FillRun(RunState& run) {
     run.job.jobPath = "/jobs/Daily.vmj";
     run.job.subdirectories = CBackupJob::kLayoutFullPath;
     run.job.logContent = CBackupJob::kLogSummary | CBackupJob::kLogErrors | CBackupJob::kLogActions;
-    run.runOperation = run_operation::kBackupAndCleanup;
+    run.runOperation = RunOperation::kBackupAndCleanup;
     run.resultCode = 1;
     run.targetRoot = "/backup/";
     run.commonDirectory = CFileName("/home/u/");
@@ -271,38 +271,38 @@ TEST(LogBuilderTest, SectionsFollowContentBitsOperationAndCompletedPhases) {
         return all;
     };
     const struct {
-        int operation;
+        RunOperation operation;
         std::int32_t content;
         bool checkComplete;
         bool cleanupScanComplete;
         std::vector<std::string> headers;
     } cases[] = {
-        {3, 0, true, true, {}},
-        {3, 1, true, true, summary},
-        {3, 2, true, true, errors},
-        {3, 3, true, true, join({summary, errors})},
-        {3, 4, true, true, actions},
-        {3, 5, true, true, join({summary, actions})},
-        {3, 6, true, true, join({errors, actions})},
-        {3, 7, true, true, join({summary, errors, actions})},
+        {RunOperation::kBackupAndCleanup, 0, true, true, {}},
+        {RunOperation::kBackupAndCleanup, 1, true, true, summary},
+        {RunOperation::kBackupAndCleanup, 2, true, true, errors},
+        {RunOperation::kBackupAndCleanup, 3, true, true, join({summary, errors})},
+        {RunOperation::kBackupAndCleanup, 4, true, true, actions},
+        {RunOperation::kBackupAndCleanup, 5, true, true, join({summary, actions})},
+        {RunOperation::kBackupAndCleanup, 6, true, true, join({errors, actions})},
+        {RunOperation::kBackupAndCleanup, 7, true, true, join({summary, errors, actions})},
         // Cleanup only: no backup summary, errors or actions.
-        {2,
+        {RunOperation::kCleanup,
          7,
          false,
          true,
          {"[JobSummary]", "[CleanupSummary]", "[CleanupErrors]", "[CleanupActions]"}},
-        {2, 6, false, true, {"[CleanupErrors]", "[CleanupActions]"}},
+        {RunOperation::kCleanup, 6, false, true, {"[CleanupErrors]", "[CleanupActions]"}},
         // Backup only.
-        {1,
+        {RunOperation::kBackup,
          7,
          true,
          false,
          {"[JobSummary]", "[BackupSummary]", "[SourceAccessErrors]", "[BackupErrors]",
           "[BackupActions]"}},
         // Both parts dropped ("Cancel All").
-        {0, 7, false, false, {"[JobSummary]"}},
+        {RunOperation::kNone, 7, false, false, {"[JobSummary]"}},
         // Neither the check nor the cleanup scan completed.
-        {3,
+        {RunOperation::kBackupAndCleanup,
          7,
          false,
          false,
@@ -310,7 +310,7 @@ TEST(LogBuilderTest, SectionsFollowContentBitsOperationAndCompletedPhases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
-                     << "operation " << c.operation << ", content " << c.content << ", check "
+                     << "operation " << Bits(c.operation) << ", content " << c.content << ", check "
                      << c.checkComplete << ", cleanup scan " << c.cleanupScanComplete);
         RunState run;
         FillRun(run);
@@ -412,7 +412,7 @@ TEST(LogBuilderTest, CleanupEntryOutsideTheLayoutHasAnEmptySource) {
     RunState run;
     FillRun(run);
     run.job.logContent = CBackupJob::kLogActions;
-    run.runOperation = run_operation::kCleanup;
+    run.runOperation = RunOperation::kCleanup;
     run.deleteList = CFileArray();
     run.deleteList.InsertOrReplace(Entry("/elsewhere/x.txt", 1, 0));
     const std::vector<std::string> log = Build(run, CBackupJob::kLogMachineReadable);

@@ -88,7 +88,7 @@ protected:
         run_.job.logFormat = CBackupJob::kLogMachineReadable;
         run_.job.limitNumLogfiles = true;
         run_.job.numLogfiles = 1;
-        run_.runOperation = run_operation::kBackup;
+        run_.runOperation = RunOperation::kBackup;
         first_.SetDate(2024, 5, 17);
         first_.SetTime(13, 45, 10);
 

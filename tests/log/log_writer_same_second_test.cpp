@@ -29,7 +29,7 @@ protected:
         run_.job.logContent = CBackupJob::kLogSummary;
         run_.job.logFormat = CBackupJob::kLogMachineReadable;
         run_.job.limitNumLogfiles = false;
-        run_.runOperation = run_operation::kBackup;
+        run_.runOperation = RunOperation::kBackup;
         run_.statistics.startTime.SetDate(2024, 12, 31);
         run_.statistics.startTime.SetTime(23, 59, 58);
         run_.statistics.endTime = run_.statistics.startTime;

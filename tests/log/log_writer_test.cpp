@@ -35,7 +35,7 @@ protected:
         run_.job.logContent = CBackupJob::kLogSummary | CBackupJob::kLogErrors;
         run_.job.logFormat = CBackupJob::kLogMachineReadable;
         run_.job.limitNumLogfiles = false;
-        run_.runOperation = run_operation::kBackup;
+        run_.runOperation = RunOperation::kBackup;
         run_.statistics.startTime.SetDate(2024, 5, 17);
         run_.statistics.startTime.SetTime(13, 45, 10);
         run_.statistics.endTime = run_.statistics.startTime;
@@ -94,11 +94,12 @@ TEST_F(LogWriterTest, NoLoggingWritesNothing) {
 TEST_F(LogWriterTest, FailureToSaveIsReportedUnlessQuiet) {
     temp_.Write("logs", "a file where the directory should be");
     const struct {
-        std::uint32_t options;
+        RunOptions options;
         bool boxShown;
-    } cases[] = {{0, true}, {run_options::kQuiet, false}, {run_options::kPowerOff, false}};
+    } cases[] = {
+        {RunOptions::kNone, true}, {RunOptions::kQuiet, false}, {RunOptions::kPowerOff, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
+        SCOPED_TRACE(Bits(c.options));
         RecordingRunListener listener;
         run_.listener = &listener;
         run_.runOptions = c.options;
@@ -107,7 +108,7 @@ TEST_F(LogWriterTest, FailureToSaveIsReportedUnlessQuiet) {
         EXPECT_EQ(result.error, ENOTDIR);
         const std::vector<RecordingRunListener::Box> expected = {
             {"Can't save the log file. System message was:\nNot a directory",
-             static_cast<int>(TextId::kCaptionError)}};
+             TextId::kCaptionError}};
         EXPECT_EQ(listener.Boxes(), c.boxShown ? expected : decltype(expected){});
     }
 }

@@ -149,7 +149,7 @@ protected:
 TEST_F(GermanLogTest, HumanReadableLogSpeaksGermanMachineReadableKeepsItsKeys) {
     RunState run;
     run.job.jobPath = "/jobs/Daily.vmj";
-    run.runOperation = run_operation::kBackupAndCleanup;
+    run.runOperation = RunOperation::kBackupAndCleanup;
     run.job.logContent = CBackupJob::kLogSummary | CBackupJob::kLogErrors;
     run.statistics.sourceScanComplete = run.statistics.checkComplete = true;
     run.statistics.cleanupScanComplete = true;

@@ -62,7 +62,7 @@ TEST(LogFigures, FromEitherForm) {
 TEST(LogFigures, BothFormsOfOneRunGiveTheSameFigures) {
     RunState run;
     run.job.jobPath = "/jobs/Daily.vmj";
-    run.runOperation = run_operation::kBackupAndCleanup;
+    run.runOperation = RunOperation::kBackupAndCleanup;
     run.resultCode = 1;
     RunStatistics& s = run.statistics;
     s.sourceScanComplete = s.checkComplete = s.cleanupScanComplete = true;

@@ -44,14 +44,14 @@ TEST(MainWindowTitle, PathOrUntitled) {
 }
 
 namespace f = command_line_flags;
-namespace o = run_options;
+using o = RunOptions;
 
 struct StartCase {
     std::vector<std::string> args;
     TextId errorText;
     const char* jobFile;
-    int operation;
-    std::uint32_t options;
+    RunOperation operation;
+    RunOptions options;
     bool minimize;
     int errorSeconds;
     bool powerCountdown;
@@ -62,32 +62,131 @@ struct StartCase {
 TEST(CommandLineStart, FromArgumentsToTheRunRequest) {
     const StartCase cases[] = {
         // Interactive use with the default job.
-        {{}, TextId{}, "", 0, 0, false, 0, false, false, false},
+        {{}, TextId{}, "", RunOperation::kNone, o::kNone, false, 0, false, false, false},
         // Errors: no job, no run.
-        {{"-b"}, TextId::kJobFileNotSpecified, "", 0, 0, false, 0, false, false, false},
-        {{"-b", "-z", "job.vmj"}, TextId::kUnknownCommandLineOption, "", 0, 0, false, 0, false, false, false},
-        {{"a.vmj", "b.vmj", "-b"}, TextId::kMultipleJobFiles, "", 0, 0, false, 0, false, false, false},
+        {{"-b"}, TextId::kJobFileNotSpecified, "", RunOperation::kNone, o::kNone, false, 0, false, false, false},
+        {{"-b", "-z", "job.vmj"},
+         TextId::kUnknownCommandLineOption,
+         "",
+         RunOperation::kNone,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
+        {{"a.vmj", "b.vmj", "-b"},
+         TextId::kMultipleJobFiles,
+         "",
+         RunOperation::kNone,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
         // A job without a run ignores the run options and "-m".
-        {{"job.vmj", "-q", "-ps"}, TextId{}, "job.vmj", 0, 0, false, 0, false, false, false},
-        {{"job.vmj", "-m"}, TextId{}, "job.vmj", 0, 0, false, 0, false, false, false},
-        {{"job.vmj", "-x"}, TextId{}, "job.vmj", 0, 0, false, 0, false, false, false},
+        {{"job.vmj", "-q", "-ps"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kNone,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
+        {{"job.vmj", "-m"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kNone,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
+        {{"job.vmj", "-x"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kNone,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
         // Runs.
-        {{"job.vmj", "-b", "-x"}, TextId{}, "job.vmj", 1, o::kExitWhenDone, false, 0, false, true, false},
-        {{"-C", "-m", "job.vmj"}, TextId{}, "job.vmj", 2, 0, true, 0, false, false, false},
-        {{"job.vmj", "-b", "-c", "-q"}, TextId{}, "job.vmj", 3, o::kQuiet, false, 10, false, false, false},
-        {{"job.vmj", "-b", "-po"}, TextId{}, "job.vmj", 1, o::kPowerOff, false, 10, true, false, true},
-        {{"job.vmj", "-b", "-ps"}, TextId{}, "job.vmj", 1, o::kStandby, false, 10, true, false, false},
+        {{"job.vmj", "-b", "-x"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kBackup,
+         o::kExitWhenDone,
+         false,
+         0,
+         false,
+         true,
+         false},
+        {{"-C", "-m", "job.vmj"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kCleanup,
+         o::kNone,
+         true,
+         0,
+         false,
+         false,
+         false},
+        {{"job.vmj", "-b", "-c", "-q"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kBackupAndCleanup,
+         o::kQuiet,
+         false,
+         10,
+         false,
+         false,
+         false},
+        {{"job.vmj", "-b", "-po"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kBackup,
+         o::kPowerOff,
+         false,
+         10,
+         true,
+         false,
+         true},
+        {{"job.vmj", "-b", "-ps"},
+         TextId{},
+         "job.vmj",
+         RunOperation::kBackup,
+         o::kStandby,
+         false,
+         10,
+         true,
+         false,
+         false},
         {{"job.vmj", "-b", "-ph", "-po", "-x"},
          TextId{},
          "job.vmj",
-         1,
+         RunOperation::kBackup,
          o::kHibernate | o::kPowerOff | o::kExitWhenDone,
          false,
          10,
          true,
          true,
          true},
-        {{"My Jobs/daily.vmj", "-b"}, TextId{}, "My Jobs/daily.vmj", 1, 0, false, 0, false, false, false},
+        {{"My Jobs/daily.vmj", "-b"},
+         TextId{},
+         "My Jobs/daily.vmj",
+         RunOperation::kBackup,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
     };
     for (const StartCase& c : cases) {
         const CCommandLineStart start(c.args);
@@ -95,7 +194,7 @@ TEST(CommandLineStart, FromArgumentsToTheRunRequest) {
         EXPECT_EQ(start.ErrorTextId(), c.errorText) << line;
         EXPECT_EQ(start.JobFile(), c.jobFile) << line;
         EXPECT_EQ(start.Request().operation, c.operation) << line;
-        EXPECT_EQ(start.WantsRun(), c.operation != 0) << line;
+        EXPECT_EQ(start.WantsRun(), c.operation != RunOperation::kNone) << line;
         EXPECT_EQ(start.Request().options, c.options) << line;
         EXPECT_EQ(start.Minimize(), c.minimize) << line;
         EXPECT_EQ(start.LoadErrorSeconds(), c.errorSeconds) << line;
@@ -108,7 +207,7 @@ TEST(CommandLineStart, FromArgumentsToTheRunRequest) {
 TEST(CommandLineStart, RemembersExitEvenWithoutARun) {
     const CCommandLineStart start({"job.vmj", "-x"});
     EXPECT_NE(start.Flags() & f::kExit, 0U);
-    EXPECT_TRUE(DecideRunEnd(false, start.Flags(), 0).quit);
+    EXPECT_TRUE(DecideRunEnd(false, start.Flags(), o::kNone).quit);
 }
 
 TEST(CommandLineStart, ConsistencyCheckOnlyForInteractiveLoads) {
@@ -124,14 +223,14 @@ TEST(RunEndDecision, QuitPowerAndPageRefresh) {
     struct Case {
         bool quitAfterRun;
         std::uint32_t flags;
-        std::uint32_t options;
+        RunOptions options;
         RunEndDecision expected;
     };
     const Case cases[] = {
-        {false, 0, 0, {true, false, false}},
+        {false, 0, o::kNone, {true, false, false}},
         {false, f::kBackup, o::kQuiet, {true, false, false}},
-        {false, f::kExit, 0, {false, false, true}},
-        {true, 0, 0, {false, false, true}},
+        {false, f::kExit, o::kNone, {false, false, true}},
+        {true, 0, o::kNone, {false, false, true}},
         {false, 0, o::kStandby, {true, true, false}},
         {false, f::kExit, o::kPowerOff | o::kExitWhenDone, {false, true, true}},
         // The run's own "exit when done" only closes the run window.
@@ -139,9 +238,9 @@ TEST(RunEndDecision, QuitPowerAndPageRefresh) {
     };
     for (const Case& c : cases) {
         const RunEndDecision d = DecideRunEnd(c.quitAfterRun, c.flags, c.options);
-        EXPECT_EQ(d.refreshPages, c.expected.refreshPages) << c.flags << " " << c.options;
-        EXPECT_EQ(d.powerCountdown, c.expected.powerCountdown) << c.flags << " " << c.options;
-        EXPECT_EQ(d.quit, c.expected.quit) << c.flags << " " << c.options;
+        EXPECT_EQ(d.refreshPages, c.expected.refreshPages) << c.flags << " " << Bits(c.options);
+        EXPECT_EQ(d.powerCountdown, c.expected.powerCountdown) << c.flags << " " << Bits(c.options);
+        EXPECT_EQ(d.quit, c.expected.quit) << c.flags << " " << Bits(c.options);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace vm {
 namespace {
 
-namespace o = run_options;
+using o = RunOptions;
 constexpr std::int64_t kMiB = 1048576;
 
 TEST(RunWindowFigures, ElapsedTimeCountsWholeSecondsMinutesAndHours) {
@@ -163,10 +163,10 @@ TEST(RunWindowFigures, RefreshReadsTheRunUnderItsLock) {
 
 TEST(RunWindowFigures, PowerButtonsAndOptions) {
     const struct {
-        std::uint32_t options;
+        RunOptions options;
         PowerChoice checked;
     } opening[] = {
-        {0, PowerChoice::kOn},
+        {o::kNone, PowerChoice::kOn},
         {o::kExitWhenDone | o::kQuiet, PowerChoice::kOn},
         {o::kStandby, PowerChoice::kStandby},
         {o::kStandby | o::kHibernate, PowerChoice::kHibernate},
@@ -174,20 +174,21 @@ TEST(RunWindowFigures, PowerButtonsAndOptions) {
         {o::kPowerOff | o::kQuiet, PowerChoice::kOff},
     };
     for (const auto& c : opening)
-        EXPECT_EQ(PowerChoiceOf(c.options), c.checked) << c.options;
+        EXPECT_EQ(PowerChoiceOf(c.options), c.checked) << Bits(c.options);
 
     const struct {
-        std::uint32_t before;
+        RunOptions before;
         PowerChoice clicked;
-        std::uint32_t after;
+        RunOptions after;
     } clicks[] = {
-        {0x3F, PowerChoice::kOn, o::kExitWhenDone | o::kQuiet | o::kRebuildArchives},
+        {static_cast<RunOptions>(0x3F), PowerChoice::kOn,
+         o::kExitWhenDone | o::kQuiet | o::kRebuildArchives},
         {o::kExitWhenDone | o::kStandby, PowerChoice::kOff, o::kExitWhenDone | o::kPowerOff},
         {o::kPowerOff | o::kHibernate, PowerChoice::kStandby, o::kStandby},
-        {0, PowerChoice::kHibernate, o::kHibernate},
+        {o::kNone, PowerChoice::kHibernate, o::kHibernate},
     };
     for (const auto& c : clicks)
-        EXPECT_EQ(WithPowerChoice(c.before, c.clicked), c.after) << c.before;
+        EXPECT_EQ(WithPowerChoice(c.before, c.clicked), c.after) << Bits(c.before);
 }
 
 TEST(RunWindowFigures, StatusAtTheEnd) {
@@ -209,22 +210,22 @@ TEST(RunWindowFigures, EndMessagesAndSelfClosing) {
     const struct {
         int code;
         const char* runMessage;
-        std::uint32_t options;
+        RunOptions options;
         std::string message;
         bool closes;
     } cases[] = {
-        {kResultNoError, "", 0, "", false},
-        {kResultErrors, "", 0, "", false},
-        {kResultTargetNotSpecified, "", 0, notSpecified, false},
+        {kResultNoError, "", o::kNone, "", false},
+        {kResultErrors, "", o::kNone, "", false},
+        {kResultTargetNotSpecified, "", o::kNone, notSpecified, false},
         {kResultTargetNotSpecified, "", o::kQuiet, "", false},
         {kResultTargetNotSpecified, "", o::kStandby, "", true},
         {kResultTargetNotSpecified, "", o::kExitWhenDone, notSpecified, true},
-        {kResultPasswordTooLong, "", 0,
+        {kResultPasswordTooLong, "", o::kNone,
          std::string(LoadText(TextId::kTargetPasswordTooLongMessage)), false},
-        {kResultTargetOverlapsSource, "The target /a/ overlaps /a/b/", 0,
+        {kResultTargetOverlapsSource, "The target /a/ overlaps /a/b/", o::kNone,
          "The target /a/ overlaps /a/b/", false},
-        {kResultInvalidPath, "", 0, std::string(LoadText(TextId::kNoIncludes)), false},
-        {kResultAborted, "", 0, "", true},
+        {kResultInvalidPath, "", o::kNone, std::string(LoadText(TextId::kNoIncludes)), false},
+        {kResultAborted, "", o::kNone, "", true},
         {kResultNoError, "", o::kHibernate | o::kQuiet, "", true},
     };
     for (const auto& c : cases) {

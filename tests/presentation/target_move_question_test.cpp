@@ -51,11 +51,11 @@ protected:
     }
 
     // Runs a backup to its end and keeps the run's question.
-    int Run(std::uint32_t options = 0) {
+    int Run(RunOptions options = RunOptions::kNone) {
         test::RecordingRunListener listener;
         CBackupRunPhases phases(settings_);
         RunController controller(listener, phases);
-        EXPECT_TRUE(controller.Start(job_, run_operation::kBackup, options));
+        EXPECT_TRUE(controller.Start(job_, RunOperation::kBackup, options));
         EXPECT_TRUE(controller.WaitForWorker(std::chrono::seconds(60)));
         question_ = std::make_unique<CTargetMoveQuestion>(controller.State(), settingsPath_);
         message_ = controller.State().resultMessage;
@@ -82,7 +82,7 @@ TEST_F(TargetMoveQuestionTest, MovedTargetIsConfirmedOnceAndThenRemembered) {
     ASSERT_TRUE(Memory().Remember(job_.jobPath, disk));
 
     // Unattended runs end without a question.
-    EXPECT_EQ(Run(run_options::kQuiet), kResultTargetDriveNotFound);
+    EXPECT_EQ(Run(RunOptions::kQuiet), kResultTargetDriveNotFound);
     EXPECT_FALSE(question_->IsDue());
     EXPECT_FALSE(question_->Confirm());
 

@@ -31,7 +31,7 @@ MemberCompareRules MemberCompareRules::FromRun(const RunState& run) {
     rules.compare = CompareRules::FromJob(run.job);
     rules.encrypt = settings.encrypt;
     rules.sevenZip = settings.SevenZip();
-    rules.rebuild = run.HasOption(run_options::kRebuildArchives);
+    rules.rebuild = run.HasOption(RunOptions::kRebuildArchives);
     return rules;
 }
 

@@ -26,15 +26,15 @@ int CCommandLineStart::LoadErrorSeconds() const {
 }
 
 bool CCommandLineStart::PowerCountdownAfterLoadError() const {
-    return (request_.options & run_options::kPowerBits) != 0;
+    return HasAny(request_.options, RunOptions::kPowerBits);
 }
 
 bool CCommandLineStart::QuitsAfterLoadError() const {
-    return (request_.options & run_options::kExitWhenDone) != 0;
+    return HasAny(request_.options, RunOptions::kExitWhenDone);
 }
 
 bool CCommandLineStart::QuitsAfterPowerState() const {
-    return RequestedPowerState(request_.options) == PowerState::kPowerOff;
+    return RequestedPowerState(Bits(request_.options)) == PowerState::kPowerOff;
 }
 
 }  // namespace vm

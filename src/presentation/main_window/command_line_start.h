@@ -33,7 +33,7 @@ public:
     std::uint32_t Flags() const { return flags_; }
     // The run to request once the job is loaded.
     const RunRequest& Request() const { return request_; }
-    bool WantsRun() const { return request_.operation != 0; }
+    bool WantsRun() const { return request_.operation != RunOperation::kNone; }
     // "-m" with a run: the main window starts minimised.
     bool Minimize() const { return WantsRun() && request_.minimize; }
 

@@ -6,11 +6,11 @@
 namespace vm {
 
 RunEndDecision DecideRunEnd(bool quitAfterRun, std::uint32_t commandLineFlags,
-                            std::uint32_t runOptions) {
+                            RunOptions runOptions) {
     RunEndDecision decision;
     decision.quit = quitAfterRun || (commandLineFlags & command_line_flags::kExit) != 0;
     decision.refreshPages = !decision.quit;
-    decision.powerCountdown = (runOptions & run_options::kPowerBits) != 0;
+    decision.powerCountdown = HasAny(runOptions, RunOptions::kPowerBits);
     return decision;
 }
 

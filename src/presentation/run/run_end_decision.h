@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/run_options.h"
+
 namespace vm {
 
 // What the main window does once a run window has gone.
@@ -19,6 +21,6 @@ struct RunEndDecision {
 // `commandLineFlags`: the flags remembered from the command line ("-x").
 // `runOptions`: the run's options as last chosen in the run window.
 RunEndDecision DecideRunEnd(bool quitAfterRun, std::uint32_t commandLineFlags,
-                            std::uint32_t runOptions);
+                            RunOptions runOptions);
 
 }  // namespace vm

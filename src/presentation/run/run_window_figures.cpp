@@ -100,28 +100,28 @@ StatisticsFigures RefreshStatisticsFigures(RunState& run) {
     return run.UpdateStatistics([](RunStatistics& s) { return StatisticsFiguresOf(s); });
 }
 
-PowerChoice PowerChoiceOf(std::uint32_t runOptions) {
+PowerChoice PowerChoiceOf(RunOptions runOptions) {
     switch (StrongestPowerOption(runOptions)) {
-        case run_options::kPowerOff:
+        case RunOptions::kPowerOff:
             return PowerChoice::kOff;
-        case run_options::kHibernate:
+        case RunOptions::kHibernate:
             return PowerChoice::kHibernate;
-        case run_options::kStandby:
+        case RunOptions::kStandby:
             return PowerChoice::kStandby;
         default:
             return PowerChoice::kOn;
     }
 }
 
-std::uint32_t WithPowerChoice(std::uint32_t runOptions, PowerChoice choice) {
-    runOptions &= ~run_options::kPowerBits;
+RunOptions WithPowerChoice(RunOptions runOptions, PowerChoice choice) {
+    runOptions &= ~RunOptions::kPowerBits;
     switch (choice) {
         case PowerChoice::kOff:
-            return runOptions | run_options::kPowerOff;
+            return runOptions | RunOptions::kPowerOff;
         case PowerChoice::kHibernate:
-            return runOptions | run_options::kHibernate;
+            return runOptions | RunOptions::kHibernate;
         case PowerChoice::kStandby:
-            return runOptions | run_options::kStandby;
+            return runOptions | RunOptions::kStandby;
         case PowerChoice::kOn:
             break;
     }
@@ -139,16 +139,16 @@ std::string FinalStatusText(const std::string& status, int resultCode) {
 }
 
 std::string RunEndMessage(int resultCode, const std::string& runResultMessage,
-                          std::uint32_t runOptions) {
+                          RunOptions runOptions) {
     const TextId messageId = RunResultMessageId(resultCode);
     if (messageId == TextId{} || IsUnattended(runOptions))
         return {};
     return runResultMessage.empty() ? std::string(LoadText(messageId)) : runResultMessage;
 }
 
-bool ClosesItselfAtEnd(int resultCode, std::uint32_t runOptions) {
+bool ClosesItselfAtEnd(int resultCode, RunOptions runOptions) {
     return resultCode == kResultAborted ||
-           (runOptions & (run_options::kExitWhenDone | run_options::kPowerBits)) != 0;
+           HasAny(runOptions, RunOptions::kExitWhenDone | RunOptions::kPowerBits);
 }
 
 }  // namespace vm

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/run_options.h"
+
 namespace vm {
 
 class RunState;
@@ -52,10 +54,10 @@ StatisticsFigures StatisticsFiguresOf(RunStatistics& statistics);
 enum class PowerChoice { kOn, kStandby, kHibernate, kOff };
 
 // The button checked when the window opens: the strongest power bit.
-PowerChoice PowerChoiceOf(std::uint32_t runOptions);
+PowerChoice PowerChoiceOf(RunOptions runOptions);
 // The options after a click on a button: the three power bits cleared and
 // the chosen one set.
-std::uint32_t WithPowerChoice(std::uint32_t runOptions, PowerChoice choice);
+RunOptions WithPowerChoice(RunOptions runOptions, PowerChoice choice);
 
 // The background of the "Current Action" field.
 enum class StatusBackground { kButtonFace, kSuccess, kFailure };
@@ -79,9 +81,9 @@ std::string FinalStatusText(const std::string& status, int resultCode);
 // run's own message when it names the directories), or empty when there is
 // none or the options forbid message boxes.
 std::string RunEndMessage(int resultCode, const std::string& runResultMessage,
-                          std::uint32_t runOptions);
+                          RunOptions runOptions);
 // True when the window closes itself at the end of the run: the run was
 // aborted, or it is to end unattended (ExitWhenDone or a power state).
-bool ClosesItselfAtEnd(int resultCode, std::uint32_t runOptions);
+bool ClosesItselfAtEnd(int resultCode, RunOptions runOptions);
 
 }  // namespace vm

@@ -1,13 +1,11 @@
 #include "ui/job_settings/settings_filters_page.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -78,8 +76,7 @@ public:
 
     CSettingsFiltersPage& q;
     CBackupJob& job;
-    QString current;  // the current directory, empty at first
-    QPointer<QObject> revealTarget;
+    QString current;        // the current directory, empty at first
     bool updating = false;  // the choice list is being set, not chosen
     FilterListControls defaultInclude;
     FilterListControls defaultExclude;
@@ -162,12 +159,8 @@ void CSettingsFiltersPage::Impl::Build() {
             ChoiceChanged(index);
     });
     QObject::connect(directories, &QComboBox::activated, &q, [this](int index) {
-        if (revealTarget == nullptr || index < 0)
-            return;
-        // The tree selects the directory and so comes back through
-        // SelectDirectory.
-        QCoreApplication::postEvent(revealTarget,
-                                    new CRevealDirectoryEvent(directories->itemText(index)));
+        if (index >= 0)
+            emit q.RevealRequested(directories->itemText(index));
     });
     choice->setEnabled(false);
     ChoiceChanged(0);
@@ -271,10 +264,6 @@ void CSettingsFiltersPage::ShowJob(const CBackupJob& /*job*/) {
 
 void CSettingsFiltersPage::StoreJob(CBackupJob& /*job*/) {
     // Every change went into the job when it was made.
-}
-
-void CSettingsFiltersPage::SetRevealTarget(QObject* target) {
-    impl_->revealTarget = target;
 }
 
 void CSettingsFiltersPage::RefreshDirectories() {

@@ -35,9 +35,10 @@ public:
     // lists and stay hidden in a directory's lists.
     void RefreshLists();
 
-    // Where a directory chosen in the directory list is sent to be revealed
-    // in the folder tree (as a posted CRevealDirectoryEvent).
-    void SetRevealTarget(QObject* target);
+signals:
+    // A directory was chosen in the directory list: the folder tree is to
+    // reveal and select it (and so comes back through SelectDirectory).
+    void RevealRequested(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

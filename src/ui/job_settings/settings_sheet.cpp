@@ -56,6 +56,8 @@ CSettingsSheet::CSettingsSheet(CBackupJob& job, const CSettings& settings, QWidg
     // The tabs in their order.
     AddPage(new CSettingsTargetPage(this), TextId::kTargetTab);
     impl_->filtersPage = AddPage(new CSettingsFiltersPage(job, this), TextId::kFiltersTab);
+    connect(impl_->filtersPage, &CSettingsFiltersPage::RevealRequested, this,
+            &CSettingsSheet::RevealRequested);
     impl_->zipPage = AddPage(new CSettingsZipPage(this), TextId::kCompressionTab);
     AddPage(new CSettingsCleanupPage(this), TextId::kCleanupTab);
     AddPage(new CSettingsConfirmationsPage(this), TextId::kConfirmationsTab);
@@ -94,10 +96,6 @@ void CSettingsSheet::ClearRebuildArchives() {
 
 void CSettingsSheet::SelectDirectory(const QString& path) {
     impl_->filtersPage->SelectDirectory(path);
-}
-
-void CSettingsSheet::SetRevealTarget(QObject* target) {
-    impl_->filtersPage->SetRevealTarget(target);
 }
 
 }  // namespace vm

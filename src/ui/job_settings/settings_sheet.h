@@ -30,8 +30,10 @@ public:
     void ClearRebuildArchives();
     // The folder tree selected a directory: the filters page shows its filter.
     void SelectDirectory(const QString& path);
-    // Receives the filters page's requests to reveal a directory in the tree.
-    void SetRevealTarget(QObject* target);
+
+signals:
+    // The filters page asks to reveal a directory in the folder tree.
+    void RevealRequested(const QString& path);
 
 private:
     // Appends a page as the next tab, titled with the text `titleText`.

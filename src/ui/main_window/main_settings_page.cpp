@@ -7,10 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/run_listener.h"
+#include "presentation/main_window/folder_tree_options.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
-#include "presentation/main_window/folder_tree_options.h"
 #include "settings/settings.h"
 #include "ui/job_settings/settings_sheet.h"
 #include "ui/main_window/folder_tree_ctrl.h"
@@ -37,7 +36,7 @@ public:
     Impl(CMainSettingsPage& page, CBackupJob& job) : q_(page), job_(job) {}
 
     void Build(const CSettings& settings);
-    void RequestRun(int operation);
+    void RequestRun(RunOperation operation);
     void CheckChanged();
 
     CMainSettingsPage& q_;
@@ -110,12 +109,13 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
     });
     QObject::connect(refresh, &QPushButton::clicked, &q_, [this] { tree_->RebuildTree(); });
     QObject::connect(backup, &QPushButton::clicked, &q_,
-                     [this] { RequestRun(run_operation::kBackup); });
+                     [this] { RequestRun(RunOperation::kBackup); });
     QObject::connect(cleanup, &QPushButton::clicked, &q_,
-                     [this] { RequestRun(run_operation::kBackupAndCleanup); });
+                     [this] { RequestRun(RunOperation::kBackupAndCleanup); });
     QObject::connect(&q_, &CMainSettingsPage::SelectedDirectoryChanged, sheet_,
                      &CSettingsSheet::SelectDirectory);
-    sheet_->SetRevealTarget(&q_);
+    QObject::connect(sheet_, &CSettingsSheet::RevealRequested, &q_,
+                     &CMainSettingsPage::RevealDirectory, Qt::QueuedConnection);
     QObject::connect(tree_, &CFolderTreeCtrl::SelectionChanged, &q_, [this] {
         QCoreApplication::postEvent(&q_, new CRunEvent(WM_TREE_SELECTION_CHANGED));
     });
@@ -129,12 +129,11 @@ void CMainSettingsPage::Impl::Build(const CSettings& settings) {
         tree_->ListDrives();
 }
 
-void CMainSettingsPage::Impl::RequestRun(int operation) {
+void CMainSettingsPage::Impl::RequestRun(RunOperation operation) {
     q_.StoreJob();
-    const std::uint32_t options = sheet_->RebuildArchives() ? run_options::kRebuildArchives : 0;
-    QCoreApplication::postEvent(q_.window(),
-                                new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(operation),
-                                              static_cast<std::intptr_t>(options)));
+    const RunOptions options =
+        sheet_->RebuildArchives() ? RunOptions::kRebuildArchives : RunOptions::kNone;
+    emit q_.RunRequested(operation, options);
 }
 
 void CMainSettingsPage::Impl::CheckChanged() {
@@ -208,9 +207,6 @@ bool CMainSettingsPage::event(QEvent* event) {
             return true;
         case WM_TREE_CHECK_CHANGED:
             impl_->CheckChanged();
-            return true;
-        case WM_REVEAL_DIRECTORY:
-            RevealDirectory(static_cast<CRevealDirectoryEvent*>(event)->Path());
             return true;
         default:
             return QWidget::event(event);

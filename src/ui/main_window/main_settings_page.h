@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/run_options.h"
 #include "platform/volumes.h"
 
 namespace vm {
@@ -17,27 +18,13 @@ class CSettings;
 // Private messages of the job settings page (CRunEvent types).
 inline constexpr std::uint32_t WM_TREE_SELECTION_CHANGED = 1125;
 inline constexpr std::uint32_t WM_TREE_CHECK_CHANGED = 1126;
-// Reveal and select a directory: posted as CRevealDirectoryEvent.
-inline constexpr std::uint32_t WM_REVEAL_DIRECTORY = 1127;
-
-// Asks the job settings page to reveal a directory in the folder tree and
-// select it (the filters page and the settings sheet post it).
-class CRevealDirectoryEvent : public QEvent {
-public:
-    explicit CRevealDirectoryEvent(QString path)
-        : QEvent(static_cast<QEvent::Type>(WM_REVEAL_DIRECTORY)), path_(std::move(path)) {}
-    const QString& Path() const { return path_; }
-
-private:
-    QString path_;
-};
 
 // The "Job Settings" page of the main window: the job's description, the
 // folder tree that selects the directories to back up, the job settings
 // sheet and the two buttons that start a run. The page edits the job it is
 // given; between ShowJob and StoreJob its controls hold the edits.
 //
-// The run buttons post WM_START_RUN to the page's window.
+// The run buttons emit RunRequested.
 class CMainSettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +44,8 @@ public:
 
     void AddDrive(const vm::MountedVolume& drive);
     void RemoveDrive(const vm::MountedVolume& drive);
-    // Reveals the directory in the folder tree and selects it.
+    // Reveals the directory in the folder tree and selects it (the filters
+    // page of the settings sheet asks for it, queued).
     void RevealDirectory(const QString& path);
 
     CFolderTreeCtrl* FolderTree() const;
@@ -66,6 +54,8 @@ signals:
     // The directory selected in the folder tree (the filters page shows its
     // filter).
     void SelectedDirectoryChanged(const QString& path);
+    // A run button was pressed; the job has been stored.
+    void RunRequested(vm::RunOperation operation, vm::RunOptions options);
 
 protected:
     bool event(QEvent* event) override;

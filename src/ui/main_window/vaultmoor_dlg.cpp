@@ -38,7 +38,6 @@
 #include "ui/program/application_icon.h"
 #include "ui/program/help_commands.h"
 #include "ui/run/backup_dlg.h"
-#include "ui/run/run_event.h"
 #include "ui/run/shutdown_dlg.h"
 #include "ui/widgets/auto_close_msg_box.h"
 #include "ui/widgets/desktop_open.h"
@@ -98,8 +97,8 @@ public:
     void ToggleSaveWindowPositionOnExit();
 
     // Window messages and window events.
-    void StartRun(int operation, std::uint32_t options);
-    void RunProgress(std::uintptr_t resultCode, std::intptr_t percent);
+    void StartRun(RunOperation operation, RunOptions options);
+    void RunProgress(int resultCode, int percent);
     void RunEnded();
     bool Close();
     void WindowStateChanged();
@@ -127,7 +126,7 @@ private:
     void LoadDefaultJobAtStart();
     // Counts down and, unless cancelled, puts the computer into the state
     // `options` ask for. True when the state was applied.
-    bool CountDownAndApplyPowerState(std::uint32_t options);
+    bool CountDownAndApplyPowerState(RunOptions options);
     void RequestQuit();
 
     CVaultmoorDlg& q_;
@@ -191,11 +190,10 @@ void CVaultmoorDlg::Impl::Initialise(const std::vector<std::string>& arguments) 
     cleanupConfirmationRect_ = app_.settings.CleanupConfirmationDlg();
 
     if (loaded && start.WantsRun()) {
-        QCoreApplication::postEvent(
-            &q_, new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(start.Request().operation),
-                               static_cast<std::intptr_t>(start.Request().options)));
+        q_.RequestRun(start.Request().operation, start.Request().options);
     } else if (TakeAutomaticCheckTurn(app_.settings, CDateTime::Now())) {
-        QCoreApplication::postEvent(&q_, new CRunEvent(WM_CHECK_FOR_UPDATES, 1));
+        QMetaObject::invokeMethod(
+            &q_, [this] { CheckForUpdates(true); }, Qt::QueuedConnection);
     }
     app_.SaveSettings();
 }
@@ -258,9 +256,9 @@ void CVaultmoorDlg::Impl::BuildMenus() {
     addAction(help, TextId::kMenuHomepage, "homepageAction", &Impl::VisitHomepage);
     QAction* updates = help->addAction(UiMenuText(TextId::kMenuCheckUpdates));
     updates->setObjectName(QStringLiteral("checkUpdatesAction"));
-    QObject::connect(updates, &QAction::triggered, &q_, [this] {
-        QCoreApplication::postEvent(&q_, new CRunEvent(WM_CHECK_FOR_UPDATES, 0));
-    });
+    QObject::connect(
+        updates, &QAction::triggered, &q_, [this] { CheckForUpdates(false); },
+        Qt::QueuedConnection);
     help->addSeparator();
     QAction* about = help->addAction(UiMenuText(TextId::kMenuAbout));
     about->setObjectName(QStringLiteral("aboutAction"));
@@ -274,6 +272,8 @@ void CVaultmoorDlg::Impl::BuildPages() {
     tabs_->setObjectName(QStringLiteral("mainTabs"));
 
     jobSettingsPage_ = new CMainSettingsPage(doc_.Job(), app_.settings, tabs_);
+    QObject::connect(jobSettingsPage_, &CMainSettingsPage::RunRequested, &q_,
+                     &CVaultmoorDlg::RequestRun);
     tabs_->addTab(jobSettingsPage_, UiText(TextId::kPageJobSettings));
 
     logViewPage_ = new CMainLogViewPage(tabs_);
@@ -576,12 +576,12 @@ void CVaultmoorDlg::Impl::LoadDefaultJobAtStart() {
     UpdateTitle();
 }
 
-bool CVaultmoorDlg::Impl::CountDownAndApplyPowerState(std::uint32_t options) {
+bool CVaultmoorDlg::Impl::CountDownAndApplyPowerState(RunOptions options) {
     if (!ShowShutdownCountdown(&q_))
         return false;
     if (const std::unique_ptr<PowerManager> power =
             app_.powerManager ? app_.powerManager() : nullptr)
-        ApplyPowerState(options, *power);
+        ApplyPowerState(Bits(options), *power);
     return true;
 }
 
@@ -598,7 +598,7 @@ void CVaultmoorDlg::Impl::RequestQuit() {
 
 // --- Runs ---------------------------------------------------------------------
 
-void CVaultmoorDlg::Impl::StartRun(int operation, std::uint32_t options) {
+void CVaultmoorDlg::Impl::StartRun(RunOperation operation, RunOptions options) {
     if (runWindow_ || quitRequested_)
         return;
     launcherProgress_.SetState(CLauncherProgress::State::kNormal);
@@ -606,6 +606,14 @@ void CVaultmoorDlg::Impl::StartRun(int operation, std::uint32_t options) {
     runWindow_ = new CBackupDlg(doc_.Job(), operation, options, app_.settings,
                                 cleanupConfirmationRect_, &q_);
     runWindow_->setObjectName(QStringLiteral("backupDlg"));
+    // Queued: the run window is deleted when it has ended, never inside its
+    // own signal.
+    QObject::connect(
+        runWindow_, &CBackupDlg::RunProgress, &q_,
+        [this](int resultCode, int percent) { RunProgress(resultCode, percent); },
+        Qt::QueuedConnection);
+    QObject::connect(
+        runWindow_, &CBackupDlg::RunEnded, &q_, [this] { RunEnded(); }, Qt::QueuedConnection);
     Place(*runWindow_, backupDlgRect_);
     runWindowHiddenByMinimise_ = q_.isMinimized();
     if (!runWindowHiddenByMinimise_)
@@ -613,8 +621,8 @@ void CVaultmoorDlg::Impl::StartRun(int operation, std::uint32_t options) {
     runWindow_->StartRun();
 }
 
-void CVaultmoorDlg::Impl::RunProgress(std::uintptr_t resultCode, std::intptr_t percent) {
-    launcherProgress_.SetProgress(static_cast<int>(percent));
+void CVaultmoorDlg::Impl::RunProgress(int resultCode, int percent) {
+    launcherProgress_.SetProgress(percent);
     if (percent >= 100 && resultCode != 0)
         launcherProgress_.SetState(CLauncherProgress::State::kError);
 }
@@ -626,9 +634,9 @@ void CVaultmoorDlg::Impl::RunEnded() {
     launcherProgress_.SetState(CLauncherProgress::State::kNone);
     backupDlgRect_ = runWindow_->LastRect();
     cleanupConfirmationRect_ = runWindow_->CleanupConfirmationRect();
-    const std::uint32_t options = runWindow_->RunOptions();
+    const RunOptions options = runWindow_->Options();
     const bool runAgain = runWindow_->RunsAgain();
-    const int operation = runWindow_->RunOperation();
+    const RunOperation operation = runWindow_->Operation();
     delete runWindow_.data();
     runWindowHiddenByMinimise_ = false;
     if (runAgain && !quitRequested_) {
@@ -653,7 +661,7 @@ bool CVaultmoorDlg::Impl::Close() {
     if (!AskToSaveChanges())
         return false;
     if (runWindow_) {
-        // The window goes once the run has ended (WM_RUN_ENDED).
+        // The window goes once the run has ended (RunEnded).
         // Whether the worker is still working or has finished, the run
         // window ends without its own cancel question.
         quitAfterRun_ = true;
@@ -688,28 +696,10 @@ CVaultmoorDlg::CVaultmoorDlg(CAppContext& app, std::vector<std::string> argument
 
 CVaultmoorDlg::~CVaultmoorDlg() = default;
 
-bool CVaultmoorDlg::event(QEvent* event) {
-    switch (static_cast<std::uint32_t>(event->type())) {
-        case WM_START_RUN: {
-            const auto* run = static_cast<CRunEvent*>(event);
-            impl_->StartRun(static_cast<int>(run->WParam()),
-                            static_cast<std::uint32_t>(run->LParam()));
-            return true;
-        }
-        case WM_RUN_PROGRESS: {
-            const auto* progress = static_cast<CRunEvent*>(event);
-            impl_->RunProgress(progress->WParam(), progress->LParam());
-            return true;
-        }
-        case WM_RUN_ENDED:
-            impl_->RunEnded();
-            return true;
-        case WM_CHECK_FOR_UPDATES:
-            impl_->CheckForUpdates(static_cast<CRunEvent*>(event)->WParam() == 1);
-            return true;
-        default:
-            return QMainWindow::event(event);
-    }
+void CVaultmoorDlg::RequestRun(RunOperation operation, RunOptions options) {
+    QMetaObject::invokeMethod(
+        this, [this, operation, options] { impl_->StartRun(operation, options); },
+        Qt::QueuedConnection);
 }
 
 void CVaultmoorDlg::closeEvent(QCloseEvent* event) {

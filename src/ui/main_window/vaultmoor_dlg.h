@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_options.h"
 #include "platform/volumes.h"
 
 namespace vm {
@@ -16,15 +17,19 @@ struct CAppContext;
 // View" pages, the run window of a run and what follows a run (power state,
 // quitting). Acts on the command line once while it initialises.
 //
-// Runs are requested by posting a CRunEvent WM_START_RUN (wParam the run
-// operation, lParam the run options) to the window; the run window reports
-// back with WM_RUN_PROGRESS and WM_RUN_ENDED.
+// Runs are requested with RequestRun (the job page's run buttons, the
+// command line); the run window reports back with its RunProgress and
+// RunEnded signals.
 class CVaultmoorDlg : public QMainWindow {
     Q_OBJECT
 public:
     // `arguments`: the command line without the program's own name.
     CVaultmoorDlg(CAppContext& app, std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~CVaultmoorDlg() override;
+
+    // Starts a run of the edited job from the event loop, unless a run is
+    // going on or the program is ending.
+    void RequestRun(vm::RunOperation operation, vm::RunOptions options);
 
 signals:
     // The program is to end (after a command-line run, or the window was
@@ -39,7 +44,6 @@ signals:
     void DriveRemoved(const vm::MountedVolume& drive);
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -29,7 +29,6 @@
 #include "settings/settings.h"
 #include "ui/run/confirm_action_dlg.h"
 #include "ui/run/qt_run_listener.h"
-#include "ui/run/run_event.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
@@ -110,7 +109,7 @@ QLabel* NameLabel(TextId textId, const char* objectName) {
 
 class CBackupDlg::Impl {
 public:
-    Impl(CBackupDlg& q, const CBackupJob& job, int runOperation, std::uint32_t runOptions,
+    Impl(CBackupDlg& q, const CBackupJob& job, RunOperation runOperation, RunOptions runOptions,
          const CSettings& settings, WindowRect cleanupConfirmationRect)
         : q_(q),
           job_(job),
@@ -141,15 +140,15 @@ public:
 
     RunController& Controller() { return run_->controller; }
     const RunController& Controller() const { return run_->controller; }
-    std::uint32_t Options() const { return options_; }
-    int Operation() const { return runOperation_; }
+    RunOptions Options() const { return options_; }
+    RunOperation Operation() const { return runOperation_; }
     bool RunsAgain() const { return runsAgain_; }
     int ResultCode() const;
     WindowRect LastRect() const { return ended_ ? lastRect_ : RectOf(q_); }
     WindowRect CleanupRect() const { return cleanupRect_; }
 
 private:
-    void OnStatus(int textId);
+    void OnStatus(TextId textId);
     void OnDirectory();
     void OnStatistics();
     void OnProgress(int percentage);
@@ -174,8 +173,8 @@ private:
 
     CBackupDlg& q_;
     const CBackupJob job_;
-    const int runOperation_;
-    std::uint32_t options_;
+    const RunOperation runOperation_;
+    RunOptions options_;
     const std::string settingsPath_;
     // The user said the target has moved: the main window starts the run
     // again once this window has ended.
@@ -184,7 +183,7 @@ private:
     std::unique_ptr<RunBundle> run_;
 
     bool started_ = false;
-    bool finished_ = false;  // WM_RUN_FINISHED has arrived
+    bool finished_ = false;  // the run has reported its end
     bool ending_ = false;    // the window closes once the threads have ended
     bool ended_ = false;     // ... and has
     int modalDepth_ = 0;
@@ -330,7 +329,7 @@ void CBackupDlg::Impl::Build() {
 
     // Opening state.
     power_->button(static_cast<int>(PowerChoiceOf(options_)))->setChecked(true);
-    if ((runOperation_ & run_operation::kCleanup) == 0) {
+    if (!HasAny(runOperation_, RunOperation::kCleanup)) {
         for (QLabel* label :
              {filesToDeleteLabel_, filesToDelete_, deletedFilesLabel_, deletedFiles_})
             label->hide();
@@ -355,6 +354,25 @@ void CBackupDlg::Impl::ConnectSignals() {
     QObject::connect(power_, &QButtonGroup::idClicked, &q_,
                      [this](int choice) { OnPowerChoice(choice); });
     QObject::connect(&endPoll_, &QTimer::timeout, &q_, [this] { PollEnd(); });
+
+    // The run's events arrive on the user-interface thread.
+    const CRunSignals* run = run_->listener.Signals();
+    constexpr auto queued = Qt::QueuedConnection;
+    QObject::connect(
+        run, &CRunSignals::Status, &q_, [this](TextId textId) { OnStatus(textId); }, queued);
+    QObject::connect(
+        run, &CRunSignals::DirectoryChanged, &q_, [this] { OnDirectory(); }, queued);
+    QObject::connect(
+        run, &CRunSignals::StatisticsChanged, &q_, [this] { OnStatistics(); }, queued);
+    QObject::connect(
+        run, &CRunSignals::Progress, &q_, [this](int percent) { OnProgress(percent); }, queued);
+    QObject::connect(
+        run, &CRunSignals::Finished, &q_, [this] { OnFinished(); }, queued);
+    QObject::connect(
+        run, &CRunSignals::ConfirmationRequested, &q_,
+        [this](RunOperation step) { OnConfirm(step == RunOperation::kCleanup); }, queued);
+    // The controller's Ended stays here: the window emits its own RunEnded
+    // once it has ended.
 }
 
 void CBackupDlg::Impl::StartRun() {
@@ -375,44 +393,11 @@ bool CBackupDlg::Impl::HandleEvent(QEvent* event) {
     ++modalDepth_;
     const bool box = CQtRunListener::HandleMessageBoxEvent(event, &q_, !ending_);
     --modalDepth_;
-    if (box)
-        return true;
-    const auto type = static_cast<std::uint32_t>(event->type());
-    if (type < WM_RUN_STATUS || type > WM_CHECK_FOR_UPDATES)
-        return false;
-    const auto* message = static_cast<CRunEvent*>(event);
-    switch (message->Message()) {
-        case WM_RUN_STATUS:
-            OnStatus(static_cast<int>(message->LParam()));
-            break;
-        case WM_RUN_DIRECTORY:
-            OnDirectory();
-            break;
-        case WM_RUN_STATISTICS:
-            OnStatistics();
-            break;
-        case WM_RUN_PROGRESS:
-            OnProgress(static_cast<int>(message->LParam()));
-            break;
-        case WM_RUN_FINISHED:
-            OnFinished();
-            break;
-        case WM_CONFIRM_BACKUP:
-            OnConfirm(false);
-            break;
-        case WM_CONFIRM_CLEANUP:
-            OnConfirm(true);
-            break;
-        default:
-            // WM_RUN_ENDED of the controller: the window posts its own to its
-            // parent once it has ended.
-            break;
-    }
-    return true;
+    return box;
 }
 
-void CBackupDlg::Impl::OnStatus(int textId) {
-    const QString text = UiText(static_cast<TextId>(textId));
+void CBackupDlg::Impl::OnStatus(TextId textId) {
+    const QString text = UiText(textId);
     if (!text.isEmpty())
         currentAction_->setText(text);
 }
@@ -436,10 +421,7 @@ void CBackupDlg::Impl::OnStatistics() {
 void CBackupDlg::Impl::OnProgress(int percentage) {
     percentage_->setText(QString::fromStdString(FormatPercentage(percentage)));
     progressBar_->setValue(percentage);
-    if (QWidget* parent = q_.parentWidget()) {
-        const auto code = static_cast<std::uintptr_t>(Controller().State().resultCode.load());
-        QCoreApplication::postEvent(parent, new CRunEvent(WM_RUN_PROGRESS, code, percentage));
-    }
+    emit q_.RunProgress(Controller().State().resultCode.load(), percentage);
 }
 
 void CBackupDlg::Impl::OnFinished() {
@@ -459,7 +441,7 @@ void CBackupDlg::Impl::OnFinished() {
         QString::fromStdString(FinalStatusText(currentAction_->text().toStdString(), code)));
     SetStatusBackground(StatusBackgroundOf(true, code));
 
-    const std::uint32_t options = run.runOptions.load();
+    const RunOptions options = run.runOptions.load();
     const CTargetMoveQuestion moved(run, settingsPath_);
     if (!ending_ && moved.IsDue()) {
         const int answer = Modal([&] {
@@ -614,16 +596,15 @@ void CBackupDlg::Impl::FinishEnding() {
     // finish) is shown before the window goes.
     QCoreApplication::sendPostedEvents(&q_);
     // The worker has returned: the clock ends within one refresh. (Its
-    // WM_RUN_ENDED stays with this window.)
+    // Ended stays with this window.)
     if (!Controller().IsWorkerRunning())
         Controller().Shutdown();
     run_->listener.Detach();
     q_.hide();
-    if (QWidget* parent = q_.parentWidget())
-        QCoreApplication::postEvent(parent, new CRunEvent(WM_RUN_ENDED));
+    emit q_.RunEnded();
 }
 
-CBackupDlg::CBackupDlg(const CBackupJob& job, int runOperation, std::uint32_t runOptions,
+CBackupDlg::CBackupDlg(const CBackupJob& job, RunOperation runOperation, RunOptions runOptions,
                        const CSettings& settings, WindowRect cleanupConfirmationRect,
                        QWidget* parent)
     : QDialog(parent),
@@ -649,7 +630,7 @@ void CBackupDlg::StopAndClose() {
     impl_->BeginEnding();
 }
 
-std::uint32_t CBackupDlg::RunOptions() const {
+RunOptions CBackupDlg::Options() const {
     return impl_->Options();
 }
 
@@ -657,7 +638,7 @@ int CBackupDlg::ResultCode() const {
     return impl_->ResultCode();
 }
 
-int CBackupDlg::RunOperation() const {
+RunOperation CBackupDlg::Operation() const {
     return impl_->Operation();
 }
 

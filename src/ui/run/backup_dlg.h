@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/run_options.h"
 #include "job/backup_job.h"
 #include "settings/window_rect.h"
 
@@ -19,16 +20,15 @@ class CSettings;
 //
 // Life: constructed with the run's job copy, operation, options and the
 // cleanup confirmation's rectangle; placed and shown by the main window,
-// which then calls StartRun. Run progress is forwarded to the parent as
-// WM_RUN_PROGRESS events. When the window has ended (closed by the user or
-// by itself, and the worker and clock threads have ended) it hides and
-// posts WM_RUN_ENDED (a CRunEvent) to its parent; the parent reads the
-// values below and deletes it. The user-interface thread never blocks on
-// the worker.
+// which then calls StartRun. Run progress is forwarded with RunProgress.
+// When the window has ended (closed by the user or by itself, and the worker
+// and clock threads have ended) it hides and emits RunEnded; the main window
+// (connected with Qt::QueuedConnection) then reads the values below and
+// deletes it. The user-interface thread never blocks on the worker.
 class CBackupDlg : public QDialog {
     Q_OBJECT
 public:
-    CBackupDlg(const CBackupJob& job, int runOperation, std::uint32_t runOptions,
+    CBackupDlg(const CBackupJob& job, RunOperation runOperation, RunOptions runOptions,
                const CSettings& settings, WindowRect cleanupConfirmationRect,
                QWidget* parent = nullptr);
     ~CBackupDlg() override;
@@ -43,11 +43,11 @@ public:
     void StopAndClose();
 
     // The run's options, power bits as last chosen in the window.
-    std::uint32_t RunOptions() const;
+    RunOptions Options() const;
     // The run's result code (valid once the worker has returned).
     int ResultCode() const;
-    // The run's operation (run_operation bits).
-    int RunOperation() const;
+    // The run's operation as requested.
+    RunOperation Operation() const;
     // The user said at the end that the target has moved to where the job
     // now puts it (CTargetMoveQuestion): the run is to start again.
     bool RunsAgain() const;
@@ -59,8 +59,14 @@ public:
     // Escape and the close box act as the Cancel button.
     void reject() override;
 
+signals:
+    // The progress bar moved; resultCode is the run's result so far.
+    void RunProgress(int resultCode, int percent);
+    // The window has ended (see above); emitted once.
+    void RunEnded();
+
 protected:
-    // The run's messages (CRunEvent) and the worker's message boxes.
+    // The worker's message boxes.
     bool event(QEvent* event) override;
 
 private:

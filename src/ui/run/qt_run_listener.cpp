@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "ui/run/run_event.h"
 #include "ui/widgets/message_box.h"
 
 namespace vm {
@@ -17,7 +16,7 @@ namespace vm {
 // showing it, or by Detach when the window goes first.
 struct CQtRunListener::BoxRequest {
     std::string text;
-    int captionId = 0;
+    TextId captionId{};
 
     // True the first time; the worker is let go.
     bool Answer() {
@@ -60,31 +59,61 @@ private:
 
 }  // namespace
 
-CQtRunListener::CQtRunListener(QObject* target) : target_(target) {}
+CQtRunListener::CQtRunListener(QObject* window)
+    : signals_(new CRunSignals(window)), window_(window) {
+    signals_->setObjectName(QStringLiteral("runSignals"));
+}
 
 CQtRunListener::~CQtRunListener() {
     Detach();
 }
 
-void CQtRunListener::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    // Posting under the lock: the target detaches before it is destroyed,
-    // so it is alive while the event is queued.
+template <class Send>
+void CQtRunListener::Forward(Send send) {
     std::lock_guard lock(lock_);
-    if (target_)
-        QCoreApplication::postEvent(target_, new CRunEvent(message, wParam, lParam));
+    if (window_)
+        send(*signals_);
 }
 
-void CQtRunListener::ShowMessageBox(const std::string& text, int captionId) {
+void CQtRunListener::Status(TextId textId) {
+    Forward([&](CRunSignals& s) { emit s.Status(textId); });
+}
+
+void CQtRunListener::DirectoryChanged() {
+    Forward([](CRunSignals& s) { emit s.DirectoryChanged(); });
+}
+
+void CQtRunListener::StatisticsChanged() {
+    Forward([](CRunSignals& s) { emit s.StatisticsChanged(); });
+}
+
+void CQtRunListener::Progress(int percent) {
+    Forward([&](CRunSignals& s) { emit s.Progress(percent); });
+}
+
+void CQtRunListener::ConfirmationRequested(RunOperation step) {
+    Forward([&](CRunSignals& s) { emit s.ConfirmationRequested(step); });
+}
+
+void CQtRunListener::Finished(int resultCode) {
+    Forward([&](CRunSignals& s) { emit s.Finished(resultCode); });
+}
+
+void CQtRunListener::Ended() {
+    Forward([](CRunSignals& s) { emit s.Ended(); });
+}
+
+void CQtRunListener::ShowMessageBox(const std::string& text, TextId captionId) {
     auto request = std::make_shared<BoxRequest>();
     request->text = text;
     request->captionId = captionId;
     std::future<void> answered = request->done.get_future();
     {
         std::lock_guard lock(lock_);
-        if (!target_)
+        if (!window_)
             return;
         open_.push_back(request);
-        QCoreApplication::postEvent(target_, new BoxEvent(request));
+        QCoreApplication::postEvent(window_, new BoxEvent(request));
     }
     answered.wait();
     std::lock_guard lock(lock_);
@@ -95,7 +124,7 @@ void CQtRunListener::Detach() {
     std::vector<std::shared_ptr<BoxRequest>> open;
     {
         std::lock_guard lock(lock_);
-        target_ = nullptr;
+        window_ = nullptr;
         open = open_;
     }
     for (const auto& request : open)
@@ -109,9 +138,12 @@ bool CQtRunListener::HandleMessageBoxEvent(QEvent* event, QWidget* parent, bool 
         std::static_pointer_cast<BoxRequest>(static_cast<BoxEvent*>(event)->Request());
     if (show && !request->IsAnswered())
         vm::ShowMessageBox(parent, QString::fromStdString(request->text),
-                           static_cast<TextId>(request->captionId), QMessageBox::Critical);
+                           request->captionId, QMessageBox::Critical);
     request->Answer();
     return true;
 }
 
 }  // namespace vm
+
+// The meta-object code of the signals is compiled here, with the listener.
+#include "moc_qt_run_listener.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -271,7 +271,7 @@ void WriteSampleLogs(const Sample& sample) {
         run.job.logFormat = r.format;
         run.job.limitNumLogfiles = false;
         run.targetRoot = sample.job.targetFixedPath;
-        run.runOperation = run_operation::kBackupAndCleanup;
+        run.runOperation = RunOperation::kBackupAndCleanup;
         run.resultCode = r.result;
         RunStatistics& s = run.statistics;
         s.startTime.SetDate(2026, r.day > 20 ? 11 : 12, r.day);
@@ -344,7 +344,7 @@ const std::vector<Renderer>& Renderers() {
          [](Sample& sample) {
              // A finished backup of the sample: real figures, result line.
              auto window =
-                 std::make_unique<CBackupDlg>(sample.job, 1, 0, sample.app.settings, WindowRect{});
+                 std::make_unique<CBackupDlg>(sample.job, RunOperation::kBackup, RunOptions::kNone, sample.app.settings, WindowRect{});
              window->resize(560, window->sizeHint().height());
              window->show();
              window->StartRun();

@@ -250,7 +250,7 @@ TEST_F(ArchivePhasesTest, EncryptionWithoutPasswordExpectsPlainMembers) {
     EXPECT_FALSE(MemberCompareRules::FromRun(run_).encrypt);
     run_.job.archivePassword = "pw";
     EXPECT_TRUE(MemberCompareRules::FromRun(run_).encrypt);
-    run_.runOptions = run_options::kRebuildArchives;
+    run_.runOptions = RunOptions::kRebuildArchives;
     EXPECT_TRUE(MemberCompareRules::FromRun(run_).rebuild);
 }
 
@@ -439,10 +439,8 @@ TEST_F(ArchivePhasesTest, ProgressMovesTheRunOnlyWhilePacking) {
     };
     const auto progressPosts = [&] {
         std::vector<std::intptr_t> posted;
-        for (const auto& m : listener_.Messages()) {
-            if (m.message == WM_RUN_PROGRESS)
-                posted.push_back(m.lParam);
-        }
+        for (const int value : listener_.Values(test::RecordingRunListener::Kind::kProgress))
+            posted.push_back(value);
         return posted;
     };
 

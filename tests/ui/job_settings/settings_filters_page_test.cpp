@@ -12,7 +12,6 @@
 #include "ui/filter_dialog_driver.h"
 #include "ui/find_widget.h"
 #include "job/backup_job.h"
-#include "ui/main_window/main_settings_page.h"
 
 namespace vm {
 namespace {
@@ -36,12 +35,10 @@ QStringList Items(const QComboBox& combo) {
 // Records the directories the page asks to reveal.
 class RevealRecorder : public QObject {
 public:
-    bool event(QEvent* event) override {
-        if (static_cast<std::uint32_t>(event->type()) == WM_REVEAL_DIRECTORY) {
-            paths.push_back(static_cast<CRevealDirectoryEvent*>(event)->Path());
-            return true;
-        }
-        return QObject::event(event);
+    void Follow(const CSettingsFiltersPage* page) {
+        connect(
+            page, &CSettingsFiltersPage::RevealRequested, this,
+            [this](const QString& path) { paths.push_back(path); }, Qt::QueuedConnection);
     }
     std::vector<QString> paths;
 };
@@ -150,7 +147,7 @@ TEST_F(SettingsFiltersPageTest, ChoosingADirectoryAsksToRevealIt) {
     job_.dirFilters.Set("/data/", record);
     CSettingsFiltersPage page(job_);
     RevealRecorder recorder;
-    page.SetRevealTarget(&recorder);
+    recorder.Follow(&page);
     page.ShowJob(job_);
     auto* combo = Find<QComboBox>(page, "directoryCombo");
     emit combo->activated(0);

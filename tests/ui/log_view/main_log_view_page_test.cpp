@@ -38,7 +38,7 @@ const Figures kNoFigures{"-", "-", "-", "-", "-", "-", "-", "-", "-"};
 struct RunLog {
     std::string jobPath;  // empty: a job without a file
     std::int32_t format = CBackupJob::kLogHumanReadable;
-    int operation = run_operation::kBackupAndCleanup;
+    RunOperation operation = RunOperation::kBackupAndCleanup;
     int hour = 10;  // the run started on 2024-05-17 at this hour
     bool phasesComplete = true;
     std::int32_t resultCode = 1;
@@ -142,20 +142,20 @@ TEST_F(LogViewPageTest, ShowsTheFiguresOfEachLog) {
     const Figures full{"1", "120", "9", "7", "2", "0", "5", "5", "0"};
     const Case cases[] = {
         {"both forms side by side",
-         {{job, CBackupJob::kLogHumanReadable, run_operation::kBackupAndCleanup, 9},
-          {job, CBackupJob::kLogMachineReadable, run_operation::kBackupAndCleanup, 10}},
+         {{job, CBackupJob::kLogHumanReadable, RunOperation::kBackupAndCleanup, 9},
+          {job, CBackupJob::kLogMachineReadable, RunOperation::kBackupAndCleanup, 10}},
          {full, full}},
         {"job summary only, human-readable",
-         {{job, CBackupJob::kLogHumanReadable, run_operation::kNone, 9, true, 100}},
+         {{job, CBackupJob::kLogHumanReadable, RunOperation::kNone, 9, true, 100}},
          {{"100", "-", "-", "-", "-", "-", "-", "-", "-"}}},
         {"job summary only, machine-readable",
-         {{job, CBackupJob::kLogMachineReadable, run_operation::kNone, 9, true, 100}},
+         {{job, CBackupJob::kLogMachineReadable, RunOperation::kNone, 9, true, 100}},
          {{"100", "-", "-", "-", "-", "-", "-", "-", "-"}}},
         {"backup that ended before its check",
-         {{job, CBackupJob::kLogMachineReadable, run_operation::kBackup, 9, false, 4}},
+         {{job, CBackupJob::kLogMachineReadable, RunOperation::kBackup, 9, false, 4}},
          {{"4", "-", "-", "7", "-", "0", "-", "-", "-"}}},
         {"backup that ended before its check, human-readable",
-         {{job, CBackupJob::kLogHumanReadable, run_operation::kBackup, 9, false, 4}},
+         {{job, CBackupJob::kLogHumanReadable, RunOperation::kBackup, 9, false, 4}},
          {{"4", "-", "-", "7", "-", "0", "-", "-", "-"}}},
     };
     for (const Case& c : cases) {
@@ -175,11 +175,11 @@ TEST_F(LogViewPageTest, ShowsTheFiguresOfEachLog) {
 
 TEST_F(LogViewPageTest, ListsTheJobsLogsNewestFirst) {
     const std::string older =
-        Write({jobPath, CBackupJob::kLogHumanReadable, run_operation::kBackup, 8});
+        Write({jobPath, CBackupJob::kLogHumanReadable, RunOperation::kBackup, 8});
     const std::string newer =
-        Write({jobPath, CBackupJob::kLogMachineReadable, run_operation::kBackup, 11});
-    Write({temp.PathOf("Other.vmj"), CBackupJob::kLogHumanReadable, run_operation::kBackup, 12});
-    Write({"", CBackupJob::kLogHumanReadable, run_operation::kBackup, 13});
+        Write({jobPath, CBackupJob::kLogMachineReadable, RunOperation::kBackup, 11});
+    Write({temp.PathOf("Other.vmj"), CBackupJob::kLogHumanReadable, RunOperation::kBackup, 12});
+    Write({"", CBackupJob::kLogHumanReadable, RunOperation::kBackup, 13});
     // A name whose digits are no time is listed at the top, without a date.
     const std::string odd = logs + "Daily_2024_99_99_99_99_99.log";
     fs::copy_file(older, odd);
@@ -219,7 +219,7 @@ TEST_F(LogViewPageTest, DeletesTheSelectedLogsAfterOneQuestion) {
     std::vector<std::string> written;
     for (const int hour : {8, 9, 10, 11})
         written.push_back(
-            Write({jobPath, CBackupJob::kLogHumanReadable, run_operation::kBackup, hour}));
+            Write({jobPath, CBackupJob::kLogHumanReadable, RunOperation::kBackup, hour}));
     page.Rebuild(Job(jobPath), "");
     ASSERT_EQ(page.RowCount(), 4);
 
@@ -252,9 +252,9 @@ TEST_F(LogViewPageTest, DeletesTheSelectedLogsAfterOneQuestion) {
 
 TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
     const std::string older =
-        Write({jobPath, CBackupJob::kLogHumanReadable, run_operation::kBackup, 8});
+        Write({jobPath, CBackupJob::kLogHumanReadable, RunOperation::kBackup, 8});
     const std::string newer =
-        Write({jobPath, CBackupJob::kLogHumanReadable, run_operation::kBackup, 9});
+        Write({jobPath, CBackupJob::kLogHumanReadable, RunOperation::kBackup, 9});
     page.Rebuild(Job(jobPath), "");
 
     Select({0, 1});
@@ -293,7 +293,7 @@ TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
 }
 
 TEST_F(LogViewPageTest, ContextMenuWithOpenAndDelete) {
-    Write({jobPath, CBackupJob::kLogHumanReadable, run_operation::kBackup, 8});
+    Write({jobPath, CBackupJob::kLogHumanReadable, RunOperation::kBackup, 8});
     page.Rebuild(Job(jobPath), "");
     View()->selectionModel()->clearSelection();
     EXPECT_EQ(page.CreateContextMenu(), nullptr);

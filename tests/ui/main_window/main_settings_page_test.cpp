@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
 #include "settings/settings.h"
@@ -25,28 +24,25 @@
 #include "support/temp_dir.h"
 #include "ui/find_widget.h"
 #include "ui/main_window/folder_tree_ctrl.h"
-#include "ui/run/run_event.h"
+#include "ui/job_settings/settings_sheet.h"
 
 namespace vm {
 namespace {
 
-// The window the page sits in; it keeps the run requests posted to it.
+// The window the page sits in; it keeps the page's run requests.
 class RunRequestRecorder : public QWidget {
 public:
     struct Request {
-        std::uintptr_t operation;
-        std::intptr_t options;
+        RunOperation operation;
+        RunOptions options;
     };
     std::vector<Request> requests;
 
-protected:
-    bool event(QEvent* event) override {
-        if (static_cast<std::uint32_t>(event->type()) == WM_START_RUN) {
-            const auto* run = static_cast<CRunEvent*>(event);
-            requests.push_back({run->WParam(), run->LParam()});
-            return true;
-        }
-        return QWidget::event(event);
+    void Follow(const CMainSettingsPage* page) {
+        connect(page, &CMainSettingsPage::RunRequested, this,
+                [this](RunOperation operation, RunOptions options) {
+                    requests.push_back({operation, options});
+                });
     }
 };
 
@@ -64,6 +60,7 @@ protected:
         job_.directories.AddInclude(P("Photos/2025/"));
         settings_.SetDriveTypesToShow(CSettings::kRamDisk);
         page_ = new CMainSettingsPage(job_, settings_, &window_);
+        window_.Follow(page_);
         (new QVBoxLayout(&window_))->addWidget(page_);
         Tree()->SetDriveSource([this] {
             std::vector<MountedVolume> drives;
@@ -139,11 +136,10 @@ TEST_F(MainSettingsPageTest, RunButtonsStoreTheJobAndRequestARun) {
     QTest::mouseClick(Button("backupNowButton"), Qt::LeftButton);
     QTest::mouseClick(Button("backupCleanupButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_.requests.size() == 2; }));
-    EXPECT_EQ(window_.requests[0].operation, static_cast<std::uintptr_t>(run_operation::kBackup));
-    EXPECT_EQ(window_.requests[1].operation,
-              static_cast<std::uintptr_t>(run_operation::kBackupAndCleanup));
-    EXPECT_EQ(window_.requests[0].options, 0);
-    EXPECT_EQ(window_.requests[1].options, 0);
+    EXPECT_EQ(window_.requests[0].operation, RunOperation::kBackup);
+    EXPECT_EQ(window_.requests[1].operation, RunOperation::kBackupAndCleanup);
+    EXPECT_EQ(window_.requests[0].options, RunOptions::kNone);
+    EXPECT_EQ(window_.requests[1].options, RunOptions::kNone);
     EXPECT_EQ(job_.description, "edited");
     EXPECT_TRUE(job_.directories.IsSelected(P("Music/")));
 
@@ -153,9 +149,8 @@ TEST_F(MainSettingsPageTest, RunButtonsStoreTheJobAndRequestARun) {
     rebuild->setChecked(true);
     QTest::mouseClick(Button("backupNowButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_.requests.size() == 3; }));
-    EXPECT_EQ(window_.requests[2].operation, static_cast<std::uintptr_t>(run_operation::kBackup));
-    EXPECT_EQ(window_.requests[2].options,
-              static_cast<std::intptr_t>(run_options::kRebuildArchives));
+    EXPECT_EQ(window_.requests[2].operation, RunOperation::kBackup);
+    EXPECT_EQ(window_.requests[2].options, RunOptions::kRebuildArchives);
     page_->ClearRebuildArchives();
     EXPECT_FALSE(rebuild->isChecked());
 }
@@ -182,8 +177,10 @@ TEST_F(MainSettingsPageTest, ExpandSelectedCollapseAllAndReveal) {
     const int before = selected.count();
     ASSERT_TRUE(QTest::qWaitFor([&] { return selected.count() > before; }));
 
-    QCoreApplication::postEvent(
-        page_, new CRevealDirectoryEvent(QString::fromStdString(P("Documents/Letters/"))));
+    // The filters page asks through the settings sheet.
+    auto* sheet = page_->findChild<CSettingsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    emit sheet->RevealRequested(QString::fromStdString(P("Documents/Letters/")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Tree()->SelectedPath() == P("Documents/Letters/"); }));
     EXPECT_TRUE(Loaded("Documents/")->isExpanded());
 }

@@ -37,7 +37,6 @@
 #include "ui/options/update_check_dlg.h"
 #include "ui/program/about_box.h"
 #include "ui/run/backup_dlg.h"
-#include "ui/run/run_event.h"
 #include "ui/run/shutdown_dlg.h"
 #include "ui/widgets/auto_close_msg_box.h"
 #include "ui/widgets/desktop_open.h"
@@ -187,10 +186,8 @@ protected:
         settings.Load(app_.startup.settingsPath, kScreen);
         return settings;
     }
-    void PostRun(int operation, std::uint32_t options = 0) {
-        QCoreApplication::postEvent(
-            window_.get(), new CRunEvent(WM_START_RUN, static_cast<std::uintptr_t>(operation),
-                                         static_cast<std::intptr_t>(options)));
+    void PostRun(RunOperation operation, RunOptions options = RunOptions::kNone) {
+        window_->RequestRun(operation, options);
     }
     // A job that backs up `files` files from a fresh source into a fresh
     // target.
@@ -604,11 +601,11 @@ INSTANTIATE_TEST_SUITE_P(Options, MissingJobPowerTest,
 TEST_F(VaultmoorDlgTest, SecondRunRequestIsIgnoredWhileARunWindowIsOpen) {
     Open({BackupJob()});
     window_->show();
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
     CBackupDlg* first = RunWindow();
-    PostRun(1);
-    PostRun(3);
+    PostRun(RunOperation::kBackup);
+    PostRun(RunOperation::kBackupAndCleanup);
     QCoreApplication::processEvents();
     EXPECT_EQ(window_->findChildren<CBackupDlg*>().size(), 1);
     EXPECT_EQ(RunWindow(), first);
@@ -622,7 +619,7 @@ TEST_F(VaultmoorDlgTest, SecondRunRequestIsIgnoredWhileARunWindowIsOpen) {
 TEST_F(VaultmoorDlgTest, ClosingDuringARunStopsItWithoutItsQuestionAndQuitsAfterIt) {
     Open({BackupJob(20)});
     window_->show();
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
 
     EXPECT_FALSE(window_->close());
@@ -637,7 +634,7 @@ TEST_F(VaultmoorDlgTest, ExitWithoutARunQuitsWhenTheFirstRunWindowCloses) {
     Open({BackupJob(), "-x"});
     QCoreApplication::processEvents();
     EXPECT_EQ(RunWindow(), nullptr);
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
     QTest::qWait(20);
@@ -657,7 +654,7 @@ TEST_F(VaultmoorDlgTest, RunButtonStartsARunAndRebuildingArchivesHoldsForOneRun)
     rebuild->setChecked(true);
     QTest::mouseClick(backupNow, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
-    EXPECT_EQ(RunWindow()->RunOptions(), run_options::kRebuildArchives);
+    EXPECT_EQ(RunWindow()->Options(), RunOptions::kRebuildArchives);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !RunWindow()->IsWorkerRunning(); }, 20000));
     EXPECT_TRUE(rebuild->isChecked());
     RunWindow()->reject();
@@ -677,7 +674,7 @@ TEST_P(RunPowerTest, CountdownAfterTheRun) {
         return countdownRunsOut;
     });
     Open({BackupJob()});
-    PostRun(1, run_options::kHibernate | run_options::kStandby);
+    PostRun(RunOperation::kBackup, RunOptions::kHibernate | RunOptions::kStandby);
     ASSERT_TRUE(QTest::qWaitFor([&] { return countdowns > 0; }, 20000));
     SetShutdownCountdownHook({});
     EXPECT_EQ(countdowns, 1);
@@ -693,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(Countdown, RunPowerTest, ::testing::Values(true, false)
 TEST_F(VaultmoorDlgTest, MinimisingHidesTheRunWindowAndRestoringShowsIt) {
     Open({BackupJob()});
     window_->show();
-    PostRun(1);
+    PostRun(RunOperation::kBackup);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RunWindow() != nullptr; }, 5000));
     CBackupDlg* run = RunWindow();
     EXPECT_TRUE(run->isVisible());

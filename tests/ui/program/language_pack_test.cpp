@@ -169,7 +169,7 @@ TEST_F(LanguagePackTest, MainWindowAndJobSettings) {
 
 TEST_F(LanguagePackTest, RunWindowsAndQuestions) {
     CBackupJob job;
-    CBackupDlg run(job, run_operation::kBackupAndCleanup, 0, app_.settings,
+    CBackupDlg run(job, RunOperation::kBackupAndCleanup, RunOptions::kNone, app_.settings,
                    WindowRect{100, 100, 600, 400});
     CheckWindow(run);
 

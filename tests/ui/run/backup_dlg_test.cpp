@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -31,7 +32,7 @@
 #include "support/temp_dir.h"
 #include "ui/find_widget.h"
 #include "ui/run/confirm_action_dlg.h"
-#include "ui/run/run_event.h"
+#include "ui/run/qt_run_listener.h"
 #include "ui/widgets/desktop_open.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/ui_text.h"
@@ -40,8 +41,8 @@ namespace vm {
 namespace {
 
 namespace fs = std::filesystem;
-namespace o = run_options;
-namespace op = run_operation;
+using o = RunOptions;
+using op = RunOperation;
 
 constexpr int kMiB = 1048576;
 constexpr int kRunTimeoutMs = 20000;
@@ -50,27 +51,26 @@ constexpr int kRunTimeoutMs = 20000;
 // receives.
 class ParentRecorder : public QWidget {
 public:
-    int Count(std::uint32_t message) const {
-        int count = 0;
-        for (const auto& event : events)
-            count += event.first == message ? 1 : 0;
-        return count;
-    }
-    std::vector<std::pair<std::uint32_t, std::uintptr_t>> events;  // message, wParam
-    std::vector<std::intptr_t> progress;                           // lParam of WM_RUN_PROGRESS
+    enum Event { kProgress, kEnded };
 
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() >= QEvent::Type(WM_RUN_STATUS) &&
-            event->type() <= QEvent::Type(WM_CHECK_FOR_UPDATES)) {
-            const auto* run = static_cast<CRunEvent*>(event);
-            events.emplace_back(run->Message(), run->WParam());
-            if (run->Message() == WM_RUN_PROGRESS)
-                progress.push_back(run->LParam());
-            return true;
-        }
-        return QWidget::event(event);
+    // Connected as the main window connects to its run window.
+    void Follow(const CBackupDlg* dlg) {
+        connect(
+            dlg, &CBackupDlg::RunProgress, this,
+            [this](int /*resultCode*/, int percent) {
+                events.push_back(kProgress);
+                progress.push_back(percent);
+            },
+            Qt::QueuedConnection);
+        connect(
+            dlg, &CBackupDlg::RunEnded, this, [this] { events.push_back(kEnded); },
+            Qt::QueuedConnection);
     }
+    int Count(Event kind) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), kind));
+    }
+    std::vector<Event> events;
+    std::vector<std::intptr_t> progress;  // the percentages of kProgress
 };
 
 // A message box answered by the test: what was asked, in order.
@@ -123,13 +123,14 @@ protected:
         }
     }
 
-    void Open(int operation = op::kBackup, std::uint32_t options = 0) {
+    void Open(RunOperation operation = op::kBackup, RunOptions options = o::kNone) {
         dlg_ = std::make_unique<CBackupDlg>(job_, operation, options, settings_,
                                             WindowRect{100, 100, 600, 400}, &parent_);
+        parent_.Follow(dlg_.get());
         dlg_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg_.get()));
     }
-    void Start(int operation = op::kBackup, std::uint32_t options = 0) {
+    void Start(RunOperation operation = op::kBackup, RunOptions options = o::kNone) {
         Open(operation, options);
         dlg_->StartRun();
     }
@@ -140,17 +141,15 @@ protected:
     }
     QString Text(const char* name) const { return Child<QLabel>(name)->text(); }
 
-    bool Finished() const {
-        return Child<QPushButton>("cancelButton")->text() == UiText(TextId::kOk);
-    }
-    bool Ended() const { return parent_.Count(WM_RUN_ENDED) > 0; }
+    bool Finished() const { return Child<QPushButton>("cancelButton")->text() == UiText(TextId::kOk); }
+    bool Ended() const { return parent_.Count(ParentRecorder::kEnded) > 0; }
     // Waits for the run's end as the window shows it: the OK button, or the
     // window gone by itself.
     bool WaitForEnd() const {
         return QTest::qWaitFor([&] { return Finished() || Ended(); }, kRunTimeoutMs);
     }
     // After the window has ended: every event still on its way is delivered,
-    // so that a second WM_RUN_ENDED would show.
+    // so that a second RunEnded would show.
     void FlushEvents() {
         dlg_.reset();
         QCoreApplication::sendPostedEvents();
@@ -215,29 +214,35 @@ TEST_F(BackupDlgTest, OpensWithCaptionLabelsAndIdleFields) {
 
 TEST_F(BackupDlgTest, StatusAndProgressMessages) {
     Open();
+    // The run's events as the listener emits them.
+    auto* run = dlg_->findChild<CRunSignals*>(QStringLiteral("runSignals"));
+    ASSERT_NE(run, nullptr);
     const struct {
-        std::uint32_t message;
-        std::intptr_t lParam;
+        bool progress;  // else a status
+        int lParam;
         const char* status;
         const char* percentage;
     } steps[] = {
-        {WM_RUN_STATUS, 220, "Scanning source directories...", "0 %"},
+        {false, 220, "Scanning source directories...", "0 %"},
         // A number without a text leaves the status as it was.
-        {WM_RUN_STATUS, 99999, "Scanning source directories...", "0 %"},
-        {WM_RUN_PROGRESS, 42, "Scanning source directories...", "42 %"},
-        {WM_RUN_STATUS, 223, "Backup files from source to target...", "42 %"},
-        {WM_RUN_PROGRESS, 100, "Backup files from source to target...", "100 %"},
+        {false, 99999, "Scanning source directories...", "0 %"},
+        {true, 42, "Scanning source directories...", "42 %"},
+        {false, 223, "Backup files from source to target...", "42 %"},
+        {true, 100, "Backup files from source to target...", "100 %"},
     };
     for (const auto& step : steps) {
-        CRunEvent event(step.message, 0, step.lParam);
-        QCoreApplication::sendEvent(dlg_.get(), &event);
+        if (step.progress)
+            emit run->Progress(step.lParam);
+        else
+            emit run->Status(static_cast<TextId>(step.lParam));
+        QCoreApplication::sendPostedEvents(dlg_.get());
         EXPECT_EQ(Text("currentAction"), QLatin1String(step.status)) << step.lParam;
         EXPECT_EQ(Text("percentage"), QLatin1String(step.percentage)) << step.lParam;
     }
     EXPECT_EQ(Child<QProgressBar>("progressBar")->value(), 100);
     QCoreApplication::sendPostedEvents(&parent_);
     EXPECT_EQ(parent_.progress, (std::vector<std::intptr_t>{42, 100}));
-    EXPECT_EQ(parent_.Count(WM_RUN_PROGRESS), 2);
+    EXPECT_EQ(parent_.Count(ParentRecorder::kProgress), 2);
 }
 
 TEST_F(BackupDlgTest, FullBackupShowsTheFiguresAtTheEnd) {
@@ -272,12 +277,12 @@ TEST_F(BackupDlgTest, FullBackupShowsTheFiguresAtTheEnd) {
     EXPECT_FALSE(dlg_->isVisible());
     EXPECT_TRUE(asked_.empty());
     FlushEvents();
-    EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1);
+    EXPECT_EQ(parent_.Count(ParentRecorder::kEnded), 1);
 }
 
 TEST_F(BackupDlgTest, DeleteRowsShowOnlyForACleanupAndTheFinalStatusNamesTheSteps) {
     const struct {
-        int operation;
+        RunOperation operation;
         bool deleteRows;
         const char* status;
     } cases[] = {
@@ -289,8 +294,8 @@ TEST_F(BackupDlgTest, DeleteRowsShowOnlyForACleanupAndTheFinalStatusNamesTheStep
         Start(c.operation);
         for (const char* name :
              {"filesToDeleteLabel", "filesToDelete", "deletedFilesLabel", "deletedFiles"})
-            EXPECT_EQ(Child<QLabel>(name)->isVisible(), c.deleteRows) << name << c.operation;
-        ASSERT_TRUE(WaitForEnd()) << c.operation;
+            EXPECT_EQ(Child<QLabel>(name)->isVisible(), c.deleteRows) << name << Bits(c.operation);
+        ASSERT_TRUE(WaitForEnd()) << Bits(c.operation);
         EXPECT_EQ(Text("currentAction"), QLatin1String(c.status));
         if (c.operation == op::kBackupAndCleanup)
             Snapshot("cleanup-end");
@@ -343,7 +348,7 @@ TEST_F(BackupDlgTest, CancelAnsweredYesAbortsAndTheWindowClosesItself) {
     EXPECT_FALSE(Exists("dst/a.txt"));
     EXPECT_EQ(asked_.size(), 1u);  // no error box for an aborted run
     FlushEvents();
-    EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1);
+    EXPECT_EQ(parent_.Count(ParentRecorder::kEnded), 1);
 }
 
 TEST_F(BackupDlgTest, StopAndCloseEndsTheRunWithoutAsking) {
@@ -358,17 +363,17 @@ TEST_F(BackupDlgTest, StopAndCloseEndsTheRunWithoutAsking) {
     // The log is written before the window is gone.
     EXPECT_FALSE(fs::is_empty(tree_.Root() + "logs"));
     FlushEvents();
-    EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1);
+    EXPECT_EQ(parent_.Count(ParentRecorder::kEnded), 1);
 }
 
 TEST_F(BackupDlgTest, TargetProblemShowsItsMessageUnlessUnattended) {
     job_.targetFixedPath.clear();
     const struct {
-        std::uint32_t options;
+        RunOptions options;
         bool box;
         bool closes;
     } cases[] = {
-        {0, true, false},
+        {o::kNone, true, false},
         {o::kQuiet, false, false},
         {o::kStandby, false, true},
         {o::kExitWhenDone, true, true},
@@ -383,21 +388,21 @@ TEST_F(BackupDlgTest, TargetProblemShowsItsMessageUnlessUnattended) {
         EXPECT_EQ(Child<QLabel>("currentAction")->palette().color(QPalette::Window),
                   QColor(255, 0, 0));
         if (c.box) {
-            ASSERT_EQ(asked_.size(), 1u) << c.options;
+            ASSERT_EQ(asked_.size(), 1u) << Bits(c.options);
             EXPECT_EQ(asked_[0].caption, QStringLiteral("Error"));
             EXPECT_EQ(asked_[0].text, UiText(TextId::kTargetNotSpecifiedMessage));
             EXPECT_EQ(asked_[0].icon, QMessageBox::Critical);
         } else {
-            EXPECT_TRUE(asked_.empty()) << c.options;
+            EXPECT_TRUE(asked_.empty()) << Bits(c.options);
         }
         if (c.closes)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Ended(); }, kRunTimeoutMs)) << c.options;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Ended(); }, kRunTimeoutMs)) << Bits(c.options);
         else
-            EXPECT_TRUE(dlg_->isVisible()) << c.options;
+            EXPECT_TRUE(dlg_->isVisible()) << Bits(c.options);
         dlg_->StopAndClose();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, kRunTimeoutMs));
         FlushEvents();
-        EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1) << c.options;
+        EXPECT_EQ(parent_.Count(ParentRecorder::kEnded), 1) << Bits(c.options);
         parent_.events.clear();
     }
 }
@@ -410,8 +415,8 @@ TEST_F(BackupDlgTest, ExitWhenDoneClosesTheWindowAndTheParentLearnsItOnce) {
     EXPECT_TRUE(Exists("dst/sub/c.txt"));
     EXPECT_GT(dlg_->LastRect().width, 0);
     FlushEvents();
-    EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1);
-    EXPECT_EQ(parent_.events.back().first, WM_RUN_ENDED);
+    EXPECT_EQ(parent_.Count(ParentRecorder::kEnded), 1);
+    EXPECT_EQ(parent_.events.back(), ParentRecorder::kEnded);
 }
 
 TEST_F(BackupDlgTest, PowerButtonsChangeTheRunsOptions) {
@@ -419,7 +424,7 @@ TEST_F(BackupDlgTest, PowerButtonsChangeTheRunsOptions) {
     EXPECT_TRUE(Child<QRadioButton>("powerOff")->isChecked());
     const struct {
         const char* button;
-        std::uint32_t options;
+        RunOptions options;
     } clicks[] = {
         {"powerOn", o::kExitWhenDone},
         {"powerHibernate", o::kExitWhenDone | o::kHibernate},
@@ -428,7 +433,7 @@ TEST_F(BackupDlgTest, PowerButtonsChangeTheRunsOptions) {
     };
     for (const auto& c : clicks) {
         QTest::mouseClick(Child<QRadioButton>(c.button), Qt::LeftButton);
-        EXPECT_EQ(dlg_->RunOptions(), c.options) << c.button;
+        EXPECT_EQ(dlg_->Options(), c.options) << c.button;
     }
 }
 
@@ -438,12 +443,12 @@ TEST_F(BackupDlgTest, PowerChoiceDuringTheRunDecidesItsEnd) {
     job_.targetFixedPath.clear();
     HoldWorker();
     const struct {
-        std::uint32_t options;
+        RunOptions options;
         const char* button;
         bool unattended;
     } cases[] = {
         {o::kPowerOff, "powerOn", false},
-        {0, "powerStandby", true},
+        {o::kNone, "powerStandby", true},
     };
     for (const auto& c : cases) {
         asked_.clear();
@@ -601,7 +606,7 @@ TEST_F(BackupDlgTest, StopAndCloseWhileTheListIsOpen) {
     EXPECT_EQ(dlg_->ResultCode(), kResultAborted);
     EXPECT_FALSE(Exists("dst/a.txt"));
     FlushEvents();
-    EXPECT_EQ(parent_.Count(WM_RUN_ENDED), 1);
+    EXPECT_EQ(parent_.Count(ParentRecorder::kEnded), 1);
 }
 
 }  // namespace

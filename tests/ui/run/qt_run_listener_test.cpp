@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/run_listener.h"
 #include "ui/widgets/message_box.h"
-#include "ui/run/run_event.h"
 
 namespace vm {
 namespace {
@@ -19,18 +19,28 @@ namespace {
 // A window that takes the run's events as the run window does.
 class Target : public QWidget {
 public:
-    std::vector<std::uint32_t> messages;
+    std::vector<std::string> events;
     bool showBoxes = true;
+
+    void Follow(const CRunSignals* run) {
+        constexpr auto queued = Qt::QueuedConnection;
+        connect(
+            run, &CRunSignals::Status, this,
+            [this](TextId textId) {
+                events.push_back("status " + std::to_string(static_cast<int>(textId)));
+            }, queued);
+        connect(
+            run, &CRunSignals::StatisticsChanged, this, [this] { events.push_back("statistics"); },
+            queued);
+        connect(
+            run, &CRunSignals::Finished, this,
+            [this](int code) { events.push_back("finished " + std::to_string(code)); }, queued);
+    }
 
 protected:
     bool event(QEvent* event) override {
         if (CQtRunListener::HandleMessageBoxEvent(event, this, showBoxes))
             return true;
-        if (event->type() >= QEvent::Type(WM_RUN_STATUS) &&
-            event->type() <= QEvent::Type(WM_CHECK_FOR_UPDATES)) {
-            messages.push_back(static_cast<CRunEvent*>(event)->Message());
-            return true;
-        }
         return QWidget::event(event);
     }
 };
@@ -43,18 +53,19 @@ protected:
 TEST_F(QtRunListenerTest, PostsFromAnyThreadUntilDetached) {
     Target target;
     CQtRunListener listener(&target);
+    target.Follow(listener.Signals());
     std::thread worker([&] {
-        listener.Post(WM_RUN_STATUS, 0, 220);
-        listener.Post(WM_RUN_STATISTICS, 0, 0);
+        listener.Status(TextId::kStatusScanningSources);
+        listener.StatisticsChanged();
     });
     worker.join();
     QCoreApplication::sendPostedEvents(&target);
-    EXPECT_EQ(target.messages, (std::vector<std::uint32_t>{WM_RUN_STATUS, WM_RUN_STATISTICS}));
+    EXPECT_EQ(target.events, (std::vector<std::string>{"status 220", "statistics"}));
 
     listener.Detach();
-    listener.Post(WM_RUN_FINISHED, 0, 0);
+    listener.Finished(0);
     QCoreApplication::sendPostedEvents(&target);
-    EXPECT_EQ(target.messages.size(), 2u);
+    EXPECT_EQ(target.events.size(), 2u);
 }
 
 TEST_F(QtRunListenerTest, WorkerWaitsForTheBoxShownOnTheWindowsThread) {
@@ -69,7 +80,7 @@ TEST_F(QtRunListenerTest, WorkerWaitsForTheBoxShownOnTheWindowsThread) {
     });
     std::atomic<bool> returned = false;
     std::thread worker([&] {
-        listener.ShowMessageBox("Can't save the log file.", 900);
+        listener.ShowMessageBox("Can't save the log file.", TextId::kCaptionError);
         returned = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 10000));
@@ -89,7 +100,7 @@ TEST_F(QtRunListenerTest, DetachLetsAWaitingWorkerGo) {
     });
     std::atomic<bool> returned = false;
     std::thread worker([&] {
-        listener.ShowMessageBox("text", 900);
+        listener.ShowMessageBox("text", TextId::kCaptionError);
         returned = true;
     });
     // Whether the request is queued already or comes after: the window has
@@ -102,7 +113,7 @@ TEST_F(QtRunListenerTest, DetachLetsAWaitingWorkerGo) {
     EXPECT_EQ(shown, 0);
 
     // Later requests return at once.
-    listener.ShowMessageBox("later", 900);
+    listener.ShowMessageBox("later", TextId::kCaptionError);
     QCoreApplication::sendPostedEvents(&target);
     EXPECT_EQ(shown, 0);
 }
@@ -118,7 +129,7 @@ TEST_F(QtRunListenerTest, EndingWindowLetsTheWorkerGoWithoutTheBox) {
     });
     std::atomic<bool> returned = false;
     std::thread worker([&] {
-        listener.ShowMessageBox("text", 900);
+        listener.ShowMessageBox("text", TextId::kCaptionError);
         returned = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 10000));
