@@ -16,8 +16,9 @@ stage() {
 
 VM_SETUP_NO_BUILD=1 scripts/setup.sh --windows
 
-stage "format"
-scripts/check-format.sh || echo "(formatting is not checked yet: the tree is formatted after the restructuring)"
+stage "format and includes"
+scripts/check-format.sh
+python3 scripts/check_includes.py
 
 # The configurations are the presets of CMakePresets.json.
 stage "build and ctest"

@@ -4,7 +4,6 @@
 
 #include "cli/console_output.h"
 #include "base/string_table.h"
-#include "cli/console_output.h"
 
 namespace vm {
 

@@ -14,7 +14,6 @@
 #include "presentation/filters/filter_list_rules.h"
 #include "ui/filters/edit_filter_dlg.h"
 #include "ui/filters/select_filters_dlg.h"
-#include "ui/main_window/main_settings_page.h"
 #include "ui/widgets/ui_text.h"
 
 namespace vm {
