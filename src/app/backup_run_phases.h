@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/run_action_executor.h"
-#include "engine/archive/seven_zip_engine.h"
 #include "engine/archive/archive_phases.h"
+#include "engine/archive/seven_zip_engine.h"
 #include "engine/scan_phases.h"
 #include "engine/target_mapping.h"
 #include "log/log_environment.h"

@@ -72,14 +72,16 @@ public:
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     void clear() {
-        for (auto& b : buckets_) b.clear();
+        for (auto& b : buckets_)
+            b.clear();
         count_ = 0;
     }
 
     const V* Find(std::string_view key) const {
         const auto& chain = buckets_[BucketOf(key)];
         for (const auto& e : chain)
-            if (e.first == key) return &e.second;
+            if (e.first == key)
+                return &e.second;
         return nullptr;
     }
     V* Find(std::string_view key) {
@@ -90,7 +92,8 @@ public:
     // The value of `key`, inserted default-constructed at the front of its
     // chain when missing.
     V& operator[](std::string_view key) {
-        if (V* v = Find(key)) return *v;
+        if (V* v = Find(key))
+            return *v;
         auto& chain = buckets_[BucketOf(key)];
         chain.insert(chain.begin(), Entry(std::string(key), V()));
         ++count_;

@@ -9,7 +9,7 @@ namespace vm {
 // What the console runner was asked to do.
 struct CliOptions {
     std::string jobFile;
-    std::uint32_t flags = 0;  // CommandLineFlags
+    std::uint32_t flags = 0;   // CommandLineFlags
     std::string settingsFile;  // empty: the usual settings location
     bool yes = false;          // answer every confirmation with "continue"
     bool rebuildArchives = false;
@@ -31,8 +31,7 @@ inline constexpr int kExitNoSevenZip = 69;
 // (-b, -c, -q, -x, -m, -ps, -ph, -po, any case) go through the command-line
 // classifier; the long options are the console runner's. Returns false with
 // a message in `error` on a command-line error.
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options,
-                     std::string& error);
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
 std::string CliUsage();
 

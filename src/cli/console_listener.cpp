@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "cli/console_output.h"
 #include "base/string_table.h"
+#include "cli/console_output.h"
 
 namespace vm {
 
@@ -36,8 +36,7 @@ void ConsoleListener::Ended() {
 }
 
 void ConsoleListener::ShowMessageBox(const std::string& text, TextId captionId) {
-    ConsoleOutput::Instance().Error(std::string(LoadText(captionId)) + ": " +
-                                    text);
+    ConsoleOutput::Instance().Error(std::string(LoadText(captionId)) + ": " + text);
 }
 
 bool ConsoleListener::DeliverNext(RunListener& receiver, std::chrono::milliseconds timeout) {

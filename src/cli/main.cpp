@@ -225,8 +225,8 @@ int Main(int argc, char** argv) {
     // The final status with the result text, as the run window shows it; the
     // message a window would show in a box for target problems goes to
     // standard error unless the run is quiet.
-    const std::string summary = std::string(LoadText(finalStatusId)) + " (" +
-                                RunResultText(result) + ")";
+    const std::string summary =
+        std::string(LoadText(finalStatusId)) + " (" + RunResultText(result) + ")";
     if (result == kResultNoError)
         out.Line(summary);
     else

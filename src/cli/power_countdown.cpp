@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/str_printf.h"
 #include "cli/console_output.h"
 #include "engine/run_options.h"
-#include "base/str_printf.h"
 
 namespace vm {
 

@@ -9,7 +9,7 @@ namespace vm {
 // What the console shows of a run in progress.
 struct StatusView {
     TextId statusTextId{};  // the last status text
-    int percentage = 0;    // the last progress
+    int percentage = 0;     // the last progress
     std::string directory;
 };
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/date_time.h"
 #include "engine/shared_string.h"
 #include "engine/sorted_path_array.h"
-#include "base/date_time.h"
 #include "platform/error_codes.h"
 
 namespace vm {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/file_array.h"
 #include "base/date_time.h"
+#include "engine/file_array.h"
 
 namespace vm {
 

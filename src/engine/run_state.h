@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/date_time.h"
 #include "engine/file_array.h"
 #include "engine/file_name.h"
 #include "engine/folder_array.h"
 #include "engine/run_listener.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
-#include "base/date_time.h"
 #include "platform/directory_stack.h"
 
 namespace vm {
@@ -150,7 +150,7 @@ public:
 
     std::atomic<RunOperation> runOperation{RunOperation::kNone};
     std::atomic<RunOptions> runOptions{RunOptions::kNone};  // the window may change power bits
-    std::atomic<std::int32_t> resultCode{0};   // see run_result.h
+    std::atomic<std::int32_t> resultCode{0};                // see run_result.h
 
     std::string targetRoot;
     // The target root checked at the start; every phase works in that

@@ -5,9 +5,9 @@
 #include "engine/run_result.h"
 #include "engine/run_state.h"
 #include "engine/target_drive_memory.h"
-#include "settings/settings.h"
 #include "platform/home_directory.h"
 #include "platform/program_paths.h"
+#include "settings/settings.h"
 
 namespace vm {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/file_name.h"
 #include "base/ini_file.h"
+#include "engine/file_name.h"
 #include "platform/directory_identity.h"
 #include "platform/file_system.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_name.h"
 #include "base/sorted_string_array.h"
+#include "engine/file_name.h"
 #include "platform/path_style.h"
 
 namespace vm {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "job/action.h"
 #include "base/guid_name_map.h"
+#include "job/action.h"
 
 namespace vm {
 

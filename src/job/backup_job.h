@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sorted_string_array.h"
+#include "base/string_array_ex.h"
 #include "job/action_condition.h"
 #include "job/action_map.h"
 #include "job/dir_filter.h"
 #include "job/directory_list.h"
 #include "job/file_filter_map.h"
 #include "job/mail_account_map.h"
-#include "base/sorted_string_array.h"
-#include "base/string_array_ex.h"
 
 namespace vm {
 

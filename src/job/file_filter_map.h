@@ -1,7 +1,7 @@
 #pragma once
 
-#include "job/file_filter.h"
 #include "base/guid_name_map.h"
+#include "job/file_filter.h"
 
 namespace vm {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/date_time.h"
+#include "base/sorted_string_array.h"
 #include "job/dir_filter.h"
 #include "job/file_filter_map.h"
-#include "base/sorted_string_array.h"
 #include "platform/path_style.h"
 
 namespace vm {

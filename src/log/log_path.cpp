@@ -14,10 +14,7 @@
 
 namespace vm {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string LogJobName(const std::string& jobPath) {
     if (jobPath.empty())

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/target_mapping.h"
 #include "base/date_time.h"
+#include "engine/target_mapping.h"
 #include "platform/file_system.h"
 #include "platform/open_directory.h"
 #include "platform/path_style.h"

@@ -6,7 +6,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ char32_t DecodeUtf8(std::string_view s, size_t& pos) {
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = kReplacement;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -114,11 +117,13 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string SanitizeUtf8(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
     size_t pos = 0;
-    while (pos < bytes.size()) AppendUtf8(out, DecodeUtf8(bytes, pos));
+    while (pos < bytes.size())
+        AppendUtf8(out, DecodeUtf8(bytes, pos));
     return out;
 }
 
@@ -126,7 +131,8 @@ std::string ToLowerText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;
-    while (pos < utf8.size()) AppendUtf8(out, FoldLower(DecodeUtf8(utf8, pos)));
+    while (pos < utf8.size())
+        AppendUtf8(out, FoldLower(DecodeUtf8(utf8, pos)));
     return out;
 }
 
@@ -136,10 +142,13 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     while (i < a.size() && j < b.size()) {
         const char32_t ca = FoldLower(DecodeUtf8(a, i));
         const char32_t cb = FoldLower(DecodeUtf8(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return 0;
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive/archive_result.h"
 #include "cli_job_fixture.h"
+#include "engine/archive/archive_result.h"
 #include "hostile_names_support.h"
 #include "job/backup_job.h"
 #include "log/log_text_escape.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "copy_test_run.h"
 #include "base/date_time_span.h"
+#include "copy_test_run.h"
 
 namespace vm {
 namespace {

@@ -106,13 +106,13 @@ TEST_F(RunScanTest, RunResolvesTheTargetAndScansInOrder) {
     EXPECT_EQ(statistics_.totalFiles, 2);
     EXPECT_EQ(statistics_.totalBytes, 5);
     EXPECT_TRUE(statistics_.sourceScanComplete);
-    EXPECT_EQ(
-        listener.EventsWithoutStatistics(),
-        (std::vector<Event>{RecordingRunListener::ProgressEvent(0), Status(TextId::kStatusScanningSources),
-                            Only(Kind::kDirectory), Only(Kind::kDirectory), Status(TextId::kStatusChecking),
-                            Status(TextId::kStatusCopying), Status(TextId::kStatusSettingFolderTimes),
-                            Status(TextId::kStatusWritingLog), Status(TextId::kStatusBackupFinished),
-                            Finished(kResultNoError), Only(Kind::kEnded)}));
+    EXPECT_EQ(listener.EventsWithoutStatistics(),
+              (std::vector<Event>{
+                  RecordingRunListener::ProgressEvent(0), Status(TextId::kStatusScanningSources),
+                  Only(Kind::kDirectory), Only(Kind::kDirectory), Status(TextId::kStatusChecking),
+                  Status(TextId::kStatusCopying), Status(TextId::kStatusSettingFolderTimes),
+                  Status(TextId::kStatusWritingLog), Status(TextId::kStatusBackupFinished),
+                  Finished(kResultNoError), Only(Kind::kEnded)}));
 }
 
 TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
@@ -123,10 +123,10 @@ TEST_F(RunScanTest, TargetProblemEndsTheRunBeforeTheScan) {
     EXPECT_EQ(result_, kResultTargetNotSpecified);
     EXPECT_TRUE(backupSet_.empty());
     EXPECT_FALSE(statistics_.sourceScanComplete);
-    EXPECT_EQ(
-        listener.EventsWithoutStatistics(),
-        (std::vector<Event>{RecordingRunListener::ProgressEvent(0), Status(TextId::kStatusInterrupted),
-                            Finished(kResultTargetNotSpecified), Only(Kind::kEnded)}));
+    EXPECT_EQ(listener.EventsWithoutStatistics(),
+              (std::vector<Event>{RecordingRunListener::ProgressEvent(0),
+                                  Status(TextId::kStatusInterrupted),
+                                  Finished(kResultTargetNotSpecified), Only(Kind::kEnded)}));
 }
 
 TEST_F(RunScanTest, UnreadableSourceMakesTheRunEndWithErrors) {
@@ -147,11 +147,12 @@ TEST_F(RunScanTest, StopDuringTheScanAbortsTheRun) {
     EXPECT_EQ(result_, kResultAborted);
     EXPECT_TRUE(backupSet_.empty());
     EXPECT_FALSE(statistics_.sourceScanComplete);
-    EXPECT_EQ(listener.EventsWithoutStatistics(),
-              (std::vector<Event>{RecordingRunListener::ProgressEvent(0),
-                                  Status(TextId::kStatusScanningSources), Only(Kind::kDirectory),
-                                  Status(TextId::kStatusWritingLog), Status(TextId::kStatusInterrupted),
-                                  Finished(kResultAborted), Only(Kind::kEnded)}));
+    EXPECT_EQ(
+        listener.EventsWithoutStatistics(),
+        (std::vector<Event>{RecordingRunListener::ProgressEvent(0),
+                            Status(TextId::kStatusScanningSources), Only(Kind::kDirectory),
+                            Status(TextId::kStatusWritingLog), Status(TextId::kStatusInterrupted),
+                            Finished(kResultAborted), Only(Kind::kEnded)}));
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "job/backup_job.h"
 #include "base/ini_file.h"
-#include "settings/settings.h"
 #include "base/utf8_file.h"
+#include "job/backup_job.h"
 #include "platform/error_codes.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace vm {

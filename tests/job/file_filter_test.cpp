@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "job/file_filter_map.h"
 #include "base/ini_file.h"
+#include "job/file_filter_map.h"
 #include "platform/guid.h"
 #include "support/temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "job/backup_job.h"
 #include "base/ini_file.h"
+#include "job/backup_job.h"
 #include "support/temp_dir.h"
 
 namespace vm {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "job/backup_job.h"
 #include "base/ini_file.h"
 #include "base/scramble.h"
+#include "job/backup_job.h"
 #include "support/temp_dir.h"
 
 namespace vm {

@@ -17,9 +17,12 @@ TEST(TextConvert, MalformedInputBecomesReplacementCharacters) {
         std::string in;
         std::string out;
     } cases[] = {
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xC3", "\xEF\xBF\xBD"},                       // truncated at the end
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xC3", "\xEF\xBF\xBD"},                                  // truncated at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
         {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
@@ -33,7 +36,11 @@ TEST(TextConvert, MalformedInputBecomesReplacementCharacters) {
 
 TEST(TextConvert, CaseInsensitiveOrderFoldsNonAsciiLetters) {
     EXPECT_EQ(ToLowerText("\xC3\x84Rger \xD0\x96"), "\xC3\xA4rger \xD0\xB6");  // ÄRger Ж
-    EXPECT_EQ(CompareNoCase("Stra\xC3\x9F" "E", "stra\xC3\x9F" "e"), 0);
+    EXPECT_EQ(CompareNoCase("Stra\xC3\x9F"
+                            "E",
+                            "stra\xC3\x9F"
+                            "e"),
+              0);
     EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
     EXPECT_GT(CompareNoCase("abcd", "ABC"), 0);
     EXPECT_EQ(CompareNoCase("", ""), 0);

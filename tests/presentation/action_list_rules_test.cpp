@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "presentation/actions/sound_preview.h"
 #include "job/mail_account_map.h"
+#include "presentation/actions/sound_preview.h"
 #include "support/endless_sound.h"
 
 namespace vm {

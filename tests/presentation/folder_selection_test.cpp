@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "presentation/main_window/folder_tree_options.h"
 #include "presentation/main_window/subdirectory_lister.h"
 #include "settings/settings.h"
-#include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace vm {

@@ -37,14 +37,17 @@ std::string Pack(int languageId, const std::string& texts) {
 class LangInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        temp_.Write("lang/German.ini",
-                    Pack(1031, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Deutsch\n"));
+        temp_.Write(
+            "lang/German.ini",
+            Pack(1031, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Deutsch\n"));
         temp_.Write("lang/SwissGerman.ini",
-                    Pack(2055, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Schwiizerdütsch\n"));
+                    Pack(2055, std::to_string(static_cast<int>(TextId::kProgramName)) +
+                                   "=Schwiizerdütsch\n"));
         // Packs are UTF-8 whatever the locale, with or without a byte-order mark.
         temp_.Write(
             "lang/French.ini",
-            "\xEF\xBB\xBF" + Pack(1036, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Français\n"));
+            "\xEF\xBB\xBF" +
+                Pack(1036, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Français\n"));
         temp_.Write("lang/NoLanguage.ini",
                     Pack(0, std::to_string(static_cast<int>(TextId::kProgramName)) + "=Niemals\n"));
         temp_.Write("lang/Broken.ini", "[Texts]\n6000=Niemals\n");
@@ -151,8 +154,9 @@ TEST_F(LangInterfaceTest, FailedLoadGoesBackToEnglish) {
 
 TEST_F(LangInterfaceTest, EscapedTextsRoundTrip) {
     const std::string text = "Zeile eins\nZeile zwei\tC:\\Pfad\\ \\n bleibt  ";
-    temp_.Write("lang/Italian.ini", Pack(1040, std::to_string(static_cast<int>(TextId::kProgramName)) + "=" +
-                                                   CIniFile::Escape(text) + "\n"));
+    temp_.Write("lang/Italian.ini",
+                Pack(1040, std::to_string(static_cast<int>(TextId::kProgramName)) + "=" +
+                               CIniFile::Escape(text) + "\n"));
     CLangInterface language(temp_.Path());
     ASSERT_TRUE(language.LoadLanguage(1040, true));
     EXPECT_EQ(LoadText(TextId::kProgramName), text);
@@ -162,9 +166,10 @@ TEST_F(LangInterfaceTest, TextWithOtherPlaceholdersKeepsEnglish) {
     const int formatted = FormattedTextNumber();
     ASSERT_NE(formatted, 0);
     const std::string english(LoadTextByNumber(formatted));
-    temp_.Write("lang/Dutch.ini",
-                Pack(1043, std::to_string(formatted) + "=Geen plaatshouder %n\n" +
-                               std::to_string(static_cast<int>(TextId::kProgramName)) + "=Bestand\n"));
+    temp_.Write(
+        "lang/Dutch.ini",
+        Pack(1043, std::to_string(formatted) + "=Geen plaatshouder %n\n" +
+                       std::to_string(static_cast<int>(TextId::kProgramName)) + "=Bestand\n"));
     CLangInterface language(temp_.Path());
     ASSERT_TRUE(language.LoadLanguage(1043, true));
     EXPECT_EQ(LoadTextByNumber(formatted), english);

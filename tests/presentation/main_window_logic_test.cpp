@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "engine/run_options.h"
 #include "presentation/main_window/command_line_start.h"
 #include "presentation/main_window/main_window_title.h"
-#include "presentation/run/run_end_decision.h"
 #include "presentation/main_window/save_question.h"
-#include "engine/run_options.h"
+#include "presentation/run/run_end_decision.h"
 #include "settings/settings.h"
 
 namespace vm {
@@ -64,7 +64,16 @@ TEST(CommandLineStart, FromArgumentsToTheRunRequest) {
         // Interactive use with the default job.
         {{}, TextId{}, "", RunOperation::kNone, o::kNone, false, 0, false, false, false},
         // Errors: no job, no run.
-        {{"-b"}, TextId::kJobFileNotSpecified, "", RunOperation::kNone, o::kNone, false, 0, false, false, false},
+        {{"-b"},
+         TextId::kJobFileNotSpecified,
+         "",
+         RunOperation::kNone,
+         o::kNone,
+         false,
+         0,
+         false,
+         false,
+         false},
         {{"-b", "-z", "job.vmj"},
          TextId::kUnknownCommandLineOption,
          "",

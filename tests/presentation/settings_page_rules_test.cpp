@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "job/backup_job.h"
 #include "presentation/job_settings/confirmation_page_rules.h"
-#include "presentation/widgets/leading_number.h"
 #include "presentation/job_settings/log_page_rules.h"
 #include "presentation/job_settings/zip_page_rules.h"
-#include "job/backup_job.h"
+#include "presentation/widgets/leading_number.h"
 
 namespace vm {
 namespace {
@@ -165,7 +165,9 @@ TEST(ZipPageRules, LevelIndexMapping) {
     const Case cases[] = {{2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}, {25, 5}, {-1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CompressionLevelIndex(c.level), c.index) << c.level;
-    EXPECT_EQ(CompressionLevelTexts(), (std::vector<TextId>{TextId::kLevelNone, TextId::kLevelVeryFast, TextId::kLevelFast, TextId::kLevelNormal, TextId::kLevelHigh, TextId::kLevelUltra}));
+    EXPECT_EQ(CompressionLevelTexts(),
+              (std::vector<TextId>{TextId::kLevelNone, TextId::kLevelVeryFast, TextId::kLevelFast,
+                                   TextId::kLevelNormal, TextId::kLevelHigh, TextId::kLevelUltra}));
 }
 
 TEST(ZipPageRules, FormatGranularityAndFilename) {
@@ -183,7 +185,8 @@ TEST(ZipPageRules, FormatGranularityAndFilename) {
 }
 
 TEST(ZipPageRules, MethodsPerFormat) {
-    EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormatZip), (std::vector<TextId>{TextId::kZipCrypto, TextId::kAes256}));
+    EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormatZip),
+              (std::vector<TextId>{TextId::kZipCrypto, TextId::kAes256}));
     EXPECT_EQ(EncryptionMethodTexts(CBackupJob::kFormat7z), (std::vector<TextId>{TextId::kAes256}));
     EXPECT_EQ(EncryptionMethodTexts(3), (std::vector<TextId>{TextId::kZipCrypto, TextId::kAes256}));
     struct Case {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "platform/drives_to_ignore.h"
 #include "settings/recent_job_list.h"
 #include "settings/window_rect.h"
-#include "platform/drives_to_ignore.h"
 #include "support/temp_dir.h"
 
 namespace vm {

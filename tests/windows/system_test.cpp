@@ -192,7 +192,9 @@ TEST(SoundTest, WaveFilesAreReadUnderAnyName) {
     wave += "data";
     le32(8000);
     wave += std::string(8000, '\x80');
-    const std::string path = temp.PathOf("Gl\xC3\xB6" "ckchen \xE2\x82\xAC.wav");
+    const std::string path = temp.PathOf(
+        "Gl\xC3\xB6"
+        "ckchen \xE2\x82\xAC.wav");
     ASSERT_EQ(WriteWholeFile(path, wave, 0644), 0);
     const auto duration = WaveDuration(path);
     ASSERT_TRUE(duration.has_value());

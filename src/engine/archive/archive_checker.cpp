@@ -1,7 +1,7 @@
 #include "engine/archive/archive_checker.h"
 
-#include "engine/archive/file_packer.h"
 #include "engine/archive/archive_list.h"
+#include "engine/archive/file_packer.h"
 #include "engine/run_options.h"
 #include "engine/run_state.h"
 #include "engine/target_mapping.h"

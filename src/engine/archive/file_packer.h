@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/archive/archive_engine.h"
 #include "base/date_time.h"
 #include "base/sorted_string_array.h"
+#include "engine/archive/archive_engine.h"
 
 namespace vm {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/archive/archive_engine.h"
 #include "base/date_time.h"
+#include "engine/archive/archive_engine.h"
 
 namespace vm {
 

@@ -381,7 +381,6 @@ int DeleteJobAssociation(const AssociationDirs& dirs) {
     return RemoveDefaultApplication(dirs);
 }
 
-
 bool QueryJobAssociation(const std::string& programPath) {
     const AssociationDirs user = UserAssociationDirs();
     std::vector<std::string> configDirs;

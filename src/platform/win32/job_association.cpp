@@ -185,7 +185,6 @@ bool QueryJobAssociation(const AssociationKey& key) {
     return QueryThrough(Hive(key), SubKey(key, ""));
 }
 
-
 bool QueryJobAssociation(const std::string&) {
     return QueryThrough(HKEY_CLASSES_ROOT, L"");
 }

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "job/action_condition.h"
-#include "job/action_map.h"
 #include "base/guid_name_map.h"
 #include "base/string_array_ex.h"
+#include "job/action_condition.h"
+#include "job/action_map.h"
 #include "platform/guid.h"
 
 namespace vm {

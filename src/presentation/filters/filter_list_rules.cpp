@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "presentation/filters/filter_edit_rules.h"
-#include "job/directory_list.h"
 #include "base/string_table.h"
+#include "job/directory_list.h"
 #include "platform/guid.h"
+#include "presentation/filters/filter_edit_rules.h"
 
 namespace vm {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/sorted_string_array.h"
 #include "job/dir_filter.h"
 #include "job/file_filter_map.h"
-#include "base/sorted_string_array.h"
 
 namespace vm {
 

@@ -1,8 +1,8 @@
 #include "presentation/main_window/command_line_start.h"
 
 #include "app/command_line.h"
-#include "settings/settings.h"
 #include "platform/power.h"
+#include "settings/settings.h"
 
 namespace vm {
 

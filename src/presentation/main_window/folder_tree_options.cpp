@@ -1,9 +1,9 @@
 #include "presentation/main_window/folder_tree_options.h"
 
-#include "settings/settings.h"
 #include "platform/drives_to_ignore.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "settings/settings.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #include "presentation/options/update_info_download.h"
 
-#include "presentation/options/update_check.h"
 #include "platform/http_get.h"
+#include "presentation/options/update_check.h"
 
 namespace vm {
 

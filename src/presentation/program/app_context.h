@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "presentation/program/lang_interface.h"
 #include "app/settings_location.h"
-#include "settings/settings.h"
 #include "platform/power.h"
+#include "presentation/program/lang_interface.h"
+#include "settings/settings.h"
 
 namespace vm {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "presentation/actions/sound_preview.h"
 #include "job/action.h"
+#include "presentation/actions/sound_preview.h"
 
 class QLineEdit;
 

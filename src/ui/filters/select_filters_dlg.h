@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <memory>
 
-#include "job/file_filter_map.h"
 #include "base/sorted_string_array.h"
+#include "job/file_filter_map.h"
 
 namespace vm {
 

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
+#include "base/string_array_ex.h"
 #include "job/action_condition.h"
 #include "job/action_map.h"
 #include "job/mail_account_map.h"
-#include "base/string_array_ex.h"
 #include "ui/job_settings/settings_page.h"
 
 class QListWidget;

@@ -37,9 +37,9 @@ constexpr int kMargin = 8;
 
 // The date, then the run's figures.
 constexpr std::array<TextId, CMainLogViewPage::kColumnCount> kColumnTitles{
-    TextId::kColumnDate,         TextId::kColumnResult,        TextId::kColumnTotalFiles,
-    TextId::kColumnToCopy,       TextId::kColumnCopied,        TextId::kColumnBackupErrors,
-    TextId::kColumnAccessErrors, TextId::kColumnToDelete,      TextId::kColumnDeleted,
+    TextId::kColumnDate,         TextId::kColumnResult,   TextId::kColumnTotalFiles,
+    TextId::kColumnToCopy,       TextId::kColumnCopied,   TextId::kColumnBackupErrors,
+    TextId::kColumnAccessErrors, TextId::kColumnToDelete, TextId::kColumnDeleted,
     TextId::kColumnCleanupErrors};
 constexpr std::array<int, CMainLogViewPage::kColumnCount> kColumnWidths{125, 58, 68, 68, 68,
                                                                         84,  84, 68, 68, 84};

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/path_style.h"
 #include "presentation/main_window/folder_selection.h"
 #include "presentation/main_window/subdirectory_lister.h"
-#include "platform/path_style.h"
 
 namespace vm {
 namespace {

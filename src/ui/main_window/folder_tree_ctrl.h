@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "presentation/main_window/folder_tree_options.h"
 #include "job/directory_list.h"
 #include "platform/volumes.h"
+#include "presentation/main_window/folder_tree_options.h"
 
 namespace vm {
 

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "job/job_consistency_check.h"
 #include "base/sorted_string_array.h"
+#include "job/job_consistency_check.h"
 
 class QListWidget;
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "presentation/main_window/folder_tree_options.h"
 #include "engine/run_options.h"
 #include "job/backup_job.h"
+#include "presentation/main_window/folder_tree_options.h"
 #include "settings/settings.h"
 #include "ui/job_settings/settings_sheet.h"
 #include "ui/main_window/folder_tree_ctrl.h"

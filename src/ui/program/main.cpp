@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/settings_location.h"
 #include "platform/curl_api.h"
 #include "presentation/program/app_context.h"
 #include "presentation/program/language_selection.h"
-#include "app/settings_location.h"
+#include "ui/main_window/vaultmoor_dlg.h"
 #include "ui/program/application_icon.h"
 #include "ui/program/qt_translation.h"
 #include "ui/program/startup.h"
-#include "ui/main_window/vaultmoor_dlg.h"
 
 int main(int argc, char** argv) {
     // Sockets and TLS need no start-up here: POSIX sockets are always ready,

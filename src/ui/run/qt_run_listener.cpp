@@ -137,8 +137,8 @@ bool CQtRunListener::HandleMessageBoxEvent(QEvent* event, QWidget* parent, bool 
     const auto request =
         std::static_pointer_cast<BoxRequest>(static_cast<BoxEvent*>(event)->Request());
     if (show && !request->IsAnswered())
-        vm::ShowMessageBox(parent, QString::fromStdString(request->text),
-                           request->captionId, QMessageBox::Critical);
+        vm::ShowMessageBox(parent, QString::fromStdString(request->text), request->captionId,
+                           QMessageBox::Critical);
     request->Answer();
     return true;
 }

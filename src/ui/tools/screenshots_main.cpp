@@ -344,7 +344,8 @@ const std::vector<Renderer>& Renderers() {
          [](Sample& sample) {
              // A finished backup of the sample: real figures, result line.
              auto window =
-                 std::make_unique<CBackupDlg>(sample.job, RunOperation::kBackup, RunOptions::kNone, sample.app.settings, WindowRect{});
+                 std::make_unique<CBackupDlg>(sample.job, RunOperation::kBackup, RunOptions::kNone,
+                                              sample.app.settings, WindowRect{});
              window->resize(560, window->sizeHint().height());
              window->show();
              window->StartRun();

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive/archive_result.h"
-#include "engine/archive/file_packer.h"
 #include "engine/archive/archive_checker.h"
 #include "engine/archive/archive_cleanup.h"
 #include "engine/archive/archive_list.h"
 #include "engine/archive/archive_progress.h"
+#include "engine/archive/archive_result.h"
+#include "engine/archive/file_packer.h"
 #include "engine/file_deleter.h"
+#include "engine/recording_run_listener.h"
 #include "engine/run_options.h"
 #include "engine/run_state.h"
+#include "engine/scan_test_tree.h"
 #include "engine/target_mapping.h"
 #include "engine/target_scanner.h"
 #include "platform/file_system.h"
-#include "engine/recording_run_listener.h"
-#include "engine/scan_test_tree.h"
 #include "support/native_path.h"
 
 namespace vm {

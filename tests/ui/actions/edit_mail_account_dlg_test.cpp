@@ -106,9 +106,14 @@ TEST_F(EditMailAccountDlgTest, OkClosesOnlyForAValidAccount) {
         TextId message;
     };
     const Case cases[] = {
-        {"accountNameEdit", "", TextId::kAccountNoName}, {"senderAddressEdit", "", TextId::kAccountNoSender}, {"serverEdit", "", TextId::kAccountNoServer},
-        {"portEdit", "", TextId::kAccountNoPort},        {"portEdit", "0", TextId::kAccountNoPort},         {"userNameEdit", "", TextId::kAccountNoLogin},
-        {"passwordEdit", "", TextId::kAccountNoLogin},    {"senderNameEdit", "", TextId{}},
+        {"accountNameEdit", "", TextId::kAccountNoName},
+        {"senderAddressEdit", "", TextId::kAccountNoSender},
+        {"serverEdit", "", TextId::kAccountNoServer},
+        {"portEdit", "", TextId::kAccountNoPort},
+        {"portEdit", "0", TextId::kAccountNoPort},
+        {"userNameEdit", "", TextId::kAccountNoLogin},
+        {"passwordEdit", "", TextId::kAccountNoLogin},
+        {"senderNameEdit", "", TextId{}},
     };
     for (const Case& c : cases) {
         messages.clear();

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <vector>
 
+#include "job/backup_job.h"
 #include "ui/filter_dialog_driver.h"
 #include "ui/find_widget.h"
-#include "job/backup_job.h"
 
 namespace vm {
 namespace {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "ui/find_widget.h"
 #include "job/backup_job.h"
 #include "settings/settings.h"
+#include "ui/find_widget.h"
 #include "ui/widgets/folder_browser.h"
 
 namespace vm {

@@ -267,7 +267,9 @@ TEST(TargetPageTest, LayoutRadiosExplainThemselvesInNarrowTooltips) {
     const struct {
         const char* radio;
         TextId text;
-    } cases[] = {{"subdirDriveLetter", TextId::kSafeLayoutTip}, {"subdirFullPath", TextId::kUnsafeLayoutTip}, {"subdirCommonRoot", TextId::kUnsafeLayoutTip}};
+    } cases[] = {{"subdirDriveLetter", TextId::kSafeLayoutTip},
+                 {"subdirFullPath", TextId::kUnsafeLayoutTip},
+                 {"subdirCommonRoot", TextId::kUnsafeLayoutTip}};
     const QFontMetrics metrics(QToolTip::font());
     for (const auto& c : cases) {
         const QString tip = Find<QRadioButton>(page, c.radio)->toolTip();

@@ -276,7 +276,8 @@ TEST_F(LogViewPageTest, OpensTheSelectedOrClickedLogs) {
         TextId text;
         size_t opened;
     };
-    const Case cases[] = {{false, ENOEXEC, TextId::kCantOpenLog, 1}, {true, 0, TextId::kLogNotFound, 0}};
+    const Case cases[] = {{false, ENOEXEC, TextId::kCantOpenLog, 1},
+                          {true, 0, TextId::kLogNotFound, 0}};
     for (const Case& c : cases) {
         boxes.clear();
         opened.clear();

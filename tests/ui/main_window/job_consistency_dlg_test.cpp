@@ -66,10 +66,11 @@ QStringList ListItems(const QWidget* dialog, const char* name) {
 TEST(JobConsistencyDlgTest, TextsListsAndResults) {
     CJobConsistencyDlg dialog(Paths({"/b/", "/a/"}), Paths({"/z/", "/c/d/", "/c/"}));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vaultmoor - Job Consistency Check"));
-    const std::pair<const char*, TextId> labels[] = {{"explanationText", TextId::kConsistencyExplanation},
-                                                  {"howToFixText", TextId::kConsistencyHowToFix},
-                                                  {"invalidIncludesLabel", TextId::kInvalidIncludes},
-                                                  {"invalidExcludesLabel", TextId::kInvalidExcludes}};
+    const std::pair<const char*, TextId> labels[] = {
+        {"explanationText", TextId::kConsistencyExplanation},
+        {"howToFixText", TextId::kConsistencyHowToFix},
+        {"invalidIncludesLabel", TextId::kInvalidIncludes},
+        {"invalidExcludesLabel", TextId::kInvalidExcludes}};
     for (const auto& [name, text] : labels) {
         if (const auto* label = Find<QLabel>(&dialog, name)) {
             EXPECT_EQ(label->text(), UiText(text)) << name;

@@ -23,8 +23,8 @@
 #include "support/scoped_tmpfs.h"
 #include "support/temp_dir.h"
 #include "ui/find_widget.h"
-#include "ui/main_window/folder_tree_ctrl.h"
 #include "ui/job_settings/settings_sheet.h"
+#include "ui/main_window/folder_tree_ctrl.h"
 
 namespace vm {
 namespace {

@@ -86,8 +86,12 @@ TEST_F(LinkCreatorDlgTest, ChecksAndThePowerStateList) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create Desktop Link"));
     EXPECT_EQ(Find<QLabel>(&dialog, "introductionText")->text(), UiText(TextId::kLinkIntroduction));
     const std::pair<const char*, TextId> checks[] = {
-        {"backupCheck", TextId::kLinkBackup},   {"cleanupCheck", TextId::kLinkCleanup},      {"quietCheck", TextId::kLinkQuiet},
-        {"minimizeCheck", TextId::kLinkMinimize}, {"exitWhenDoneCheck", TextId::kLinkExitWhenDone}, {"powerStateCheck", TextId::kLinkSetPowerState}};
+        {"backupCheck", TextId::kLinkBackup},
+        {"cleanupCheck", TextId::kLinkCleanup},
+        {"quietCheck", TextId::kLinkQuiet},
+        {"minimizeCheck", TextId::kLinkMinimize},
+        {"exitWhenDoneCheck", TextId::kLinkExitWhenDone},
+        {"powerStateCheck", TextId::kLinkSetPowerState}};
     for (const auto& [name, text] : checks) {
         const auto* box = Find<QCheckBox>(&dialog, name);
         ASSERT_NE(box, nullptr);

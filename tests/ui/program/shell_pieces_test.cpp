@@ -12,11 +12,11 @@
 
 #include "presentation/program/program_version.h"
 #include "support/temp_dir.h"
+#include "ui/main_window/launcher_progress.h"
 #include "ui/program/about_box.h"
 #include "ui/program/application_icon.h"
-#include "ui/widgets/desktop_open.h"
 #include "ui/program/help_commands.h"
-#include "ui/main_window/launcher_progress.h"
+#include "ui/widgets/desktop_open.h"
 
 namespace vm {
 namespace {

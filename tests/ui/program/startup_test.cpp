@@ -12,8 +12,8 @@
 #include "presentation/program/app_context.h"
 #include "presentation/program/startup_settings.h"
 #include "support/temp_dir.h"
-#include "ui/widgets/message_box.h"
 #include "ui/program/settings_not_found_dlg.h"
+#include "ui/widgets/message_box.h"
 
 namespace vm {
 namespace {

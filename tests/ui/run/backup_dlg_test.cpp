@@ -141,7 +141,9 @@ protected:
     }
     QString Text(const char* name) const { return Child<QLabel>(name)->text(); }
 
-    bool Finished() const { return Child<QPushButton>("cancelButton")->text() == UiText(TextId::kOk); }
+    bool Finished() const {
+        return Child<QPushButton>("cancelButton")->text() == UiText(TextId::kOk);
+    }
     bool Ended() const { return parent_.Count(ParentRecorder::kEnded) > 0; }
     // Waits for the run's end as the window shows it: the OK button, or the
     // window gone by itself.

@@ -28,7 +28,8 @@ public:
             run, &CRunSignals::Status, this,
             [this](TextId textId) {
                 events.push_back("status " + std::to_string(static_cast<int>(textId)));
-            }, queued);
+            },
+            queued);
         connect(
             run, &CRunSignals::StatisticsChanged, this, [this] { events.push_back("statistics"); },
             queued);
