@@ -607,9 +607,12 @@ void CBackupDlg::Impl::FinishEnding() {
 CBackupDlg::CBackupDlg(const CBackupJob& job, RunOperation runOperation, RunOptions runOptions,
                        const CSettings& settings, WindowRect cleanupConfirmationRect,
                        QWidget* parent)
-    : QDialog(parent),
-      impl_(std::make_unique<Impl>(*this, job, runOperation, runOptions, settings,
-                                   cleanupConfirmationRect)) {
+    : QDialog(parent) {
+    // Assigned, not initialised: building the window's parts sends events to
+    // the window (a child object is added), and event() must find impl_
+    // empty until it is complete.
+    impl_ = std::make_unique<Impl>(*this, job, runOperation, runOptions, settings,
+                                   cleanupConfirmationRect);
     setObjectName(QStringLiteral("backupDlg"));
     setModal(false);
     impl_->Build();
