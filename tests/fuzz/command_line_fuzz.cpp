@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (parsed.result == vm::kCommandLineOk) {
         const vm::RunRequest request = vm::RunRequestFromFlags(parsed.flags);
-        if (request.operation < 0 || request.operation > 3)
+        const int operation = static_cast<int>(request.operation);
+        if (operation < 0 || operation > static_cast<int>(vm::RunOperation::kBackupAndCleanup))
             __builtin_trap();
-        if (request.operation == 0 && (request.options != 0 || request.minimize)) {
+        if (request.operation == vm::RunOperation::kNone &&
+            (request.options != vm::RunOptions::kNone || request.minimize)) {
             __builtin_trap();
         }
     }

@@ -16,16 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool automatic : {false, true}) {
         const vm::UpdateCheckOutcome outcome = vm::DecideUpdateCheck(response, own, automatic);
         switch (outcome.messageId) {
-            case vm::update_check::kNoInformation:
-            case vm::update_check::kLatestInstalled:
+            case vm::TextId::kUpdateNoInformation:
+            case vm::TextId::kUpdateLatestInstalled:
                 if (outcome.showDownload)
                     __builtin_trap();
                 break;
-            case vm::update_check::kNewerWithDownload:
+            case vm::TextId::kUpdateAvailableDownload:
                 if (!outcome.showDownload || !vm::IsPlainDownloadName(outcome.downloadFile))
                     __builtin_trap();
                 [[fallthrough]];
-            case vm::update_check::kNewerVisitHomepage:
+            case vm::TextId::kUpdateAvailableVisit:
                 if (!outcome.serverVersion || !vm::IsNewerVersion(*outcome.serverVersion, own) ||
                     outcome.closesUnseen)
                     __builtin_trap();
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     const vm::UpdateCheckOutcome unknown = vm::DecideUpdateCheck(response, std::nullopt, false);
-    if (unknown.messageId != vm::update_check::kOwnVersionUnknown || unknown.showDownload)
+    if (unknown.messageId != vm::TextId::kUpdateNoOwnVersion || unknown.showDownload)
         __builtin_trap();
     return 0;
 }
